@@ -1,0 +1,71 @@
+# Talvero: `make` builds build/talvero, `make run` starts it, `make check`
+# runs every test, `make bench` the benchmarks, `make fuzz` the fuzzer.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+BENCH_BUILD ?= build-bench
+JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 180
+CHECK_FUZZ_SECONDS ?= 30
+BENCH_JSON ?=
+
+.PHONY: all run check test asan tsan fuzz fuzz-check bench setup clean
+
+all: setup
+	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	@cmake --build $(BUILD) --target talvero
+
+run: all
+	./$(BUILD)/talvero
+
+setup:
+	@scripts/setup.sh
+
+# The whole suite, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the threaded tests under ThreadSanitizer, and a short fuzzing run.
+check: test asan tsan fuzz-check
+
+test: setup
+	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	@cmake --build $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+asan: setup
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DTALVERO_SANITIZE=address,undefined >/dev/null
+	@cmake --build $(ASAN_BUILD)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -LE tmux
+
+tsan: setup
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DTALVERO_SANITIZE=thread >/dev/null
+	@cmake --build $(TSAN_BUILD) --target talvero $$(cd tests && for d in backup threads; do \
+	  ls $$d/*.cpp >/dev/null 2>&1 && echo test_$$d; done)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS) -L tsan
+
+fuzz-build: setup
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTALVERO_TESTS=OFF \
+	  -DTALVERO_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target fuzz_profile
+
+fuzz: fuzz-build
+	@mkdir -p $(FUZZ_BUILD)/corpus
+	./$(FUZZ_BUILD)/fuzz/fuzz_profile -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
+	  $(FUZZ_BUILD)/corpus fuzz/corpus
+
+fuzz-check: fuzz-build
+	@mkdir -p $(FUZZ_BUILD)/corpus
+	./$(FUZZ_BUILD)/fuzz/fuzz_profile -max_total_time=$(CHECK_FUZZ_SECONDS) -max_len=65536 \
+	  $(FUZZ_BUILD)/corpus fuzz/corpus
+
+bench: setup
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVERO_TESTS=OFF \
+	  -DTALVERO_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_BUILD) --target talvero_bench
+	./$(BENCH_BUILD)/bench/talvero_bench $(if $(BENCH_JSON),--benchmark_out=$(BENCH_JSON) --benchmark_out_format=json)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

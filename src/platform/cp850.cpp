@@ -1,0 +1,103 @@
+#include "platform/cp850.h"
+
+#include <array>
+
+namespace platform {
+namespace {
+
+constexpr std::array<char32_t, 256> kGlyphs = {
+#include "platform/cp850_table.inc"
+};
+
+}  // namespace
+
+char32_t Cp850Glyph(std::uint8_t ch) { return kGlyphs[ch]; }
+
+char32_t Cp850ToUnicode(std::uint8_t ch) { return ch < 0x80 ? ch : kGlyphs[ch]; }
+
+bool UnicodeToCp850(char32_t cp, std::uint8_t& ch) {
+    if (cp < 0x80) {
+        ch = static_cast<std::uint8_t>(cp);
+        return true;
+    }
+    for (int i = 0x80; i < 256; ++i) {
+        if (kGlyphs[i] == cp) {
+            ch = static_cast<std::uint8_t>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string Cp850ToUtf8(std::string_view cp850) {
+    std::string out;
+    out.reserve(cp850.size());
+    for (char c : cp850) AppendUtf8(out, Cp850ToUnicode(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
+std::string GlyphUtf8(std::uint8_t ch) {
+    std::string out;
+    AppendUtf8(out, ch == 0 ? U' ' : Cp850Glyph(ch));
+    return out;
+}
+
+bool Utf8ToCp850(std::string_view utf8, std::string& out) {
+    out.clear();
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        auto b = static_cast<std::uint8_t>(utf8[i]);
+        char32_t cp;
+        std::size_t len;
+        if (b < 0x80) {
+            cp = b;
+            len = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            len = 4;
+        } else {
+            return false;
+        }
+        if (i + len > utf8.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            auto c = static_cast<std::uint8_t>(utf8[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        // Overlong forms and surrogates are not valid UTF-8.
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            return false;
+        std::uint8_t ch;
+        if (!UnicodeToCp850(cp, ch)) return false;
+        out += static_cast<char>(ch);
+        i += len;
+    }
+    return true;
+}
+
+}  // namespace platform

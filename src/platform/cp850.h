@@ -1,0 +1,25 @@
+// Code page 850, the platform's character set, and UTF-8, the host's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// What the display shows for a character: 0x01-0x1F and 0x7F as the graphic
+// glyphs of the PC character set, the rest as the code page defines them.
+char32_t Cp850Glyph(std::uint8_t ch);
+
+// Text conversion.  Control characters stay control characters.
+char32_t Cp850ToUnicode(std::uint8_t ch);
+bool UnicodeToCp850(char32_t cp, std::uint8_t& ch);
+std::string Cp850ToUtf8(std::string_view cp850);
+// False when the text is not valid UTF-8 or holds a character that the code
+// page cannot hold; out is then incomplete.
+bool Utf8ToCp850(std::string_view utf8, std::string& out);
+// The glyph of a character as UTF-8 (display use).
+std::string GlyphUtf8(std::uint8_t ch);
+void AppendUtf8(std::string& out, char32_t cp);
+
+}  // namespace platform

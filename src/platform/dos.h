@@ -1,0 +1,82 @@
+// The kernel services: segments, threads, the current drive and directory and
+// the directory search, on this host.  Drive C: is the host's root directory
+// (a test may give it another directory); no other drive exists.
+#pragma once
+
+#include <string>
+
+#include "platform/os2def.h"
+
+// Segments.
+USHORT DosAllocSeg(USHORT size, SEL* selector, USHORT flags);  // size 0 means 65536
+USHORT DosFreeSeg(SEL selector);
+void* SelectorToPointer(SEL selector);  // the segment's first byte; null when not allocated
+constexpr USHORT SEG_NONSHARED = 0;
+
+// Threads.  The host's threads bring their own stacks: stackTop is recorded only.
+using PFNTHREAD = void (*)();
+USHORT DosCreateThread(PFNTHREAD entry, TID* tid, BYTE* stackTop);
+USHORT DosWaitThread(TID tid);  // returns when the thread has ended
+USHORT DosSleep(ULONG milliseconds);
+[[noreturn]] void DosExit(USHORT action, USHORT result);
+constexpr USHORT EXIT_THREAD = 0;
+constexpr USHORT EXIT_PROCESS = 1;
+
+// Current drive and directory (the process's own).
+USHORT DosQCurDisk(USHORT* drive, ULONG* driveMap);
+USHORT DosQCurDir(USHORT drive, BYTE* path, USHORT* pathSize);
+USHORT DosSelectDisk(USHORT drive);
+USHORT DosChDir(const char* dir, ULONG reserved);
+
+// Directory search.
+constexpr USHORT FILE_NORMAL = 0x00;
+constexpr USHORT FILE_READONLY = 0x01;
+constexpr USHORT FILE_HIDDEN = 0x02;
+constexpr USHORT FILE_SYSTEM = 0x04;
+constexpr USHORT FILE_DIRECTORY = 0x10;
+constexpr USHORT FILE_ARCHIVED = 0x20;
+constexpr HDIR HDIR_SYSTEM = 1;
+constexpr HDIR HDIR_CREATE = 0xFFFF;
+
+#pragma pack(push, 1)
+struct FDATE {
+    USHORT value;
+};
+struct FTIME {
+    USHORT value;
+};
+struct FILEFINDBUF {
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    ULONG cbFile;
+    ULONG cbFileAlloc;
+    USHORT attrFile;
+    UCHAR cchName;
+    CHAR achName[256];
+};
+#pragma pack(pop)
+static_assert(sizeof(FILEFINDBUF) == 279);
+
+USHORT DosFindFirst(const char* pattern, HDIR* hdir, USHORT attribute, FILEFINDBUF* buffer,
+                    USHORT bufferSize, USHORT* count, ULONG reserved);
+USHORT DosFindNext(HDIR hdir, FILEFINDBUF* buffer, USHORT bufferSize, USHORT* count);
+USHORT DosFindClose(HDIR hdir);
+
+namespace platform {
+
+// The host directory that stands for drive C:'s root ("/" unless a test sets
+// another).  Setting it also moves the current directory: to the start
+// directory when that lies under the root, else to the root.
+void SetDriveRoot(const std::string& hostDirectory);
+const std::string& DriveRoot();
+
+// A path of the platform (code page 850, "C:\A\B.INI", "B.INI" relative to the
+// current directory, "\A" from the root) as a host path (UTF-8).  False when
+// it names another drive or holds what the host cannot take.
+bool HostPathFromPlatform(const char* path, std::string& hostPath);
+
+}  // namespace platform

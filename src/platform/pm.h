@@ -1,0 +1,65 @@
+// The window and dialog services: windows and classes with procedures, one
+// message queue, modal dialogs from templates, the standard controls, message
+// boxes, painting and the window list.  Everything runs on the thread that
+// called WinInitialize, except WinPostMsg, which any thread may call.
+#pragma once
+
+#include "platform/os2def.h"
+
+// Start and end.
+HAB WinInitialize(ULONG options);  // 0 when no usable terminal (see platform::LastStartupError)
+HMQ WinCreateMsgQueue(HAB hab, LONG queueSize);
+BOOL WinDestroyMsgQueue(HMQ hmq);
+BOOL WinTerminate(HAB hab);
+
+// Classes and windows.
+BOOL WinRegisterClass(HAB hab, const char* className, PFNWP proc, ULONG classStyle, USHORT dataBytes);
+HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, const char* clientClass,
+                        const char* title, ULONG clientStyle, HMODULE module, USHORT resourceId,
+                        HWND* client);
+BOOL WinDestroyWindow(HWND hwnd);
+BOOL WinIsWindow(HAB hab, HWND hwnd);
+BOOL WinSetWindowPos(HWND hwnd, HWND behind, SHORT x, SHORT y, SHORT cx, SHORT cy, USHORT flags);
+BOOL WinQueryWindowProcess(HWND hwnd, PID* pid, TID* tid);
+HWND WinWindowFromID(HWND parent, USHORT id);
+HWND WinQueryWindow(HWND hwnd, LONG code);  // QW_PARENT, QW_OWNER
+USHORT WinQueryWindowUShort(HWND hwnd, LONG index);  // QWS_ID
+BOOL WinSetWindowText(HWND hwnd, const char* text);
+LONG WinQueryWindowText(HWND hwnd, LONG bufferSize, char* buffer);
+BOOL WinEnableWindow(HWND hwnd, BOOL enable);
+BOOL WinIsWindowEnabled(HWND hwnd);
+BOOL WinSetFocus(HWND desktop, HWND hwnd);
+HWND WinQueryFocus(HWND desktop);
+BOOL WinInvalidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren);
+
+constexpr LONG QW_PARENT = 5;
+constexpr LONG QW_OWNER = 6;
+constexpr LONG QWS_ID = -1;
+
+// Messages.
+BOOL WinGetMsg(HAB hab, QMSG* msg, HWND filter, USHORT first, USHORT last);
+MRESULT WinDispatchMsg(HAB hab, const QMSG* msg);
+BOOL WinPostMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);  // any thread
+MRESULT WinSendMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+MRESULT WinDefWindowProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+MRESULT WinDefDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+
+// Dialogs.
+USHORT WinDlgBox(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, USHORT dlgId, void* createParams);
+BOOL WinDismissDlg(HWND dlg, USHORT result);
+MRESULT WinSendDlgItemMsg(HWND dlg, USHORT id, USHORT msg, MPARAM mp1, MPARAM mp2);
+BOOL WinSetDlgItemText(HWND dlg, USHORT id, const char* text);
+USHORT WinQueryDlgItemText(HWND dlg, USHORT id, SHORT bufferSize, char* buffer);
+
+// Resources and message boxes.
+SHORT WinLoadString(HAB hab, HMODULE module, USHORT id, SHORT bufferSize, char* buffer);
+USHORT WinMessageBox(HWND parent, HWND owner, const char* text, const char* caption, USHORT id, USHORT style);
+
+// Painting.
+HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* rect);
+BOOL WinQueryWindowRect(HWND hwnd, RECTL* rect);
+BOOL WinFillRect(HPS hps, const RECTL* rect, LONG color);
+BOOL WinEndPaint(HPS hps);
+
+// The window list, stood in for by the terminal's title.
+HSWITCH WinAddSwitchEntry(const SWCNTRL* entry);

@@ -1,0 +1,54 @@
+// The profile services: binary .INI profiles, their applications, keys and
+// values, and the program groups stored inside a profile.  Safe to call from
+// any thread.
+#pragma once
+
+#include <string>
+
+#include "platform/os2def.h"
+
+constexpr HINI HINI_USERPROFILE = -1;
+constexpr HINI HINI_SYSTEMPROFILE = -2;
+
+// Opens (creating when absent) the profile file at a path of the platform
+// ("C:\DIR\NAME.INI", code page 850); 0 when it cannot, see PrfLastError.
+HINI PrfOpenProfile(HAB hab, const char* path);
+// Saves pending changes and closes the handle; FALSE when the save failed.
+BOOL PrfCloseProfile(HINI hini);
+
+// app null: the name list of all applications; key null: the name list of
+// the application's keys; both: the value.  *size is the capacity on entry
+// and the bytes placed on return (0 after a failure).
+BOOL PrfQueryProfileData(HINI hini, const char* app, const char* key, void* buffer, ULONG* size);
+// The size that the matching PrfQueryProfileData needs.
+BOOL PrfQueryProfileSize(HINI hini, const char* app, const char* key, ULONG* size);
+// Creates or replaces the key.
+BOOL PrfWriteProfileData(HINI hini, const char* app, const char* key, const void* value, ULONG length);
+
+// Program groups and programs.
+ULONG PrfQueryProgramTitles(HINI hini, HPROGRAM group, void* buffer, ULONG capacity, ULONG* count);
+HPROGRAM PrfCreateGroup(HINI hini, const char* title, UCHAR visibility);
+ULONG PrfQueryDefinition(HINI hini, HPROGRAM program, void* buffer, ULONG capacity);
+HPROGRAM PrfAddProgram(HINI hini, const void* details, HPROGRAM group);
+
+namespace platform {
+
+// Writes the profile's pending changes to disk now; FALSE when that failed.
+BOOL PrfSaveProfile(HINI hini);
+// Saves every changed profile; called by the message loop when it goes idle.
+// FALSE when any save failed.
+BOOL PrfSaveAll();
+
+// Why the last failing profile call on this thread failed, in words a
+// message box can show ("" when nothing failed).
+const std::string& PrfLastError();
+
+// Finds the user and system profiles (USER_INI and SYSTEM_INI, else the
+// defaults under $XDG_CONFIG_HOME/talvero), creating the starter desktop when
+// the defaults are absent, and loads them.  False with a message naming the
+// file and its fault.
+bool PrfStartup(std::string& error);
+// Saves and forgets everything: the end of the program, or of a test.
+void PrfShutdown();
+
+}  // namespace platform
