@@ -1,0 +1,64 @@
+// Headless sessions: the real program (or any entry routine) runs on its own
+// thread against the in-memory backend, driven by scripted input.  Every input
+// call returns once the program is idle again (waiting for input with an empty
+// message queue), so the screen, the window tree and AppState can be read
+// between the steps.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/os2def.h"
+#include "platform/screen.h"
+
+namespace talvero_test {
+
+class HeadlessSession {
+public:
+    explicit HeadlessSession(int width = 80, int height = 25);
+    ~HeadlessSession();  // a session still running is ended (Alt+F4, then forced)
+    HeadlessSession(const HeadlessSession&) = delete;
+    HeadlessSession& operator=(const HeadlessSession&) = delete;
+
+    // Runs entry on the program thread with the headless backend installed and
+    // returns once it is idle (or has ended).
+    void Start(std::function<int()> entry);
+
+    // Input; each waits for idle afterwards.
+    void Key(platform::VKey key, bool alt = false, bool shift = false, bool ctrl = false);
+    void Char(char ch, bool alt = false);  // a code page 850 character
+    void Alt(char ch) { Char(ch, true); }
+    void Type(std::string_view text);       // code page 850 characters, one by one
+    void Click(int x, int y);
+    void DoubleClick(int x, int y);
+    void Wheel(int x, int y, int lines);    // positive: down
+    void Resize(int width, int height);
+    // Clicks the first place where text shows on the screen; false when it is not there.
+    bool ClickText(std::string_view utf8, bool doubleClick = false);
+
+    // Runs f on the program thread while it is idle, then waits for idle again.
+    void OnProgramThread(const std::function<void()>& f);
+    void WaitIdle();
+    // Waits (idle between checks) until pred is true; false after timeoutMs.
+    bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+    // The screen as the user sees it.
+    std::string Screen() const;             // UTF-8 rows ended by '\n'
+    std::string Row(int y) const;
+    bool Shows(std::string_view utf8) const;
+    bool Find(std::string_view utf8, int& x, int& y) const;
+    platform::Attr AttrAt(int x, int y) const;
+    std::string TerminalTitle() const;
+
+    // The window tree.
+    HWND ActiveDialog() const;              // the innermost modal dialog, 0 when none
+    USHORT ActiveDialogId() const;          // its template id, 0 when none
+    HWND Focus() const;
+    USHORT FocusId() const;
+
+    bool Running() const;
+    int Wait(int timeoutMs = 10000);        // the entry routine's result; -1 after a time-out
+};
+
+}  // namespace talvero_test
