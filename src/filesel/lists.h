@@ -1,0 +1,17 @@
+// The drive, directory and file lists of the file dialogs and the actions
+// that move the process to another drive or directory.
+#pragma once
+
+#include "platform/os2def.h"
+
+// Each filler returns 0, or -1 when a kernel call failed.
+SHORT FillCurrentDir(HWND dlg, USHORT id);
+SHORT FillDriveList(HWND dlg, USHORT list);
+SHORT FillDirList(HWND dlg, USHORT list);
+SHORT FillFileList(HWND dlg, USHORT list, const char* pattern);
+
+// The WM_CONTROL handling of a drive or directory list: on LN_ENTER with a
+// line selected, make its drive or directory current and post WM_INITDLG.
+// The line is read into lineText, at most limit bytes with the terminator.
+void ApplyDriveChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, char* lineText);
+void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, char* lineText);

@@ -1,0 +1,6 @@
+// Dialog 102: names and opens the profile file at the other end of a transfer.
+#pragma once
+
+#include "platform/os2def.h"
+
+MRESULT OPENINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);

@@ -1,0 +1,97 @@
+// What the window system shares with its built-in control classes: the
+// window record, cell geometry, painting into the screen grid, the caret,
+// and the encoding of the input messages.  Not for the application.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/os2def.h"
+#include "platform/screen.h"
+
+namespace platform::pm {
+
+// Key flags in WM_CHAR's mp1 low word; mp2 carries the character (low word,
+// code page 850) and the virtual key (high word, a VKey value).
+constexpr USHORT KC_CHAR = 0x0001;
+constexpr USHORT KC_VIRTUALKEY = 0x0002;
+constexpr USHORT KC_SHIFT = 0x0008;
+constexpr USHORT KC_CTRL = 0x0010;
+constexpr USHORT KC_ALT = 0x0020;
+inline USHORT CharFlags(MPARAM mp1) { return SHORT1FROMMP(mp1); }
+inline BYTE CharCode(MPARAM mp2) { return static_cast<BYTE>(SHORT1FROMMP(mp2)); }
+inline VKey CharVKey(MPARAM mp2) { return static_cast<VKey>(SHORT2FROMMP(mp2)); }
+
+// Mouse messages (WM_BUTTON1DOWN, WM_BUTTON1DBLCLK, WM_MOUSEWHEEL): mp1 holds
+// the cell column (low word) and row (high word) relative to the window's
+// top-left cell.  WM_MOUSEWHEEL's mp2 is the signed number of lines (positive:
+// down).  WM_CHAR and mouse messages return TRUE when the window used them;
+// the default procedure passes an unused WM_CHAR to the parent.
+constexpr USHORT WM_MOUSEWHEEL = 0x0F01;
+
+// A push button tells its owner with WM_COMMAND, mp1 = (id, CMDSRC_PUSHBUTTON).
+constexpr USHORT CMDSRC_PUSHBUTTON = 1;
+
+// Cell rectangle in screen coordinates (column, row from the top-left).
+struct CellRect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+// Per-control state that a class keeps with its window.
+struct ControlData {
+    virtual ~ControlData() = default;
+};
+
+struct Window {
+    HWND hwnd = 0;
+    std::string className;
+    PFNWP proc = nullptr;
+    ULONG style = 0;
+    USHORT id = 0;
+    HWND parent = 0;
+    HWND owner = 0;
+    CellRect rect;               // on the screen
+    std::string text;            // code page 850
+    std::vector<HWND> children;  // in creation (template, tab) order
+    std::unique_ptr<ControlData> data;
+};
+
+// The window behind a handle; null when none.
+Window* Find(HWND hwnd);
+
+// Painting.  A window's painter draws into the screen grid, clipped to the
+// window's rectangle; coordinates are relative to the window's top-left cell.
+class Painter {
+public:
+    Painter(Grid& grid, CellRect clip) : grid_(grid), clip_(clip) {}
+    int Width() const { return clip_.w; }
+    int Height() const { return clip_.h; }
+    void Put(int x, int y, BYTE ch, Attr attr);
+    // Writes text (code page 850) from (x, y), at most maxWidth cells (-1: to the edge).
+    void Text(int x, int y, const std::string& text, Attr attr, int maxWidth = -1);
+    void Fill(int x, int y, int w, int h, Attr attr, BYTE ch = ' ');
+
+private:
+    Grid& grid_;
+    CellRect clip_;
+};
+// The painter for a window during its WM_PAINT.
+Painter PainterFor(HWND hwnd);
+
+// The text cursor: shown at (x, y) relative to the window while it has the
+// focus; x < 0 hides it.
+void SetCaret(HWND hwnd, int x, int y);
+
+// True when the window is the focus window.
+bool HasFocus(HWND hwnd);
+
+// Registers the built-in control classes (buttons, static texts, entry
+// fields, list boxes); called by WinInitialize.
+void RegisterControlClasses();
+
+}  // namespace platform::pm
