@@ -62,7 +62,7 @@ fuzz-check: fuzz-build
 	  $(FUZZ_BUILD)/corpus fuzz/corpus
 
 bench: setup
-	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVERO_TESTS=OFF \
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTALVERO_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) --target talvero_bench
 	./$(BENCH_BUILD)/bench/talvero_bench $(if $(BENCH_JSON),--benchmark_out=$(BENCH_JSON) --benchmark_out_format=json)
