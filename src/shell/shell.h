@@ -1,5 +1,28 @@
-// The program's entry routine: start-up, the message loop and teardown.
+// The program's entry routine, the main window class and the main client
+// window's procedure.
 #pragma once
+
+#include "platform/os2def.h"
+
+// Commands of the "~File" menu (menu 1).
+constexpr USHORT IDM_FILE = 1000;
+constexpr USHORT IDM_OPENINI = 1050;
+constexpr USHORT IDM_EXTRACT = 1100;
+constexpr USHORT IDM_RELOAD = 1150;
+constexpr USHORT IDM_BACKUP = 1200;
+constexpr USHORT IDM_EXIT = 1250;
 
 // Returns the process exit status: 0 after a normal end, 1 when start-up failed.
 int TalveroMain();
+
+// Registers the main window class "TALVERO"; 1 when done, 0 otherwise.
+BOOL RegisterMainClass();
+
+// Creates the standard frame with its client, then shows and positions it.
+// Returns the frame, or 0 after telling the user why in a message box.
+HWND CreateMainWindow(HWND parent, ULONG createFlags, const char* clientClass, const char* title,
+                      USHORT resourceId, SHORT x, SHORT y, SHORT cx, SHORT cy, HWND* client,
+                      ULONG frameStyle, USHORT extraFlags);
+
+// The main client window's procedure.
+MRESULT WNDPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);

@@ -1,0 +1,193 @@
+#include "shell/shell.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "backup/backup.h"
+#include "filesel/openini.h"
+#include "platform/dos.h"
+#include "platform/pm.h"
+#include "platform/prf.h"
+#include "platform/screen.h"
+#include "shell/appstate.h"
+#include "transfer/transfer.h"
+
+namespace {
+
+const char kMainTitle[] = "OS2 INI File Management";
+constexpr ULONG kMainFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
+                                  FCF_MAXBUTTON | FCF_SHELLPOSITION;  // 0x43F
+constexpr USHORT kMainMenu = 1;
+constexpr USHORT IDS_CREATEFAILED = 1;
+constexpr USHORT IDS_POSITIONFAILED = 2;
+
+// Shows a string of the string table in an OK box with an exclamation mark.
+void ReportStartupFailure(HWND owner, USHORT stringId) {
+    char text[80] = {};
+    WinLoadString(app.hab, 0, stringId, sizeof text, text);
+    WinMessageBox(HWND_DESKTOP, owner, text, nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// WM_CREATE: obtain the work area.  Without a block the free region is empty,
+// so that no user places anything anywhere.
+void OpenWorkArea() {
+    SEL selector = 0;
+    BYTE* base = nullptr;
+    if (DosAllocSeg(static_cast<USHORT>(kWorkAreaSize), &selector, SEG_NONSHARED) == 0) {
+        base = static_cast<BYTE*>(SelectorToPointer(selector));
+    }
+    app.workSelector = base != nullptr ? selector : 0;
+    app.workBase = base;
+    app.workFree = base;
+    app.workRemaining = base != nullptr ? kWorkAreaSize : 0;
+    app.hiniOpened = 0;
+    app.iniPath[0] = '\0';
+}
+
+// WM_CLOSE of the client: close the opened profile, then free the work area.
+void CloseWorkArea(HWND client) {
+    if (app.hiniOpened != 0) {
+        const HINI hini = app.hiniOpened;
+        app.hiniOpened = 0;
+        if (!PrfCloseProfile(hini)) {
+            const std::string text =
+                std::string("The profile ") + app.iniPath + " could not be saved: " + platform::PrfLastError();
+            WinMessageBox(HWND_DESKTOP, client, text.c_str(), nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    if (app.workSelector != 0) {
+        DosFreeSeg(app.workSelector);
+    }
+    app.workSelector = 0;
+    app.workBase = nullptr;
+    app.workFree = nullptr;
+    app.workRemaining = 0;
+}
+
+void RunCommand(HWND hwnd, USHORT command) {
+    switch (command) {
+    case IDM_OPENINI:
+        WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, 102, nullptr);
+        break;
+    case IDM_EXTRACT:
+        app.hiniSource = HINI_USERPROFILE;
+        app.hiniTarget = app.hiniOpened;
+        WinDlgBox(HWND_DESKTOP, hwnd, DSPLGRPSMSGPROC, 0, 100, nullptr);
+        break;
+    case IDM_RELOAD:
+        app.hiniSource = app.hiniOpened;
+        app.hiniTarget = HINI_USERPROFILE;
+        WinDlgBox(HWND_DESKTOP, hwnd, DSPLGRPSMSGPROC, 0, 100, nullptr);
+        break;
+    case IDM_BACKUP:
+        WinDlgBox(HWND_DESKTOP, hwnd, BKSYSINIMSGPROC, 0, 103, nullptr);
+        break;
+    case IDM_EXIT:
+        WinPostMsg(hwnd, WM_CLOSE, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+BOOL RegisterMainClass() {
+    std::strcpy(app.className, "TALVERO");
+    return WinRegisterClass(app.hab, app.className, WNDPROC, CS_SIZEREDRAW, 0) ? 1 : 0;
+}
+
+HWND CreateMainWindow(HWND parent, ULONG createFlags, const char* clientClass, const char* title,
+                      USHORT resourceId, SHORT x, SHORT y, SHORT cx, SHORT cy, HWND* client,
+                      ULONG frameStyle, USHORT extraFlags) {
+    const HWND frame =
+        WinCreateStdWindow(parent, frameStyle, &createFlags, clientClass, title, 0, 0, resourceId, client);
+    if (frame == 0) {
+        ReportStartupFailure(parent, IDS_CREATEFAILED);
+        return 0;
+    }
+    USHORT flags = extraFlags | SWP_ACTIVATE | SWP_ZORDER;
+    if (x > 0 || y > 0) {
+        flags |= SWP_MOVE;
+    }
+    if (cx > 0 || cy > 0) {
+        flags |= SWP_SIZE;
+    }
+    if (!WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, flags)) {
+        ReportStartupFailure(parent, IDS_POSITIONFAILED);
+        return 0;
+    }
+    return frame;
+}
+
+MRESULT WNDPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CREATE:
+        OpenWorkArea();
+        return 0;
+    case WM_SIZE:
+        return 0;
+    case WM_COMMAND:
+        RunCommand(hwnd, SHORT1FROMMP(mp1));
+        return 0;
+    case WM_PAINT: {
+        const HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+        RECTL rect = {};
+        WinQueryWindowRect(hwnd, &rect);
+        WinFillRect(hps, &rect, CLR_BACKGROUND);
+        WinEndPaint(hps);
+        return 0;
+    }
+    case WM_CLOSE:
+        if (hwnd == app.hwndClient) {
+            CloseWorkArea(hwnd);
+            WinPostMsg(hwnd, WM_QUIT, 0, 0);
+        }
+        return 0;
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+int TalveroMain() {
+    app = AppState{};  // every run starts from the zero state
+
+    app.hab = WinInitialize(0);
+    if (app.hab == 0) {
+        std::fprintf(stderr, "talvero: %s\n", platform::LastStartupError().c_str());
+        return 1;
+    }
+    app.hmq = WinCreateMsgQueue(app.hab, 0);
+    if (app.hmq == 0) {
+        return 1;
+    }
+    if (!RegisterMainClass()) {
+        return 1;
+    }
+    app.hwndFrame = CreateMainWindow(HWND_DESKTOP, kMainFrameFlags, app.className, kMainTitle, kMainMenu, 0, 0,
+                                     0, 0, &app.hwndClient, 0, SWP_SHOW);
+    if (app.hwndFrame == 0) {
+        return 1;
+    }
+
+    PID pid = 0;
+    TID tid = 0;
+    WinQueryWindowProcess(app.hwndFrame, &pid, &tid);
+    app.switchEntry = SWCNTRL{};
+    app.switchEntry.hwnd = app.hwndFrame;
+    app.switchEntry.idProcess = pid;
+    app.switchEntry.uchVisibility = SWL_VISIBLE;
+    app.switchEntry.fbJump = SWL_JUMPABLE;
+    std::strncpy(app.switchEntry.szSwtitle, kMainTitle, MAXNAMEL);
+    app.hswitch = WinAddSwitchEntry(&app.switchEntry);
+
+    QMSG qmsg = {};
+    while (WinGetMsg(app.hab, &qmsg, 0, 0, 0)) {
+        WinDispatchMsg(app.hab, &qmsg);
+    }
+
+    WinDestroyWindow(app.hwndFrame);
+    WinDestroyMsgQueue(app.hmq);
+    return WinTerminate(app.hab) ? 0 : 1;
+}

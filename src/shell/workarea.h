@@ -1,0 +1,20 @@
+// The work area's bookkeeping.  Every reservation and every use of the free
+// region goes through these, so that nothing is written past the 16 KB block
+// and workRemaining never wraps below zero.
+//
+//   WorkRoom()      bytes that may be placed at app.workFree now: workRemaining,
+//                   but never more than the block has left behind workFree,
+//                   and 0 when there is no block.  Use it as the buffer size
+//                   of every query or text read into the free region.
+//   WorkReserve(n)  keeps n bytes at workFree: advances workFree and lowers
+//                   workRemaining by n.  When n is more than WorkRoom() it
+//                   changes nothing and returns false.
+//   WorkReset()     gives the whole block back (the backup does this):
+//                   workFree = workBase, workRemaining = 0x4000.
+#pragma once
+
+#include "platform/os2def.h"
+
+ULONG WorkRoom();
+bool WorkReserve(ULONG n);
+void WorkReset();
