@@ -1,14 +1,204 @@
 #include "filesel/openini.h"
 
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "filesel/lists.h"
+#include "platform/cp850.h"
+#include "platform/dos.h"
 #include "platform/pm.h"
+#include "platform/prf.h"
+#include "shell/appstate.h"
+#include "shell/shell.h"
+#include "shell/workarea.h"
+
+namespace {
+
+constexpr USHORT IDC_NAME = 3010;
+constexpr USHORT IDC_DRIVES = 3020;
+constexpr USHORT IDC_DIRS = 3030;
+constexpr USHORT IDC_FILES = 3040;
+constexpr USHORT IDC_CURDIR = 3060;
+
+constexpr SHORT kNameLimit = 8;
+constexpr USHORT kItemLimit = 80;
+constexpr std::size_t kDirTextMax = 60;               // characters of 3060 that a path may take
+constexpr std::size_t kPathMax = sizeof(app.iniPath) - 1;  // 61
+const char kSuffix[] = ".INI";
+
+// The line read from a list: drive and directory actions and the file list.
+char itemText[kItemLimit];
+
+// One character folded for a comparison without regard to case: ASCII and
+// the accented letters that the code page shares with Latin-1.
+char32_t Fold(std::uint8_t ch) {
+    char32_t cp = platform::Cp850ToUnicode(ch);
+    if ((cp >= U'A' && cp <= U'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) {
+        cp += 0x20;
+    }
+    return cp;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Fold(static_cast<std::uint8_t>(a[i])) != Fold(static_cast<std::uint8_t>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The name of the file in the directory dirText ("C:\...\") that matches
+// fileName without regard to case: fileName itself when that exists or no
+// file matches, else the first match in name order.
+std::string MatchingFileName(const std::string& dirText, const std::string& fileName) {
+    std::string hostDir;
+    if (!platform::HostPathFromPlatform(dirText.c_str(), hostDir)) {
+        return fileName;
+    }
+    std::error_code ec;
+    std::string best;
+    for (std::filesystem::directory_iterator it(hostDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name;
+        if (!platform::Utf8ToCp850(it->path().filename().string(), name) || !SameIgnoringCase(name, fileName)) {
+            continue;
+        }
+        std::error_code typeEc;
+        if (it->is_directory(typeEc)) {
+            continue;
+        }
+        if (name == fileName) {
+            return fileName;
+        }
+        if (best.empty() || name < best) {
+            best = name;
+        }
+    }
+    return best.empty() ? fileName : best;
+}
+
+// The file list notified: its selected line's name, up to the first ".",
+// goes into the name field; on LN_ENTER the dialog carries it out.
+void TakeFileChoice(HWND hwnd, USHORT notification) {
+    const SHORT index = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDC_FILES, LM_QUERYSELECTION, 0, 0));
+    if (index == LIT_NONE) {
+        return;
+    }
+    itemText[0] = '\0';
+    WinSendDlgItemMsg(hwnd, IDC_FILES, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), kItemLimit),
+                      MPFROMP(itemText));
+    itemText[kItemLimit - 1] = '\0';
+    if (char* dot = std::strchr(itemText, '.')) {
+        *dot = '\0';
+    }
+    // A long name from the list is kept whole.
+    const std::size_t length = std::strlen(itemText);
+    if (length > static_cast<std::size_t>(kNameLimit)) {
+        WinSendDlgItemMsg(hwnd, IDC_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(static_cast<USHORT>(length)), 0);
+    }
+    WinSetDlgItemText(hwnd, IDC_NAME, itemText);
+    if (notification == LN_ENTER) {
+        WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
+    }
+}
+
+void ShowPathTooLong(HWND hwnd) {
+    ShowMessage(hwnd, "Path too long: the directory, the name and \".INI\" together may hold at most 61 "
+                      "characters. Choose a shorter directory or name.");
+}
+
+// Enter: open the named profile in place of the one opened before.  The
+// dialog stays open for an empty name, a path that does not fit and a file
+// that cannot be opened.
+void OpenNamedProfile(HWND hwnd) {
+    // The name is read into the free part of the work area.
+    const ULONG room = WorkRoom();
+    if (room < 2) {
+        return;
+    }
+    const SHORT size = static_cast<SHORT>(room < 0x7FFF ? room : 0x7FFF);
+    char* name = reinterpret_cast<char*>(app.workFree);
+    const USHORT length = WinQueryDlgItemText(hwnd, IDC_NAME, size, name);
+    if (length == 0) {
+        return;
+    }
+    if (length >= static_cast<USHORT>(size - 1)) {
+        // It may have been cut: never open a shorter name in its place.
+        ShowMessage(hwnd, "The work area is full: the name cannot be read whole.");
+        return;
+    }
+
+    char dirText[kItemLimit] = {};
+    WinQueryDlgItemText(hwnd, IDC_CURDIR, sizeof dirText, dirText);
+    const std::string dir(dirText);
+    if (dir.size() > kDirTextMax || dir.size() + length + (sizeof kSuffix - 1) > kPathMax) {
+        ShowPathTooLong(hwnd);
+        return;
+    }
+    const std::string fileName = MatchingFileName(dir, std::string(name, length) + kSuffix);
+    const std::string path = dir + fileName;
+    if (path.size() > kPathMax) {
+        ShowPathTooLong(hwnd);
+        return;
+    }
+
+    CloseOpenedProfile(hwnd);
+    std::memcpy(app.iniPath, path.c_str(), path.size() + 1);
+    app.hiniOpened = PrfOpenProfile(app.hab, app.iniPath);
+    if (app.hiniOpened == 0) {
+        const std::string text = std::string("Cannot open ") + app.iniPath + ": " + platform::PrfLastError();
+        ShowMessage(hwnd, text.c_str());
+        return;
+    }
+    WinDismissDlg(hwnd, 1);
+}
+
+}  // namespace
 
 MRESULT OPENINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG:
-        WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
+        WinSendDlgItemMsg(hwnd, IDC_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(kNameLimit), 0);
+        WinSetDlgItemText(hwnd, IDC_NAME, "");
+        FillCurrentDir(hwnd, IDC_CURDIR);
+        FillDriveList(hwnd, IDC_DRIVES);
+        FillDirList(hwnd, IDC_DIRS);
+        FillFileList(hwnd, IDC_FILES, "*.ini");
+        return 0;
+    case WM_CONTROL:
+        switch (SHORT1FROMMP(mp1)) {
+        case IDC_DRIVES:
+            ApplyDriveChoice(hwnd, IDC_DRIVES, SHORT2FROMMP(mp1), kItemLimit, itemText);
+            break;
+        case IDC_DIRS:
+            ApplyDirectoryChoice(hwnd, IDC_DIRS, SHORT2FROMMP(mp1), kItemLimit, itemText);
+            break;
+        case IDC_FILES:
+            TakeFileChoice(hwnd, SHORT2FROMMP(mp1));
+            break;
+        default:
+            break;
+        }
         return 0;
     case WM_COMMAND:
-        WinDismissDlg(hwnd, 0);
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            OpenNamedProfile(hwnd);
+            break;
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 0);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    case WM_CLOSE:
+        WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
         return 0;
     default:
         return WinDefDlgProc(hwnd, msg, mp1, mp2);

@@ -26,7 +26,7 @@ constexpr USHORT IDS_POSITIONFAILED = 2;
 void ReportStartupFailure(HWND owner, USHORT stringId) {
     char text[80] = {};
     WinLoadString(app.hab, 0, stringId, sizeof text, text);
-    WinMessageBox(HWND_DESKTOP, owner, text, nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
+    ShowMessage(owner, text);
 }
 
 // WM_CREATE: obtain the work area.  Without a block the free region is empty,
@@ -47,15 +47,7 @@ void OpenWorkArea() {
 
 // WM_CLOSE of the client: close the opened profile, then free the work area.
 void CloseWorkArea(HWND client) {
-    if (app.hiniOpened != 0) {
-        const HINI hini = app.hiniOpened;
-        app.hiniOpened = 0;
-        if (!PrfCloseProfile(hini)) {
-            const std::string text =
-                std::string("The profile ") + app.iniPath + " could not be saved: " + platform::PrfLastError();
-            WinMessageBox(HWND_DESKTOP, client, text.c_str(), nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
-        }
-    }
+    CloseOpenedProfile(client);
     if (app.workSelector != 0) {
         DosFreeSeg(app.workSelector);
     }
@@ -92,6 +84,23 @@ void RunCommand(HWND hwnd, USHORT command) {
 }
 
 }  // namespace
+
+void ShowMessage(HWND owner, const char* text) {
+    WinMessageBox(HWND_DESKTOP, owner, text, nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CloseOpenedProfile(HWND owner) {
+    if (app.hiniOpened == 0) {
+        return;
+    }
+    const HINI hini = app.hiniOpened;
+    app.hiniOpened = 0;
+    if (!PrfCloseProfile(hini)) {
+        const std::string text =
+            std::string("The profile ") + app.iniPath + " could not be saved: " + platform::PrfLastError();
+        ShowMessage(owner, text.c_str());
+    }
+}
 
 BOOL RegisterMainClass() {
     std::strcpy(app.className, "TALVERO");

@@ -24,5 +24,12 @@ HWND CreateMainWindow(HWND parent, ULONG createFlags, const char* clientClass, c
                       USHORT resourceId, SHORT x, SHORT y, SHORT cx, SHORT cy, HWND* client,
                       ULONG frameStyle, USHORT extraFlags);
 
+// Shows text (code page 850) in an OK box with an exclamation mark, owned by owner.
+void ShowMessage(HWND owner, const char* text);
+
+// Closes the profile file opened through dialog 102, if any, and sets
+// hiniOpened to 0.  When its pending changes cannot be saved the user is told.
+void CloseOpenedProfile(HWND owner);
+
 // The main client window's procedure.
 MRESULT WNDPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
