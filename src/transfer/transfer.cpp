@@ -1,20 +1,477 @@
+// Dialog 100 lists the groups of the transfer's source and runs dialog 101 for
+// the group picked; dialog 101 lists that group's programs and, on Enter,
+// writes the group, its application's keys and the selected programs into the
+// target.  Both keep their data in the work area (see shell/workarea.h).
 #include "transfer/transfer.h"
 
-#include "platform/pm.h"
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
-// Placeholder procedures until the transfer dialogs are written: they cancel.
-MRESULT DSPLGRPSMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_INITDLG) {
-        WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
+#include "filesel/openini.h"
+#include "platform/pm.h"
+#include "platform/prf.h"
+#include "shell/appstate.h"
+#include "shell/workarea.h"
+
+namespace {
+
+// Controls of dialog 100.
+constexpr USHORT IDL_GROUPS = 1010;
+// Controls of dialog 101.
+constexpr USHORT IDT_GROUPTITLE = 2901;
+constexpr USHORT IDT_INSTRUCTION = 2902;
+constexpr USHORT IDL_PROGRAMS = 2010;
+
+constexpr USHORT kProgramDialog = 101;
+constexpr USHORT kFileDialog = 102;
+
+const char kProgramListApp[] = "PM_ProgramList000";
+const char kProgramEntryKey[] = "ProgramEntry";
+
+// A GroupRecord: handle (4 bytes), 2 bytes never examined, title field of 61.
+constexpr ULONG kGroupRecordSize = 67;
+constexpr ULONG kGroupTitleOffset = 6;
+constexpr ULONG kGroupTitleField = 61;
+// A ProgramTitleEntry: handle (4 bytes), 8 bytes never examined, and the
+// title's offset from the start of the query's buffer (4 bytes).
+constexpr ULONG kTitleEntrySize = 16;
+constexpr ULONG kTitleRefOffset = 12;
+
+// Outside the work area, a list of titles or a program definition is read into
+// a block of its own only when it does not fit the free region.
+constexpr ULONG kTitleProbeSize = 0x100000;
+constexpr ULONG kDefinitionSizes[] = {0x10000, 0x100000};
+
+ULONG ReadULong(const BYTE* p) {
+    ULONG v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+const char* GroupTitle(const BYTE* record) { return reinterpret_cast<const char*>(record + kGroupTitleOffset); }
+
+// How the message boxes name a profile.
+const char* ProfileName(HINI hini) { return hini == HINI_USERPROFILE ? "the user profile" : app.iniPath; }
+
+void PostCommand(HWND hwnd, USHORT command) { WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(command), 0); }
+
+void ShowProblem(HWND owner, const char* text) {
+    WinMessageBox(HWND_DESKTOP, owner, text, nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Gives back everything reserved behind pos; pos lies inside the block.
+void ReclaimBehind(BYTE* pos) {
+    if (app.workBase == nullptr || pos < app.workBase || pos > app.workBase + kWorkAreaSize) {
+        return;
+    }
+    app.workFree = pos;
+    app.workRemaining = kWorkAreaSize - static_cast<ULONG>(pos - app.workBase);
+}
+
+// The chosen title of dialog 100 lives at workFree; it is emptied by one NUL.
+void ClearChosenTitle() {
+    if (WorkRoom() > 0) {
+        app.workFree[0] = '\0';
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Dialog 100
+
+// Makes the free region big enough for the source's group list, its two extra
+// bytes and a chosen title behind them, taking the whole area back when it
+// has to (no other dialog holds data there while dialog 100 initialises).
+// False, after saying so, when the list is too long for the whole area.
+bool MakeRoomForGroupList(HWND hwnd) {
+    ULONG listBytes = 0;
+    if (!PrfQueryProfileSize(app.hiniSource, kProgramListApp, kProgramEntryKey, &listBytes)) {
+        listBytes = 0;
+    }
+    const unsigned long long needed = 0ULL + listBytes + 2 + kGroupTitleField;
+    if (needed <= WorkRoom()) {
+        return true;
+    }
+    if (needed <= kWorkAreaSize && app.workBase != nullptr) {
+        WorkReset();
+        return true;
+    }
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "The group list of %s (%lu bytes) does not fit the 16 KB work area; no groups can be shown.",
+                  ProfileName(app.hiniSource), static_cast<unsigned long>(listBytes));
+    ShowProblem(hwnd, text);
+    return false;
+}
+
+MRESULT GroupsInit(HWND hwnd) {
+    WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_DELETEALL, 0, 0);
+    if (app.hiniSource == 0) {
+        if (WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, kFileDialog, nullptr) == 0) {
+            PostCommand(hwnd, DID_CANCEL);
+            return 0;
+        }
+        app.hiniSource = app.hiniOpened;
+    }
+    if (!MakeRoomForGroupList(hwnd)) {
+        PostCommand(hwnd, DID_CANCEL);
         return 0;
     }
-    if (msg == WM_COMMAND) {
+
+    ULONG size = WorkRoom();
+    PrfQueryProfileData(app.hiniSource, kProgramListApp, kProgramEntryKey, app.workFree, &size);
+    const ULONG n = size;
+    app.groupList = app.currentGroup = app.workFree;
+    app.groupListBytes = n + 1;
+    app.groupListEnd = app.workFree + n + 1;
+    WorkReserve(app.groupListBytes + 1);
+
+    const USHORT count = static_cast<USHORT>(n / kGroupRecordSize);
+    for (USHORT i = 0; i < count; ++i) {
+        // A title that fills its field without a NUL is cut at 60 characters.
+        app.currentGroup[kGroupTitleOffset + kGroupTitleField - 1] = 0;
+        WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING),
+                          MPFROMP(GroupTitle(app.currentGroup)));
+        app.currentGroup += kGroupRecordSize;
+    }
+    ClearChosenTitle();
+    return 0;
+}
+
+MRESULT GroupsControl(HWND hwnd, MPARAM mp1) {
+    if (SHORT1FROMMP(mp1) != IDL_GROUPS) {
+        return 0;
+    }
+    const SHORT line = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_QUERYSELECTION, 0, 0));
+    if (line == LIT_NONE) {
+        ClearChosenTitle();
+    } else if (WorkRoom() > 0) {
+        WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_QUERYITEMTEXT,
+                          MPFROM2SHORT(static_cast<USHORT>(line), WorkRoom() & 0xFFFF), MPFROMP(app.workFree));
+    }
+    if (SHORT2FROMMP(mp1) == LN_ENTER) {
+        PostCommand(hwnd, DID_OK);
+    }
+    return 0;
+}
+
+// The first record, in stored order, whose title is the chosen one; null when none is.
+BYTE* FindChosenGroup() {
+    const char* chosen = reinterpret_cast<const char*>(app.workFree);
+    const ULONG count = (app.groupListBytes - 1) / kGroupRecordSize;
+    BYTE* record = app.groupList;
+    for (ULONG i = 0; i < count; ++i, record += kGroupRecordSize) {
+        if (std::strncmp(GroupTitle(record), chosen, kGroupTitleField) == 0) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+MRESULT GroupsCommand(HWND hwnd, MPARAM mp1) {
+    switch (SHORT1FROMMP(mp1)) {
+    case DID_OK: {
+        if (WorkRoom() == 0 || app.workFree[0] == '\0') {
+            return 0;
+        }
+        BYTE* group = FindChosenGroup();
+        if (group == nullptr) {
+            return 0;
+        }
+        app.currentGroup = group;
+        WinDlgBox(HWND_DESKTOP, hwnd, SAVEPGMSMSGPROC, 0, kProgramDialog, nullptr);
+        ClearChosenTitle();
+        return 0;
+    }
+    case DID_CANCEL:
         WinDismissDlg(hwnd, 0);
         return 0;
+    default:
+        return 0;
     }
-    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+// ---------------------------------------------------------------------------
+// Dialog 101
+
+// The bytes the title query needs for the current group, learnt by reading the
+// titles into a block of their own; 0 when the group has no programs.
+ULONG ProbeTitleBytes() {
+    std::unique_ptr<BYTE[]> block(new BYTE[kTitleProbeSize]);
+    ULONG count = 0;
+    return PrfQueryProgramTitles(app.hiniSource, ReadULong(app.currentGroup), block.get(), kTitleProbeSize,
+                                 &count);
+}
+
+// Reads the current group's title entries to workFree and returns the bytes
+// placed.  When they (with their extra byte and dialog 100's marker behind
+// them) do not fit, everything behind dialog 100's group list is taken back
+// and the query tried again; false, after saying so, when even that is not
+// enough.
+bool PlaceTitles(HWND hwnd, ULONG& bytes, ULONG& count) {
+    const HPROGRAM group = ReadULong(app.currentGroup);
+    ULONG room = WorkRoom();
+    count = 0;
+    bytes = PrfQueryProgramTitles(app.hiniSource, group, app.workFree, room, &count);
+    ULONG needed = bytes;
+    if (bytes == 0) {
+        needed = ProbeTitleBytes();
+        if (needed == 0) {
+            count = 0;
+            return true;  // a group without programs
+        }
+    } else if (bytes + 2 <= room) {
+        return true;
+    }
+
+    BYTE* behindGroups = app.groupListEnd + 1;
+    const ULONG wholeRoom = kWorkAreaSize - static_cast<ULONG>(behindGroups - app.workBase);
+    if (0ULL + needed + 2 <= wholeRoom) {
+        ReclaimBehind(behindGroups);
+        room = WorkRoom();
+        count = 0;
+        bytes = PrfQueryProgramTitles(app.hiniSource, group, app.workFree, room, &count);
+        if (bytes > 0 && bytes + 2 <= room) {
+            return true;
+        }
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "The program list of group \"%s\" does not fit the 16 KB work area.",
+                  GroupTitle(app.currentGroup));
+    ShowProblem(hwnd, text);
+    bytes = 0;
+    count = 0;
+    return false;
+}
+
+MRESULT ProgramsInit(HWND hwnd) {
+    WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_DELETEALL, 0, 0);
+    WinSetDlgItemText(hwnd, IDT_GROUPTITLE, GroupTitle(app.currentGroup));
+    WinSetDlgItemText(hwnd, IDT_INSTRUCTION,
+                      app.hiniSource == HINI_USERPROFILE ? "Select Installed Programs(s) to Save"
+                                                         : "Select Installed Programs(s) to Restore");
+    ULONG count = 0;
+    ULONG bytes = 0;
+    if (!PlaceTitles(hwnd, bytes, count)) {
+        PostCommand(hwnd, DID_CANCEL);
+        return 0;
+    }
+
+    app.titleCursor = app.workFree;
+    app.titleBytes = bytes;
+    app.titleEnd = app.titleCursor + app.titleBytes;
+    for (ULONG i = 0; i < count && (i + 1) * kTitleEntrySize <= bytes; ++i) {
+        const ULONG ref = ReadULong(app.titleCursor + kTitleRefOffset);
+        const char* title = ref < bytes ? reinterpret_cast<const char*>(app.workFree + ref) : "";
+        WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(title));
+        app.titleCursor += kTitleEntrySize;
+    }
+    app.titleCursor = app.workFree;
+    WorkReserve(app.titleBytes + 1);
+    return 0;
+}
+
+// What an Enter could not write, gathered for one message box.
+struct TransferReport {
+    char text[1024] = {};
+    std::size_t length = 0;
+    int items = 0;
+    int unlisted = 0;
+
+    void Append(const char* s) {
+        const std::size_t n = std::strlen(s);
+        if (length + n + 1 > sizeof text) {
+            return;
+        }
+        std::memcpy(text + length, s, n + 1);
+        length += n;
+    }
+    void Add(const char* what, const char* name, const char* why = "") {
+        if (items >= 8) {
+            ++unlisted;
+            return;
+        }
+        char line[200];
+        std::snprintf(line, sizeof line, "\n- %s \"%s\"%s", what, name, why);
+        Append(line);
+        ++items;
+    }
+};
+
+// The title that list line `line` shows.
+const char* ProgramTitle(ULONG line) {
+    const ULONG ref = ReadULong(app.titleCursor + kTitleEntrySize * line + kTitleRefOffset);
+    return ref < app.titleBytes ? reinterpret_cast<const char*>(app.titleCursor + ref) : "";
+}
+
+// Copies every key of the group's application from the source to the target.
+// The key list goes to workFree and each value behind it, or to a block of
+// their own when they do not fit the free region.
+void CopyGroupKeys(const char* title, TransferReport& report) {
+    ULONG listNeed = 0;
+    if (!PrfQueryProfileSize(app.hiniSource, title, nullptr, &listNeed)) {
+        return;  // the source has no application of that name
+    }
+    std::vector<BYTE> listSpill;   // a key list too long for the free region
+    std::vector<BYTE> valueSpill;  // a value too long for what is left of it
+    BYTE* list = app.workFree;
+    ULONG listCap = WorkRoom();
+    if (0ULL + listNeed + 1 > listCap) {
+        listSpill.assign(listNeed + 1, 0);
+        list = listSpill.data();
+        listCap = listNeed + 1;
+    }
+    ULONG k = listCap - 1;
+    if (!PrfQueryProfileData(app.hiniSource, title, nullptr, list, &k)) {
+        report.Add("the keys of application", title, ": the key list could not be read");
+        return;
+    }
+    list[k] = 0;  // the list's closing empty name lies within k + 1 bytes
+
+    const bool listInArea = list == app.workFree;
+    BYTE* values = listInArea ? app.workFree + k + 1 : app.workFree;
+    const ULONG valuesCap = listInArea ? WorkRoom() - k - 1 : WorkRoom();
+    const char* end = reinterpret_cast<const char*>(list + k);
+    for (const char* key = reinterpret_cast<const char*>(list); key < end && *key != '\0';
+         key += std::strlen(key) + 1) {
+        ULONG need = 0;
+        PrfQueryProfileSize(app.hiniSource, title, key, &need);
+        BYTE* buffer = values;
+        ULONG length = valuesCap;
+        if (need > valuesCap) {
+            valueSpill.resize(need);
+            buffer = valueSpill.data();
+            length = need;
+        }
+        if (!PrfQueryProfileData(app.hiniSource, title, key, buffer, &length)) {
+            report.Add("key", key, ": its value could not be read");
+            continue;
+        }
+        if (!PrfWriteProfileData(app.hiniTarget, title, key, buffer, length)) {
+            report.Add("key", key);
+        }
+    }
+}
+
+// Reads a program's definition to workFree, or to `spill` when it does not fit
+// there; null when it cannot be read.
+const BYTE* ReadDefinition(HPROGRAM program, std::vector<BYTE>& spill) {
+    if (PrfQueryDefinition(app.hiniSource, program, app.workFree, WorkRoom()) > 0) {
+        return app.workFree;
+    }
+    for (ULONG size : kDefinitionSizes) {
+        spill.resize(size);
+        if (PrfQueryDefinition(app.hiniSource, program, spill.data(), size) > 0) {
+            return spill.data();
+        }
+    }
+    return nullptr;
+}
+
+// Adds each selected program, in ascending line order, to the new group.
+void AddSelectedPrograms(HWND hwnd, HPROGRAM group, TransferReport& report) {
+    const ULONG lines = app.titleBytes / kTitleEntrySize;
+    std::vector<BYTE> spill;
+    SHORT line = LIT_FIRST;
+    for (;;) {
+        const SHORT next = SHORT1FROMMR(
+            WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_QUERYSELECTION, MPFROMSHORT(line), 0));
+        if (next == LIT_NONE || next <= line || static_cast<ULONG>(next) >= lines) {
+            break;
+        }
+        line = next;
+        const HPROGRAM program = ReadULong(app.titleCursor + kTitleEntrySize * static_cast<ULONG>(line));
+        const BYTE* details = ReadDefinition(program, spill);
+        if (details == nullptr) {
+            report.Add("program", ProgramTitle(line), ": its definition could not be read");
+        } else if (PrfAddProgram(app.hiniTarget, details, group) == 0) {
+            report.Add("program", ProgramTitle(line));
+        }
+    }
+}
+
+MRESULT ProgramsEnter(HWND hwnd) {
+    if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)) ==
+        LIT_NONE) {
+        return 0;
+    }
+    if (app.hiniTarget == 0) {
+        if (WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, kFileDialog, nullptr) == 0) {
+            return 0;
+        }
+        app.hiniTarget = app.hiniOpened;
+    }
+
+    const char* title = GroupTitle(app.currentGroup);
+    TransferReport report;
+    const HPROGRAM group = PrfCreateGroup(app.hiniTarget, title, 0);
+    if (group == 0) {
+        report.Add("the group", title);
+    }
+    CopyGroupKeys(title, report);
+    AddSelectedPrograms(hwnd, group, report);
+
+    // The target is on disk before the group dialog shows again.
+    const bool saved = platform::PrfSaveProfile(app.hiniTarget) != FALSE;
+    if (report.items > 0 || !saved) {
+        char text[1400];
+        int used = std::snprintf(text, sizeof text, "Not everything of group \"%s\" could be written to %s.",
+                                 title, ProfileName(app.hiniTarget));
+        if (report.items > 0) {
+            used += std::snprintf(text + used, sizeof text - used, "\nNot written:%s", report.text);
+            if (report.unlisted > 0) {
+                used += std::snprintf(text + used, sizeof text - used, "\n- and %d more", report.unlisted);
+            }
+        }
+        if (!saved) {
+            std::snprintf(text + used, sizeof text - used, "\nThe profile could not be saved: %s",
+                          platform::PrfLastError().c_str());
+        }
+        ShowProblem(hwnd, text);
+    }
+    WinDismissDlg(hwnd, 1);
+    return 0;
+}
+
+}  // namespace
+
+MRESULT DSPLGRPSMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        return GroupsInit(hwnd);
+    case WM_CONTROL:
+        return GroupsControl(hwnd, mp1);
+    case WM_COMMAND:
+        return GroupsCommand(hwnd, mp1);
+    case WM_CLOSE:
+        PostCommand(hwnd, DID_CANCEL);
+        return 0;
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
 }
 
 MRESULT SAVEPGMSMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
-    return DSPLGRPSMSGPROC(hwnd, msg, mp1, mp2);
+    switch (msg) {
+    case WM_INITDLG:
+        return ProgramsInit(hwnd);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            return ProgramsEnter(hwnd);
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 0);
+            return 0;
+        default:
+            return 0;
+        }
+    case WM_CONTROL:
+        return 0;
+    case WM_CLOSE:
+        PostCommand(hwnd, DID_CANCEL);
+        return 0;
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
 }
