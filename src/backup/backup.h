@@ -11,3 +11,52 @@ MRESULT BKUPRUNMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 void BackupThread();
 // Copies every application and key of source into target through the work area.
 void CopyWholeProfile(HINI source, HINI target);
+
+// Command 999: the worker's notice to dialog 104 that the copy is done.
+constexpr USHORT IDC_BACKUPDONE = 999;
+
+// The longest directory text that both target names fit behind: targetFile
+// holds 61 characters and "OS2SYSSV.INI" has 12.
+constexpr unsigned kMaxBackupDirLength = 49;
+
+// What the last CopyWholeProfile could not copy: the number of application
+// lists, key lists, values or writes that failed, and the first reason.
+// Written by the thread that ran the copy.
+struct CopyShortfall {
+    ULONG missed = 0;
+    char reason[160] = {};
+};
+const CopyShortfall& LastCopyShortfall();
+
+// How one target of the last backup fared.  Written by the worker; the main
+// thread reads it only after the worker has ended.
+struct BackupTargetOutcome {
+    char file[62] = {};   // the target's name as the worker built it
+    bool opened = false;  // PrfOpenProfile gave a handle
+    bool saved = false;   // PrfCloseProfile saved it
+    CopyShortfall copy;   // what CopyWholeProfile could not copy into it
+    char reason[160] = {};  // why the open or the save failed
+};
+struct BackupOutcome {
+    BackupTargetOutcome targets[2];  // OS2SV.INI, then OS2SYSSV.INI
+};
+const BackupOutcome& LastBackupOutcome();
+
+// Test hooks; all null in the program.  `event` is called at each step of a
+// run, on the thread named in BackupEvent; `source` may replace the profile
+// that the worker copies (HINI_USERPROFILE or HINI_SYSTEMPROFILE).  Set them
+// before the backup starts and clear them after it has ended.
+enum class BackupEvent {
+    WorkerStarted,         // worker, before it reads the directory text
+    WorkerEnded,           // worker, after its notice, just before it ends
+    NoticePosted,          // the thread that posted command 999
+    RunDialogStarting,     // main thread, worker started, dialog 104 not yet shown
+    RunDialogInitialised,  // main thread, dialog 104 has published its handle
+    RunDialogEnded,        // main thread, dialog 104 has ended, worker not yet waited for
+    WorkerJoined,          // main thread, the worker has ended
+};
+struct BackupTestHooks {
+    void (*event)(BackupEvent) = nullptr;
+    HINI (*source)(HINI profile) = nullptr;
+};
+extern BackupTestHooks backupTestHooks;

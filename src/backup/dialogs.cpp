@@ -1,0 +1,174 @@
+// Dialog 103, where the user moves to the directory that receives the two
+// copies, and dialog 104, shown while the worker copies.
+#include <cstdio>
+#include <cstring>
+
+#include "backup/backup.h"
+#include "backup/run.h"
+#include "filesel/lists.h"
+#include "platform/dos.h"
+#include "platform/pm.h"
+#include "shell/appstate.h"
+#include "shell/workarea.h"
+
+namespace {
+
+constexpr USHORT IDD_BACKUPRUN = 104;
+constexpr USHORT IDT_PATH = 4010;
+constexpr USHORT IDL_DRIVES = 4020;
+constexpr USHORT IDL_DIRECTORIES = 4030;
+constexpr USHORT kLineLimit = 61;  // item-text limit of the two lists
+constexpr USHORT kStackSize = 4096;
+
+void Tell(HWND owner, const char* text) {
+    WinMessageBox(HWND_DESKTOP, owner, text, nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// After the worker has ended: one message box for each target that failed.
+void TellFailures(HWND owner) {
+    const BackupOutcome& outcome = LastBackupOutcome();
+    for (const BackupTargetOutcome& target : outcome.targets) {
+        char text[400];
+        if (!target.opened) {
+            std::snprintf(text, sizeof text, "The backup could not create %.61s. %.159s", target.file,
+                          target.reason);
+        } else if (!target.saved) {
+            std::snprintf(text, sizeof text, "The backup could not save %.61s. %.159s", target.file,
+                          target.reason);
+        } else if (target.copy.missed != 0) {
+            std::snprintf(text, sizeof text,
+                          "The backup in %.61s is incomplete: %lu item(s) could not be copied. %.159s",
+                          target.file, static_cast<unsigned long>(target.copy.missed), target.copy.reason);
+        } else {
+            continue;
+        }
+        Tell(owner, text);
+    }
+}
+
+// Enter in dialog 103: hand the directory shown in 4010 to the worker, start
+// it and show dialog 104 until it is done.
+void StartBackup(HWND hwnd) {
+    char shown[80] = {};
+    WinQueryDlgItemText(hwnd, IDT_PATH, sizeof shown, shown);
+    const std::size_t length = std::strlen(shown);
+    if (length > kMaxBackupDirLength) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "The directory %s has too long a name for the backup files. Choose one of at most %u "
+                      "characters.",
+                      shown, kMaxBackupDirLength);
+        Tell(hwnd, text);
+        return;
+    }
+    // The backup gives the whole work area back; when the free region cannot
+    // take the text, it is given back now.
+    if (WorkRoom() < length + 1) {
+        WorkReset();
+    }
+    if (WorkRoom() < length + 1) {
+        Tell(hwnd, "The backup cannot run: the program has no work area.");
+        return;
+    }
+    const ULONG room = WorkRoom() < 0x7FFF ? WorkRoom() : 0x7FFF;
+    WinQueryDlgItemText(hwnd, IDT_PATH, static_cast<SHORT>(room), reinterpret_cast<char*>(app.workFree));
+
+    SEL stack = 0;
+    TID tid = 0;
+    BackupRunBegins();
+    if (DosAllocSeg(kStackSize, &stack, SEG_NONSHARED) != 0) {
+        Tell(hwnd, "The backup could not be started.");
+        return;
+    }
+    BYTE* stackTop = static_cast<BYTE*>(SelectorToPointer(stack)) + (kStackSize - 1);
+    if (DosCreateThread(BackupThread, &tid, stackTop) != 0) {
+        DosFreeSeg(stack);
+        Tell(hwnd, "The backup could not be started.");
+        return;
+    }
+    BackupHook(BackupEvent::RunDialogStarting);
+    WinDlgBox(HWND_DESKTOP, hwnd, BKUPRUNMSGPROC, 0, IDD_BACKUPRUN, nullptr);
+    // Dialog 104 may have been ended before the notice: the worker still owns
+    // the work area until it has ended.
+    BackupRunDialogGone();
+    BackupHook(BackupEvent::RunDialogEnded);
+    DosWaitThread(tid);
+    BackupHook(BackupEvent::WorkerJoined);
+    DosFreeSeg(stack);
+    TellFailures(hwnd);
+    WinDismissDlg(hwnd, 1);
+}
+
+}  // namespace
+
+MRESULT BKSYSINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        FillCurrentDir(hwnd, IDT_PATH);
+        FillDriveList(hwnd, IDL_DRIVES);
+        FillDirList(hwnd, IDL_DIRECTORIES);
+        return 0;
+    case WM_CONTROL: {
+        char lineText[62];
+        const USHORT control = SHORT1FROMMP(mp1);
+        if (control == IDL_DRIVES) {
+            ApplyDriveChoice(hwnd, IDL_DRIVES, SHORT2FROMMP(mp1), kLineLimit, lineText);
+        } else if (control == IDL_DIRECTORIES) {
+            ApplyDirectoryChoice(hwnd, IDL_DIRECTORIES, SHORT2FROMMP(mp1), kLineLimit, lineText);
+        }
+        return 0;
+    }
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            StartBackup(hwnd);
+            break;
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 0);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    case WM_CLOSE:
+        WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
+        return 0;
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+MRESULT BKUPRUNMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        app.hwndBackupRun = hwnd;
+        if (BackupRunDialogShown(hwnd)) {
+            PostBackupDone(hwnd);  // the worker finished before this dialog was up
+        }
+        BackupHook(BackupEvent::RunDialogInitialised);
+        return 0;
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            WinDismissDlg(hwnd, 1);
+            break;
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 0);
+            break;
+        case IDC_BACKUPDONE:
+            DosSleep(5);
+            WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    case WM_CLOSE:
+        WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
+        return 0;
+    case WM_CONTROL:
+        return 0;
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
