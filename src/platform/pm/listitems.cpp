@@ -1,0 +1,363 @@
+#include "platform/pm/listitems.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/cp850.h"
+
+namespace platform::pm {
+namespace {
+
+// Upper-case partners of the code page's letters: a-z, and the accented
+// lower-case letters whose capital the code page also holds.
+std::array<std::uint8_t, 256> MakeFoldTable() {
+    std::array<std::uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i);
+    for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 'A');
+    for (int i = 0x80; i < 256; ++i) {
+        const char32_t cp = Cp850ToUnicode(static_cast<std::uint8_t>(i));
+        // Latin-1 lower-case letters U+00E0..U+00FE (not the division sign)
+        // have their capital 0x20 below.
+        if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) {
+            std::uint8_t upper = 0;
+            if (UnicodeToCp850(cp - 0x20, upper)) table[i] = upper;
+        }
+    }
+    return table;
+}
+
+const std::array<std::uint8_t, 256>& FoldTable() {
+    static const std::array<std::uint8_t, 256> table = MakeFoldTable();
+    return table;
+}
+
+}  // namespace
+
+std::uint8_t ListItems::Fold(std::uint8_t ch) { return FoldTable()[ch]; }
+
+int ListItems::Compare(std::string_view a, std::string_view b) {
+    const auto& fold = FoldTable();
+    const std::size_t n = std::min(a.size(), b.size());
+    int tie = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<std::uint8_t>(a[i]);
+        const auto cb = static_cast<std::uint8_t>(b[i]);
+        if (ca == cb) continue;
+        const std::uint8_t fa = fold[ca];
+        const std::uint8_t fb = fold[cb];
+        if (fa != fb) return fa < fb ? -1 : 1;
+        if (tie == 0) tie = ca < cb ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return tie;
+}
+
+void ListItems::Chunk::AddFirst(const ListItems& owner, const Entry& e) const {
+    if (e.length > 0) firsts.set(Fold(static_cast<std::uint8_t>(owner.pool_[e.offset])));
+}
+
+void ListItems::RefreshFirsts(const Chunk& c) const {
+    c.firsts.reset();
+    for (const Entry& e : c.lines) c.AddFirst(*this, e);
+}
+
+ListItems::Entry ListItems::Store(std::string_view text) {
+    Entry e{static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(text.size()), false};
+    pool_.insert(pool_.end(), text.begin(), text.end());
+    return e;
+}
+
+void ListItems::Release(const Entry& e) { garbage_ += e.length; }
+
+void ListItems::CompactIfNeeded() {
+    if (garbage_ < 4096 || garbage_ * 2 < pool_.size()) return;
+    std::vector<char> fresh;
+    fresh.reserve(pool_.size() - garbage_);
+    for (Chunk& c : chunks_) {
+        for (Entry& e : c.lines) {
+            const auto offset = static_cast<std::uint32_t>(fresh.size());
+            fresh.insert(fresh.end(), pool_.begin() + e.offset, pool_.begin() + e.offset + e.length);
+            e.offset = offset;
+        }
+    }
+    pool_.swap(fresh);
+    garbage_ = 0;
+}
+
+// Fenwick trees: tree[k] (1-based) covers chunks (k - lowbit(k), k].
+void ListItems::RebuildTrees() {
+    const std::size_t n = chunks_.size();
+    countTree_.assign(n + 1, 0);
+    selectedTree_.assign(n + 1, 0);
+    for (std::size_t k = 1; k <= n; ++k) {
+        countTree_[k] += static_cast<int>(chunks_[k - 1].lines.size());
+        selectedTree_[k] += chunks_[k - 1].selected;
+        const std::size_t parent = k + (k & (~k + 1));
+        if (parent <= n) {
+            countTree_[parent] += countTree_[k];
+            selectedTree_[parent] += selectedTree_[k];
+        }
+    }
+}
+
+void ListItems::TreeAdd(std::vector<int>& tree, int chunk, int delta) {
+    const std::size_t n = tree.size() - 1;
+    for (std::size_t k = static_cast<std::size_t>(chunk) + 1; k <= n; k += k & (~k + 1)) tree[k] += delta;
+}
+
+int ListItems::ChunkStart(int chunk) const {
+    int sum = 0;
+    for (std::size_t k = static_cast<std::size_t>(chunk); k > 0; k -= k & (~k + 1)) sum += countTree_[k];
+    return sum;
+}
+
+int ListItems::SelectedBefore(int chunk) const {
+    int sum = 0;
+    for (std::size_t k = static_cast<std::size_t>(chunk); k > 0; k -= k & (~k + 1)) sum += selectedTree_[k];
+    return sum;
+}
+
+ListItems::Where ListItems::Locate(int index) const {
+    // The last chunk whose start is at most index.
+    std::size_t pos = 0;
+    int rest = index;
+    std::size_t step = 1;
+    while (step * 2 < countTree_.size()) step *= 2;
+    for (; step > 0; step /= 2) {
+        if (pos + step < countTree_.size() && countTree_[pos + step] <= rest) {
+            pos += step;
+            rest -= countTree_[pos];
+        }
+    }
+    return {static_cast<int>(pos), rest};
+}
+
+int ListItems::InsertAt(Where w, std::string_view text) {
+    if (chunks_[w.chunk].lines.size() >= static_cast<std::size_t>(kMaxChunk)) {
+        // Split the full chunk in halves.
+        Chunk& full = chunks_[w.chunk];
+        Chunk upper;
+        const auto half = static_cast<std::ptrdiff_t>(full.lines.size() / 2);
+        upper.lines.reserve(kMaxChunk);
+        upper.lines.assign(full.lines.begin() + half, full.lines.end());
+        full.lines.resize(static_cast<std::size_t>(half));
+        full.selected = 0;
+        for (const Entry& e : full.lines) full.selected += e.selected ? 1 : 0;
+        upper.selected = 0;
+        for (const Entry& e : upper.lines) upper.selected += e.selected ? 1 : 0;
+        RefreshFirsts(full);
+        RefreshFirsts(upper);
+        chunks_.insert(chunks_.begin() + w.chunk + 1, std::move(upper));
+        if (w.offset > half) {
+            ++w.chunk;
+            w.offset -= static_cast<int>(half);
+        }
+        RebuildTrees();
+    }
+    const Entry e = Store(text);
+    Chunk& c = chunks_[w.chunk];
+    c.lines.insert(c.lines.begin() + w.offset, e);
+    c.AddFirst(*this, e);
+    TreeAdd(countTree_, w.chunk, 1);
+    ++count_;
+    return ChunkStart(w.chunk) + w.offset;
+}
+
+int ListItems::Insert(int index, std::string_view text) {
+    if (chunks_.empty()) {
+        chunks_.emplace_back();
+        chunks_.back().lines.reserve(kMaxChunk);
+        RebuildTrees();
+    }
+    index = std::clamp(index, 0, count_);
+    Where w;
+    if (index == count_) {
+        w.chunk = static_cast<int>(chunks_.size()) - 1;
+        w.offset = static_cast<int>(chunks_.back().lines.size());
+    } else {
+        w = Locate(index);
+    }
+    return InsertAt(w, text);
+}
+
+int ListItems::InsertSorted(std::string_view text) {
+    if (chunks_.empty()) return Insert(0, text);
+    // The first chunk whose last line sorts after the text; none: the end.
+    int lo = 0;
+    int hi = static_cast<int>(chunks_.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const Chunk& c = chunks_[mid];
+        if (c.lines.empty() || Compare(text, TextOf(c.lines.back())) >= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == static_cast<int>(chunks_.size()))
+        return InsertAt({lo - 1, static_cast<int>(chunks_.back().lines.size())}, text);
+    const std::vector<Entry>& lines = chunks_[lo].lines;
+    const auto it = std::upper_bound(lines.begin(), lines.end(), text, [this](std::string_view t, const Entry& e) {
+        return Compare(t, TextOf(e)) < 0;
+    });
+    return InsertAt({lo, static_cast<int>(it - lines.begin())}, text);
+}
+
+void ListItems::Erase(int index) {
+    if (index < 0 || index >= count_) return;
+    const Where w = Locate(index);
+    Chunk& c = chunks_[w.chunk];
+    const Entry e = c.lines[w.offset];
+    Release(e);
+    if (e.selected) {
+        --c.selected;
+        --selected_;
+        TreeAdd(selectedTree_, w.chunk, -1);
+    }
+    c.lines.erase(c.lines.begin() + w.offset);
+    --count_;
+    if (count_ == 0) {
+        Clear();
+        return;
+    }
+    constexpr std::size_t kSmall = kMaxChunk / 8;
+    if (c.lines.empty()) {
+        chunks_.erase(chunks_.begin() + w.chunk);
+        RebuildTrees();
+    } else if (c.lines.size() < kSmall && w.chunk + 1 < static_cast<int>(chunks_.size()) &&
+               c.lines.size() + chunks_[w.chunk + 1].lines.size() <= static_cast<std::size_t>(kMaxChunk / 2)) {
+        // Fold a small chunk into its successor so that chunks stay well filled.
+        Chunk& next = chunks_[w.chunk + 1];
+        next.lines.insert(next.lines.begin(), c.lines.begin(), c.lines.end());
+        next.selected += c.selected;
+        next.firsts |= c.firsts;
+        chunks_.erase(chunks_.begin() + w.chunk);
+        RebuildTrees();
+    } else {
+        TreeAdd(countTree_, w.chunk, -1);
+    }
+    CompactIfNeeded();
+}
+
+void ListItems::Clear() {
+    chunks_.clear();
+    countTree_.clear();
+    selectedTree_.clear();
+    if (pool_.capacity() > (1u << 20)) {
+        std::vector<char>().swap(pool_);
+    } else {
+        pool_.clear();
+    }
+    garbage_ = 0;
+    count_ = 0;
+    selected_ = 0;
+}
+
+std::string_view ListItems::Text(int index) const {
+    if (index < 0 || index >= count_) return {};
+    const Where w = Locate(index);
+    return TextOf(chunks_[w.chunk].lines[w.offset]);
+}
+
+void ListItems::SetText(int index, std::string_view text) {
+    if (index < 0 || index >= count_) return;
+    const Where w = Locate(index);
+    const Entry stored = Store(text);
+    Chunk& c = chunks_[w.chunk];
+    Entry& e = c.lines[w.offset];
+    Release(e);
+    e.offset = stored.offset;
+    e.length = stored.length;
+    c.AddFirst(*this, e);
+    CompactIfNeeded();
+}
+
+bool ListItems::Selected(int index) const {
+    if (index < 0 || index >= count_) return false;
+    const Where w = Locate(index);
+    return chunks_[w.chunk].lines[w.offset].selected;
+}
+
+bool ListItems::Select(int index, bool on) {
+    if (index < 0 || index >= count_) return false;
+    const Where w = Locate(index);
+    Chunk& c = chunks_[w.chunk];
+    Entry& e = c.lines[w.offset];
+    if (e.selected == on) return false;
+    e.selected = on;
+    const int delta = on ? 1 : -1;
+    c.selected += delta;
+    selected_ += delta;
+    TreeAdd(selectedTree_, w.chunk, delta);
+    return true;
+}
+
+void ListItems::DeselectAll() {
+    if (selected_ == 0) return;
+    for (Chunk& c : chunks_) {
+        if (c.selected == 0) continue;
+        for (Entry& e : c.lines) e.selected = false;
+        c.selected = 0;
+    }
+    selected_ = 0;
+    RebuildTrees();
+}
+
+int ListItems::NextSelected(int after) const {
+    int from = std::max(after + 1, 0);
+    if (from >= count_ || selected_ == 0) return kNone;
+    Where w = Locate(from);
+    // First the rest of the chunk holding from.
+    const Chunk& c = chunks_[w.chunk];
+    if (c.selected > 0) {
+        for (std::size_t i = static_cast<std::size_t>(w.offset); i < c.lines.size(); ++i)
+            if (c.lines[i].selected) return from + static_cast<int>(i) - w.offset;
+    }
+    // Then the chunk holding the next selected line after that chunk: the
+    // (k+1)-th selected line, k being the number up to the chunk's end.
+    const int wanted = SelectedBefore(w.chunk + 1);
+    if (wanted >= selected_) return kNone;
+    std::size_t pos = 0;
+    int rest = wanted;
+    std::size_t step = 1;
+    while (step * 2 < selectedTree_.size()) step *= 2;
+    for (; step > 0; step /= 2) {
+        if (pos + step < selectedTree_.size() && selectedTree_[pos + step] <= rest) {
+            pos += step;
+            rest -= selectedTree_[pos];
+        }
+    }
+    const Chunk& hit = chunks_[pos];
+    for (std::size_t i = 0; i < hit.lines.size(); ++i)
+        if (hit.lines[i].selected) return ChunkStart(static_cast<int>(pos)) + static_cast<int>(i);
+    return kNone;  // not reached while the counts agree
+}
+
+int ListItems::NextStartingWith(int from, std::uint8_t ch) const {
+    if (count_ == 0) return kNone;
+    const std::uint8_t want = Fold(ch);
+    const auto matches = [&](const Entry& e) {
+        return e.length > 0 && Fold(static_cast<std::uint8_t>(pool_[e.offset])) == want;
+    };
+    // Lines from..count-1 after from, then 0..from: walk the chunks once round,
+    // starting in the chunk after from's line, skipping chunks without the letter.
+    const int start = (from < 0 || from + 1 >= count_) ? 0 : from + 1;
+    const Where w = Locate(start);
+    const int chunks = static_cast<int>(chunks_.size());
+    for (int step = 0; step <= chunks; ++step) {
+        const int k = (w.chunk + step) % chunks;
+        const Chunk& c = chunks_[k];
+        if (!c.firsts.test(want)) continue;
+        int begin = 0;
+        int end = static_cast<int>(c.lines.size());
+        if (step == 0) begin = w.offset;
+        if (step == chunks) end = w.offset;  // back in the first chunk, before start
+        for (int i = begin; i < end; ++i)
+            if (matches(c.lines[i])) return ChunkStart(k) + i;
+        // A whole chunk without the letter: its set was stale.
+        if (begin == 0 && end == static_cast<int>(c.lines.size())) RefreshFirsts(c);
+    }
+    return kNone;
+}
+
+}  // namespace platform::pm

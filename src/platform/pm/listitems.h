@@ -1,0 +1,105 @@
+// The lines of a list box: code page 850 texts, each with a selection flag.
+//
+// Layout: a blocked list.  The lines sit in chunks of at most kMaxChunk
+// entries, in order; each chunk keeps its number of selected lines and the set
+// of (folded) first characters of its lines.  Two Fenwick trees over the chunks
+// give the number of lines and of selected lines before any chunk, so finding
+// line i, the index of an inserted line and the next selected line all take
+// O(log c + kMaxChunk) for c chunks.  An entry is a small trivially copyable
+// record (offset and length of its text in one shared byte pool, and the flag),
+// so an insertion moves at most one chunk of such records with one memmove.
+// Texts that are replaced or deleted leave garbage in the pool, which is
+// compacted once it outweighs the live text (amortised O(1) per change).
+// Splitting, merging or removing a chunk rebuilds the trees in O(c); that
+// happens at most once per kMaxChunk / 2 insertions or deletions.
+//
+// Sorted order (InsertSorted, Compare): the texts compared with the letters
+// folded to upper case (a-z and the accented letters of the code page that
+// have an upper/lower pair), the raw bytes breaking ties; a new line goes
+// after the lines equal to it.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::pm {
+
+class ListItems {
+public:
+    static constexpr int kNone = -1;
+    static constexpr int kMaxChunk = 512;
+
+    int Count() const { return count_; }
+    int SelectedCount() const { return selected_; }
+
+    // Inserts before line index (clamped to 0..Count()); returns the index.
+    int Insert(int index, std::string_view text);
+    int Append(std::string_view text) { return Insert(count_, text); }
+    // Inserts in sorted order, after equal lines; returns the index.
+    int InsertSorted(std::string_view text);
+    void Erase(int index);
+    void Clear();
+
+    // The text of a line; the view is valid until the next change.  An index
+    // out of range gives an empty view.
+    std::string_view Text(int index) const;
+    void SetText(int index, std::string_view text);
+
+    bool Selected(int index) const;
+    // Sets or clears the flag; true when it changed.
+    bool Select(int index, bool on);
+    void DeselectAll();
+    // The first selected line after index (kNone, -1: from the start); kNone when none.
+    int NextSelected(int after) const;
+    // The first line after from whose text starts with ch, regardless of case,
+    // searching to the end and then from the start up to from itself (from may
+    // be kNone: the whole list from the start); kNone when no line starts with it.
+    int NextStartingWith(int from, std::uint8_t ch) const;
+
+    // The platform's order of texts: negative, zero or positive.
+    static int Compare(std::string_view a, std::string_view b);
+    // A character with its letter case folded (to upper case).
+    static std::uint8_t Fold(std::uint8_t ch);
+
+private:
+    struct Entry {
+        std::uint32_t offset;
+        std::uint32_t length;
+        bool selected;
+    };
+    struct Chunk {
+        std::vector<Entry> lines;
+        int selected = 0;
+        mutable std::bitset<256> firsts;  // may hold letters no longer present
+        void AddFirst(const ListItems& owner, const Entry& e) const;
+    };
+    struct Where {
+        int chunk;
+        int offset;
+    };
+
+    std::string_view TextOf(const Entry& e) const { return {pool_.data() + e.offset, e.length}; }
+    Entry Store(std::string_view text);
+    void Release(const Entry& e);
+    void CompactIfNeeded();
+    Where Locate(int index) const;  // index < count_
+    int ChunkStart(int chunk) const;
+    int SelectedBefore(int chunk) const;
+    void RebuildTrees();
+    void TreeAdd(std::vector<int>& tree, int chunk, int delta);
+    int InsertAt(Where w, std::string_view text);
+    void RefreshFirsts(const Chunk& c) const;
+
+    std::vector<Chunk> chunks_;
+    std::vector<int> countTree_;     // Fenwick tree of chunk sizes
+    std::vector<int> selectedTree_;  // Fenwick tree of selected counts
+    std::vector<char> pool_;
+    std::size_t garbage_ = 0;
+    int count_ = 0;
+    int selected_ = 0;
+};
+
+}  // namespace platform::pm

@@ -1,0 +1,184 @@
+// The list box's line store, against a plain vector model.
+#include "platform/pm/listitems.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::pm::ListItems;
+
+struct ModelLine {
+    std::string text;
+    bool selected = false;
+};
+
+// The order the list promises, written out plainly.
+bool ModelLess(const std::string& a, const std::string& b) {
+    std::string fa = a;
+    std::string fb = b;
+    for (char& c : fa) c = static_cast<char>(ListItems::Fold(static_cast<std::uint8_t>(c)));
+    for (char& c : fb) c = static_cast<char>(ListItems::Fold(static_cast<std::uint8_t>(c)));
+    auto ua = [](const std::string& s) { return std::basic_string<unsigned char>(s.begin(), s.end()); };
+    if (fa != fb) return ua(fa) < ua(fb);
+    return ua(a) < ua(b);
+}
+
+void ExpectSame(const ListItems& items, const std::vector<ModelLine>& model) {
+    ASSERT_EQ(items.Count(), static_cast<int>(model.size()));
+    int selected = 0;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(items.Text(static_cast<int>(i)), model[i].text) << "line " << i;
+        ASSERT_EQ(items.Selected(static_cast<int>(i)), model[i].selected) << "line " << i;
+        selected += model[i].selected ? 1 : 0;
+    }
+    ASSERT_EQ(items.SelectedCount(), selected);
+    // The selection chain, from the start and from every line.
+    for (int after = -1; after < static_cast<int>(model.size()); ++after) {
+        int expect = ListItems::kNone;
+        for (std::size_t j = static_cast<std::size_t>(after + 1); j < model.size(); ++j) {
+            if (model[j].selected) {
+                expect = static_cast<int>(j);
+                break;
+            }
+        }
+        ASSERT_EQ(items.NextSelected(after), expect) << "after " << after;
+    }
+}
+
+std::string RandomText(std::mt19937& rng) {
+    static const std::string letters = "abcABC\x82\x90\x81\x9a_[]1 ";  // é É ü Ü among them
+    std::string s(rng() % 5, ' ');
+    for (char& c : s) c = letters[rng() % letters.size()];
+    return s;
+}
+
+TEST(ListItems, MixedOperationsMatchAVector) {
+    std::mt19937 rng(12345);
+    ListItems items;
+    std::vector<ModelLine> model;
+    for (int round = 0; round < 30000; ++round) {
+        const unsigned op = rng() % 100;
+        const int n = static_cast<int>(model.size());
+        if (op < 35) {
+            const int at = static_cast<int>(rng() % (model.size() + 1));
+            const std::string text = RandomText(rng);
+            ASSERT_EQ(items.Insert(at, text), at);
+            model.insert(model.begin() + at, {text, false});
+        } else if (op < 50) {
+            const std::string text = RandomText(rng);
+            ASSERT_EQ(items.Append(text), n);
+            model.push_back({text, false});
+        } else if (op < 65 && n > 0) {
+            const int at = static_cast<int>(rng() % model.size());
+            items.Erase(at);
+            model.erase(model.begin() + at);
+        } else if (op < 85 && n > 0) {
+            const int at = static_cast<int>(rng() % model.size());
+            const bool on = rng() % 3 != 0;
+            ASSERT_EQ(items.Select(at, on), model[at].selected != on);
+            model[at].selected = on;
+        } else if (op < 95 && n > 0) {
+            const int at = static_cast<int>(rng() % model.size());
+            const std::string text = RandomText(rng) + RandomText(rng);
+            items.SetText(at, text);
+            model[at].text = text;
+        } else if (op < 96) {
+            items.DeselectAll();
+            for (ModelLine& l : model) l.selected = false;
+        } else if (op < 97 && rng() % 20 == 0) {
+            items.Clear();
+            model.clear();
+        } else if (n > 0) {
+            const int from = static_cast<int>(rng() % model.size());
+            const auto ch = static_cast<std::uint8_t>("aBc\x82_"[rng() % 5]);
+            int expect = ListItems::kNone;
+            for (int step = 1; step <= n; ++step) {
+                const std::string& t = model[(from + step) % n].text;
+                if (!t.empty() && ListItems::Fold(static_cast<std::uint8_t>(t[0])) == ListItems::Fold(ch)) {
+                    expect = (from + step) % n;
+                    break;
+                }
+            }
+            ASSERT_EQ(items.NextStartingWith(from, ch), expect);
+        }
+        if (round % 2500 == 0) ExpectSame(items, model);
+    }
+    ExpectSame(items, model);
+}
+
+TEST(ListItems, SortedInsertionKeepsThePlatformOrder) {
+    std::mt19937 rng(7);
+    ListItems items;
+    std::vector<std::string> inserted;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string text = RandomText(rng);
+        const int at = items.InsertSorted(text);
+        ASSERT_GE(at, 0);
+        ASSERT_EQ(items.Text(at), text);
+        inserted.push_back(text);
+    }
+    std::vector<std::string> expect = inserted;
+    std::stable_sort(expect.begin(), expect.end(), ModelLess);
+    for (int i = 0; i < items.Count(); ++i) ASSERT_EQ(items.Text(i), expect[i]) << "line " << i;
+}
+
+TEST(ListItems, EqualLinesGoAfterTheOnesAlreadyThere) {
+    ListItems items;
+    items.InsertSorted("beta");
+    items.InsertSorted("alpha");
+    EXPECT_EQ(items.InsertSorted("beta"), 2);
+    items.Select(1, true);  // the first "beta"
+    EXPECT_EQ(items.InsertSorted("beta"), 3);
+    EXPECT_TRUE(items.Selected(1));
+    EXPECT_FALSE(items.Selected(2));
+}
+
+TEST(ListItems, CaseFoldsLettersOfTheCodePage) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"apple", "BANANA", -1},    // case does not order
+        {"Zed", "_under", -1},      // letters fold to upper case, below '_'
+        {"ABC", "abc", -1},         // equal when folded: bytes break the tie
+        {"abc", "abc", 0},
+        {"ab", "ABC", -1},          // a prefix first
+        {"\x82t\x82", "\x90T\x90", -1}, // été before ÉTÉ: equal folded, byte 0x82 below 0x90
+        {"\x82z", "\x90" "a", 1},   // é folds to É: compares by its second letter
+        {"[dir]", "a.ini", 1},      // '[' comes after the capitals
+    };
+    for (const Case& c : cases) {
+        const int r = ListItems::Compare(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+        const int back = ListItems::Compare(c.b, c.a);
+        EXPECT_EQ((back > 0) - (back < 0), -c.sign) << c.b << " vs " << c.a;
+    }
+    EXPECT_EQ(ListItems::Fold('q'), 'Q');
+    EXPECT_EQ(ListItems::Fold(0x82), 0x90);  // é É
+    EXPECT_EQ(ListItems::Fold(0x81), 0x9A);  // ü Ü
+    EXPECT_EQ(ListItems::Fold(0xA4), 0xA5);  // ñ Ñ
+    EXPECT_EQ(ListItems::Fold('1'), '1');
+}
+
+TEST(ListItems, SelectionChainStaysFastAndRightInALongList) {
+    ListItems items;
+    for (int i = 0; i < 100000; ++i) items.Append("line " + std::to_string(i));
+    for (int at : {99999, 3, 50000, 777}) items.Select(at, true);
+    std::vector<int> chain;
+    for (int i = items.NextSelected(ListItems::kNone); i != ListItems::kNone; i = items.NextSelected(i))
+        chain.push_back(i);
+    EXPECT_EQ(chain, (std::vector<int>{3, 777, 50000, 99999}));
+    EXPECT_EQ(items.NextStartingWith(99999, 'L'), 0);  // wraps round
+    EXPECT_EQ(items.NextStartingWith(5, 'x'), ListItems::kNone);
+    EXPECT_EQ(items.Text(100000), "");
+    EXPECT_EQ(items.Text(-1), "");
+}
+
+}  // namespace
