@@ -1,0 +1,207 @@
+// CopyWholeProfile on its own: profile files in a temporary drive C:, the
+// work area a block of the test's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "backup/backup.h"
+#include "backup/profiles.h"
+#include "platform/dos.h"
+#include "platform/prf.h"
+#include "shell/appstate.h"
+
+using namespace backup_test;
+using platform::profile::Profile;
+
+namespace {
+
+class CopyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetDriveRoot(dir_.Path());
+        app = AppState{};
+        app.workBase = app.workFree = work_;
+        app.workRemaining = kWorkAreaSize;
+    }
+    void TearDown() override {
+        app = AppState{};
+        platform::PrfShutdown();
+    }
+
+    // A source profile file made of entries, opened.
+    HINI Source(const Entries& entries, const char* name = "C:\\SOURCE.INI") {
+        const HINI h = PrfOpenProfile(0, name);
+        EXPECT_NE(h, 0) << platform::PrfLastError();
+        EXPECT_TRUE(WriteEntries(h, entries));
+        return h;
+    }
+    // Copies source into a fresh target and returns what the target holds.
+    Entries CopyInto(HINI source, const char* target = "C:\\TARGET.INI") {
+        const HINI h = PrfOpenProfile(0, target);
+        EXPECT_NE(h, 0) << platform::PrfLastError();
+        CopyWholeProfile(source, h);
+        EXPECT_TRUE(PrfCloseProfile(h)) << platform::PrfLastError();
+        return ReadProfileFile(target);
+    }
+    std::string Host(const char* name) const { return dir_.Path() + "/" + name; }
+
+    TempDir dir_;
+    BYTE work_[kWorkAreaSize] = {};
+};
+
+Entries Mixed() {
+    return {
+        {"PM_Colors", "Background", "255 255 255"},
+        {"PM_Colors", "Empty", ""},
+        {"PM_Colors", "Binary", std::string("\0\1\2\0\xff", 5)},
+        {"Second app", "Key", std::string("value\0", 6)},
+        {"Z last", "A", "1"},
+        {"Z last", "B", "2"},
+    };
+}
+
+TEST_F(CopyTest, CopiesEveryKeyInOrderAndSkipsApplicationsWithoutKeys) {
+    Profile built;
+    built.Write("First", "One", "1");
+    built.AddApp("No keys");
+    built.Write("Last", "Two", std::string("2\0", 2));
+    built.Write("Last", "Three", "");
+    WriteProfileFile(Host("BUILT.INI"), built);
+    const HINI source = PrfOpenProfile(0, "C:\\BUILT.INI");
+    ASSERT_NE(source, 0) << platform::PrfLastError();
+    ASSERT_EQ(AppNames(source), (std::vector<std::string>{"First", "No keys", "Last"}));
+
+    const HINI target = PrfOpenProfile(0, "C:\\TARGET.INI");
+    CopyWholeProfile(source, target);
+    EXPECT_EQ(AppNames(target), (std::vector<std::string>{"First", "Last"}));
+    EXPECT_EQ(ReadProfile(target), ReadProfile(source));
+    EXPECT_EQ(LastCopyShortfall().missed, 0u) << LastCopyShortfall().reason;
+    PrfCloseProfile(target);
+    PrfCloseProfile(source);
+
+    const HINI mixed = Source(Mixed(), "C:\\MIXED.INI");
+    EXPECT_EQ(CopyInto(mixed, "C:\\MIXED2.INI"), Mixed());
+    PrfCloseProfile(mixed);
+}
+
+TEST_F(CopyTest, ExistingTargetKeepsItsOtherKeys) {
+    const HINI pre = PrfOpenProfile(0, "C:\\TARGET.INI");
+    ASSERT_TRUE(WriteEntries(pre, {{"Own", "Kept", "yes"}, {"PM_Colors", "Background", "old"}}));
+    PrfCloseProfile(pre);
+    const HINI source = Source(Mixed());
+    Entries expected = {{"Own", "Kept", "yes"}, {"PM_Colors", "Background", "255 255 255"}};
+    for (const Entry& e : Mixed()) {
+        if (!(e.app == "PM_Colors" && e.key == "Background")) {
+            expected.push_back(e);
+        }
+    }
+    const Entries got = CopyInto(source);
+    // Order: the target's own applications first; within one, existing keys keep their place.
+    EXPECT_EQ(got.size(), expected.size());
+    for (const Entry& e : expected) {
+        EXPECT_NE(std::find(got.begin(), got.end(), e), got.end()) << e.app << "/" << e.key;
+    }
+    PrfCloseProfile(source);
+}
+
+// Lists and values larger than their rooms in the work area, and application
+// lists that end just before, at and just after the block's end, where the
+// key and value rooms shrink to nothing.
+TEST_F(CopyTest, CopiesWhatDoesNotFitItsRoomWhole) {
+    struct Case {
+        const char* what;
+        std::size_t appListBytes;  // about, with the terminators
+        std::size_t keysInFirst;
+        std::size_t valueBytes;
+    };
+    const Case cases[] = {
+        {"60 KB value", 40, 3, 60 * 1024},
+        {"value filling the block", 40, 1, 16384},
+        {"key list over 16 KB", 40, 700, 8},
+        {"application list over 16 KB", 17500, 2, 100},
+        {"application list just below the block", 16370, 2, 100},
+        {"application list at the block's end", 16383, 2, 100},
+        {"application list at the block's end exactly", 16384, 2, 100},
+        {"application list one past the block", 16385, 2, 100},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Entries entries;
+        for (std::size_t k = 0; k < c.keysInFirst; ++k) {
+            char key[48];
+            std::snprintf(key, sizeof key, "Key number %05zu of many", k);
+            entries.push_back({"First application", key, Bytes(k == 0 ? c.valueBytes : 5, unsigned(k))});
+        }
+        // Fill the application list to about the wanted size: names of 40
+        // characters, the last one taking what is left.
+        std::size_t used = sizeof "First application";
+        for (int i = 0; used < c.appListBytes; ++i) {
+            const std::size_t left = c.appListBytes - used;
+            char name[64];
+            std::snprintf(name, sizeof name, "A%05d-", i);
+            std::string appName = name;
+            appName.resize(std::max(appName.size(), left >= 41 + 21 ? 40 : left - 1), 'x');
+            entries.push_back({appName, "K", Bytes(3, unsigned(i))});
+            used += appName.size() + 1;
+        }
+        char sourceName[32], targetName[32];
+        std::snprintf(sourceName, sizeof sourceName, "C:\\S%d.INI", round);
+        std::snprintf(targetName, sizeof targetName, "C:\\T%d.INI", round++);
+        const HINI source = Source(entries, sourceName);
+        EXPECT_EQ(CopyInto(source, targetName), entries);
+        EXPECT_EQ(LastCopyShortfall().missed, 0u) << LastCopyShortfall().reason;
+        PrfCloseProfile(source);
+        EXPECT_EQ(app.workFree, app.workBase);
+        EXPECT_EQ(app.workRemaining, kWorkAreaSize);
+    }
+}
+
+TEST_F(CopyTest, ResetsTheWorkAreaFirst) {
+    app.workFree = app.workBase + 1000;
+    app.workRemaining = kWorkAreaSize - 1000;
+    const HINI source = Source(Mixed());
+    EXPECT_EQ(CopyInto(source), Mixed());
+    EXPECT_EQ(app.workFree, app.workBase);
+    EXPECT_EQ(app.workRemaining, kWorkAreaSize);
+    PrfCloseProfile(source);
+}
+
+TEST_F(CopyTest, WithoutAWorkAreaEverythingGoesThroughBuffers) {
+    app.workBase = app.workFree = nullptr;
+    app.workRemaining = 0;
+    const HINI source = Source(Mixed());
+    EXPECT_EQ(CopyInto(source), Mixed());
+    EXPECT_EQ(LastCopyShortfall().missed, 0u);
+    PrfCloseProfile(source);
+}
+
+TEST_F(CopyTest, FailingApplicationListCopiesNothingAndSaysSo) {
+    const HINI notOpen = 0x5A5A;
+    const HINI target = PrfOpenProfile(0, "C:\\TARGET.INI");
+    ASSERT_NE(target, 0);
+    ASSERT_TRUE(WriteEntries(target, {{"Own", "Kept", "yes"}}));
+    CopyWholeProfile(notOpen, target);
+    EXPECT_GE(LastCopyShortfall().missed, 1u);
+    EXPECT_NE(std::string(LastCopyShortfall().reason).find("applications"), std::string::npos)
+        << LastCopyShortfall().reason;
+    EXPECT_EQ(ReadProfile(target), (Entries{{"Own", "Kept", "yes"}}));
+    EXPECT_TRUE(PrfCloseProfile(target));
+    EXPECT_EQ(app.workFree, app.workBase);
+}
+
+TEST_F(CopyTest, NoTargetWritesNothingAnywhere) {
+    const HINI source = Source(Mixed());
+    app.workFree = app.workBase + 10;
+    app.workRemaining = kWorkAreaSize - 10;
+    CopyWholeProfile(source, 0);
+    EXPECT_EQ(ReadProfile(source), Mixed());
+    EXPECT_EQ(app.workFree, app.workBase);
+    EXPECT_EQ(app.workRemaining, kWorkAreaSize);
+    PrfCloseProfile(source);
+}
+
+}  // namespace
