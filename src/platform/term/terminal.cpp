@@ -1,0 +1,497 @@
+// The terminal backend: ncursesw shows the grid and reads keys and the mouse.
+//
+// Input waits in poll() on standard input and a self-pipe: Wake writes 'w'
+// to the pipe, the SIGWINCH handler 'r'.  The terminal is restored by Close,
+// at exit, and on the signals that end the process.
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cp850.h"
+#include "platform/screen.h"
+#include "platform/term/keys.h"
+#include "platform/term/look.h"
+
+#include <curses.h>  // last: its macros would spoil the headers above
+
+namespace platform {
+namespace {
+
+using term::KeyCode;
+
+constexpr int kDefaultEscDelayMs = 25;
+constexpr int kDoubleClickMs = 400;
+constexpr std::size_t kMaxCodesPerRead = 512;
+
+std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool ValidString(const char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); }
+
+void WriteAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// What the signal handlers and the exit hook need; one terminal at a time.
+std::atomic<bool> g_screenActive{false};
+std::atomic<int> g_wakeFd{-1};
+struct sigaction g_oldWinch {};
+bool g_titlePushed = false;
+
+constexpr std::array<int, 8> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+                                              SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+std::array<struct sigaction, kFatalSignals.size()> g_oldFatal{};
+
+const char kTitlePop[] = "\033[23;0t";
+
+// Gives the terminal back; safe to call more than once.
+void RestoreTerminal() {
+    if (!g_screenActive.exchange(false)) return;
+    endwin();
+    if (g_titlePushed) {
+        (void)!::write(STDOUT_FILENO, kTitlePop, sizeof kTitlePop - 1);
+        g_titlePushed = false;
+    }
+}
+
+extern "C" void OnFatalSignal(int sig) {
+    RestoreTerminal();
+    // The handler was installed with SA_RESETHAND: the default action follows.
+    std::raise(sig);
+}
+
+extern "C" void OnWinch(int sig) {
+    const int savedErrno = errno;
+    if (g_oldWinch.sa_handler != SIG_DFL && g_oldWinch.sa_handler != SIG_IGN) {
+        if (g_oldWinch.sa_flags & SA_SIGINFO) {
+            g_oldWinch.sa_sigaction(sig, nullptr, nullptr);
+        } else {
+            g_oldWinch.sa_handler(sig);
+        }
+    }
+    const int fd = g_wakeFd.load();
+    if (fd >= 0) (void)!::write(fd, "r", 1);
+    errno = savedErrno;
+}
+
+void AtExitRestore() { RestoreTerminal(); }
+
+attr_t CursesFlags(unsigned flags) {
+    attr_t a = A_NORMAL;
+    if (flags & term::kBold) a |= A_BOLD;
+    if (flags & term::kReverse) a |= A_REVERSE;
+    if (flags & term::kUnderline) a |= A_UNDERLINE;
+    if (flags & term::kDim) a |= A_DIM;
+    return a;
+}
+
+class TerminalBackend final : public Backend {
+public:
+    ~TerminalBackend() override { Close(); }
+
+    bool Open(std::string& error) override;
+    void Close() override;
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void Present(const Grid& grid, int cursorX, int cursorY) override;
+    bool WaitInput(InputEvent& event, int timeoutMs) override;
+    void Wake() override;
+    void SetTitle(const std::string& title) override;
+
+private:
+    void SetUpColours();
+    void SetUpExtendedKeys();
+    void SetUpGlyphs();
+    void InstallSignalHandlers();
+    void RemoveSignalHandlers();
+    bool ReadAvailable();
+    bool ReadMore(int waitMs);
+    // Drains the pipe; true when Wake was called.
+    bool DrainPipe();
+    void Finish(InputEvent& event);
+    void DrawCell(int x, int y, const Cell& cell);
+
+    bool open_ = false;
+    bool handlersInstalled_ = false;
+    SCREEN* screen_ = nullptr;
+    int wakePipe_[2] = {-1, -1};
+    int width_ = 0;
+    int height_ = 0;
+    int escDelayMs_ = kDefaultEscDelayMs;
+    bool titleCapable_ = false;
+    bool titleStack_ = false;
+    int cursorVisible_ = -1;
+    term::Palette palette_ = term::Palette::Mono;
+    std::array<attr_t, static_cast<std::size_t>(Attr::Count)> attrs_{};
+    std::array<short, static_cast<std::size_t>(Attr::Count)> pairs_{};
+    std::array<wchar_t, 256> glyphs_{};
+    Grid last_;
+    bool fullRedraw_ = true;
+    term::KeyDecoder decoder_;
+    term::ClickTracker clicks_{kDoubleClickMs};
+    std::deque<KeyCode> pending_;
+};
+
+bool TerminalBackend::Open(std::string& error) {
+    if (open_) return true;
+    if (!::isatty(STDOUT_FILENO)) {
+        error = "standard output is not a terminal";
+        return false;
+    }
+    if (!::isatty(STDIN_FILENO)) {
+        error = "standard input is not a terminal";
+        return false;
+    }
+    const char* termEnv = std::getenv("TERM");
+    if (termEnv == nullptr || *termEnv == '\0') {
+        error = "the terminal type is not set (TERM)";
+        return false;
+    }
+    if (g_screenActive.load()) {
+        error = "the terminal is already in use";
+        return false;
+    }
+    const std::string termName = termEnv;
+
+    // Wide characters in and out need the locale's character type.
+    std::setlocale(LC_CTYPE, "");
+
+    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = std::string("cannot create a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    // newterm reports an unknown type with NULL instead of ending the process.
+    screen_ = newterm(termName.c_str(), stdout, stdin);
+    if (screen_ == nullptr) {
+        error = "unknown terminal type '" + termName + "'";
+        Close();
+        return false;
+    }
+    set_term(screen_);
+    open_ = true;
+    g_screenActive = true;
+    if (!ValidString(tigetstr("cup"))) {
+        error = "terminal type '" + termName + "' cannot place the cursor";
+        Close();
+        return false;
+    }
+
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    if (const char* delay = std::getenv("ESCDELAY"); delay != nullptr && *delay != '\0') {
+        const int ms = std::atoi(delay);
+        if (ms >= 0 && ms <= 1000) escDelayMs_ = ms;
+    }
+    set_escdelay(escDelayMs_);
+    mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    mouseinterval(0);
+
+    SetUpColours();
+    SetUpExtendedKeys();
+    SetUpGlyphs();
+
+    titleCapable_ = termName != "linux" && termName != "dumb" &&
+                    (StartsWith(termName, "xterm") || StartsWith(termName, "screen") ||
+                     StartsWith(termName, "tmux") || StartsWith(termName, "rxvt") ||
+                     ValidString(tigetstr("tsl")));
+    titleStack_ = StartsWith(termName, "xterm");
+
+    getmaxyx(stdscr, height_, width_);
+    fullRedraw_ = true;
+    last_ = Grid();
+    cursorVisible_ = -1;
+    pending_.clear();
+
+    g_wakeFd = wakePipe_[1];
+    InstallSignalHandlers();
+    static bool atExitInstalled = false;
+    if (!atExitInstalled) {
+        std::atexit(AtExitRestore);
+        atExitInstalled = true;
+    }
+    return true;
+}
+
+void TerminalBackend::SetUpColours() {
+    const bool noColor = std::getenv("NO_COLOR") != nullptr;
+    const bool hasColours = !noColor && has_colors();
+    if (hasColours) start_color();
+    palette_ = term::ChoosePalette(noColor, hasColours, hasColours ? COLORS : 0, hasColours ? COLOR_PAIRS : 0);
+    for (std::size_t i = 0; i < attrs_.size(); ++i) {
+        const term::CellStyle style = term::StyleFor(static_cast<Attr>(i), palette_);
+        attrs_[i] = CursesFlags(style.flags);
+        pairs_[i] = 0;
+        if (palette_ != term::Palette::Mono) {
+            const auto pair = static_cast<short>(i + 1);
+            init_pair(pair, style.fg, style.bg);
+            pairs_[i] = pair;
+        }
+    }
+}
+
+void TerminalBackend::SetUpExtendedKeys() {
+    static constexpr std::array<const char*, 10> kStems = {"kUP", "kDN", "kLFT", "kRIT", "kHOM",
+                                                           "kEND", "kNXT", "kPRV", "kDC", "kIC"};
+    for (const char* stem : kStems) {
+        for (char digit = '2'; digit <= '8'; ++digit) {
+            const std::string name = std::string(stem) + digit;
+            const char* sequence = tigetstr(name.c_str());
+            if (!ValidString(sequence)) continue;
+            const int code = key_defined(sequence);
+            term::KeyInfo info;
+            if (code > 0 && term::KeyFromExtendedName(name, info)) decoder_.AddKey(code, info);
+        }
+    }
+}
+
+void TerminalBackend::SetUpGlyphs() {
+    const char* codeset = nl_langinfo(CODESET);
+    const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    for (int ch = 0; ch < 256; ++ch) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        const char32_t glyph = ch == 0 ? U' ' : Cp850Glyph(byte);
+        const auto wide = static_cast<wchar_t>(glyph);
+        if (utf8 && ::wcwidth(wide) == 1) {
+            glyphs_[byte] = wide;
+        } else {
+            glyphs_[byte] = static_cast<wchar_t>(term::AsciiFallback(byte));
+        }
+    }
+}
+
+void TerminalBackend::InstallSignalHandlers() {
+    handlersInstalled_ = true;
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = OnFatalSignal;
+    sa.sa_flags = SA_RESETHAND;
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) sigaction(kFatalSignals[i], &sa, &g_oldFatal[i]);
+    struct sigaction winch {};
+    sigemptyset(&winch.sa_mask);
+    winch.sa_handler = OnWinch;
+    winch.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &winch, &g_oldWinch);
+}
+
+void TerminalBackend::RemoveSignalHandlers() {
+    if (!handlersInstalled_) return;
+    handlersInstalled_ = false;
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) sigaction(kFatalSignals[i], &g_oldFatal[i], nullptr);
+    sigaction(SIGWINCH, &g_oldWinch, nullptr);
+}
+
+void TerminalBackend::Close() {
+    if (open_) {
+        RemoveSignalHandlers();
+        g_wakeFd = -1;
+        mousemask(0, nullptr);
+        RestoreTerminal();
+        delscreen(screen_);
+        screen_ = nullptr;
+        open_ = false;
+    } else if (screen_ != nullptr) {
+        delscreen(screen_);
+        screen_ = nullptr;
+    }
+    for (int& fd : wakePipe_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+void TerminalBackend::DrawCell(int x, int y, const Cell& cell) {
+    const auto role = static_cast<std::size_t>(cell.attr) < attrs_.size() ? static_cast<std::size_t>(cell.attr) : 0;
+    const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
+    cchar_t cc;
+    setcchar(&cc, text, attrs_[role], pairs_[role], nullptr);
+    mvwadd_wch(stdscr, y, x, &cc);
+}
+
+void TerminalBackend::Present(const Grid& grid, int cursorX, int cursorY) {
+    if (!open_) return;
+    const bool full = fullRedraw_ || last_.Width() != grid.Width() || last_.Height() != grid.Height();
+    if (full) werase(stdscr);
+    const int w = std::min(grid.Width(), width_);
+    const int h = std::min(grid.Height(), height_);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const Cell& cell = grid.At(x, y);
+            if (!full && last_.At(x, y) == cell) continue;
+            DrawCell(x, y, cell);
+        }
+    }
+    last_ = grid;
+    fullRedraw_ = false;
+
+    const bool show = cursorX >= 0 && cursorY >= 0 && cursorX < width_ && cursorY < height_;
+    if (show) wmove(stdscr, cursorY, cursorX);
+    if (cursorVisible_ != (show ? 1 : 0)) {
+        curs_set(show ? 1 : 0);
+        cursorVisible_ = show ? 1 : 0;
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+bool TerminalBackend::ReadAvailable() {
+    bool any = false;
+    for (std::size_t n = 0; n < kMaxCodesPerRead; ++n) {
+        wint_t wch = 0;
+        const int rc = wget_wch(stdscr, &wch);
+        if (rc == ERR) break;
+        any = true;
+        if (rc == KEY_CODE_YES) {
+            if (wch == KEY_MOUSE) {
+                MEVENT me{};
+                if (getmouse(&me) == OK) pending_.push_back(KeyCode::Mouse(me.x, me.y, me.bstate));
+            } else {
+                pending_.push_back(KeyCode::Key(static_cast<int>(wch)));
+            }
+        } else {
+            pending_.push_back(KeyCode::Char(static_cast<char32_t>(wch)));
+        }
+    }
+    return any;
+}
+
+bool TerminalBackend::ReadMore(int waitMs) {
+    if (ReadAvailable()) return true;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&fd, 1, waitMs) <= 0) return false;
+    return ReadAvailable();
+}
+
+bool TerminalBackend::DrainPipe() {
+    bool woken = false;
+    char buf[64];
+    for (;;) {
+        const ssize_t n = ::read(wakePipe_[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) woken = woken || buf[i] == 'w';
+    }
+    return woken;
+}
+
+void TerminalBackend::Finish(InputEvent& event) {
+    if (event.type == InputEvent::Type::Resize) {
+        getmaxyx(stdscr, height_, width_);
+        fullRedraw_ = true;
+    } else if (event.type == InputEvent::Type::Mouse) {
+        if (event.mouse == MouseKind::Press && clicks_.Press(event.x, event.y, NowMs())) {
+            event.mouse = MouseKind::DoubleClick;
+        }
+    }
+}
+
+bool TerminalBackend::WaitInput(InputEvent& event, int timeoutMs) {
+    if (!open_) return false;
+    const std::int64_t deadline = timeoutMs >= 0 ? NowMs() + timeoutMs : -1;
+    for (;;) {
+        if (!pending_.empty()) {
+            std::vector<KeyCode> codes(pending_.begin(), pending_.end());
+            InputEvent decoded;
+            std::size_t used = decoder_.Decode(codes, false, decoded);
+            if (used == 0) {
+                // An Esc or part of a sequence: what follows within the
+                // escape delay belongs to it.
+                if (ReadMore(escDelayMs_)) continue;
+                used = decoder_.Decode(codes, true, decoded);
+            }
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+            if (decoded.type != InputEvent::Type::None) {
+                Finish(decoded);
+                event = decoded;
+                return true;
+            }
+            continue;
+        }
+        if (ReadAvailable()) continue;
+
+        int waitMs = -1;
+        if (deadline >= 0) {
+            const std::int64_t left = deadline - NowMs();
+            if (left <= 0) return false;
+            waitMs = static_cast<int>(left);
+        }
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        const int rc = ::poll(fds, 2, waitMs);
+        if (rc < 0 && errno != EINTR) return false;
+        if (fds[1].revents & POLLIN) {
+            if (DrainPipe()) return false;  // woken
+        }
+        // Input, a resize (ncurses reports it as KEY_RESIZE) or a signal: read.
+    }
+}
+
+void TerminalBackend::Wake() {
+    const int fd = wakePipe_[1];
+    if (fd >= 0) (void)!::write(fd, "w", 1);
+}
+
+void TerminalBackend::SetTitle(const std::string& title) {
+    if (!open_ || !titleCapable_) return;
+    const char* codeset = nl_langinfo(CODESET);
+    const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    std::string clean;
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        const auto b = static_cast<unsigned char>(title[i]);
+        if (b < 0x20 || b == 0x7F) continue;  // no control characters inside the sequence
+        if (b >= 0x80 && !utf8) {
+            if ((b & 0xC0) != 0x80) clean += '?';
+            continue;
+        }
+        if (b == 0xC2 && i + 1 < title.size()) {  // C1 controls U+0080-U+009F
+            const auto next = static_cast<unsigned char>(title[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                ++i;
+                continue;
+            }
+        }
+        clean += static_cast<char>(b);
+    }
+    std::string out;
+    if (titleStack_ && !g_titlePushed) {
+        out += "\033[22;0t";  // keep the old title to give it back at the end
+        g_titlePushed = true;
+    }
+    out += "\033]0;" + clean + "\007";
+    WriteAll(STDOUT_FILENO, out);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeTerminalBackend() { return std::make_unique<TerminalBackend>(); }
+
+}  // namespace platform
