@@ -216,7 +216,8 @@ TEST_F(DosTest, PatternsMatchWithoutRegardToCase) {
     Dir("Sub.Ini");
     EXPECT_EQ(Names(List("*.ini", kFiles)), (Names_{"a.INI", "b.ini", "long.name.ini"}));
     EXPECT_EQ(Names(List("*.INI", kAll)), (Names_{"Sub.Ini", "a.INI", "b.ini", "long.name.ini"}));
-    EXPECT_EQ(Names(List("*.*", kFiles)), (Names_{"README", "a.INI", "b.ini", "c.txt", "long.name.ini", "x.inix"}));
+    EXPECT_EQ(Names(List("*.*", kFiles)),
+              (Names_{"README", "a.INI", "b.ini", "c.txt", "long.name.ini", "x.inix"}));
     EXPECT_EQ(Names(List("*", kFiles)).size(), 6u);
     EXPECT_EQ(Names(List("?.ini", kFiles)), (Names_{"a.INI", "b.ini"}));
     EXPECT_EQ(Names(List("readme", kFiles)), (Names_{"README"}));
