@@ -1,0 +1,158 @@
+# Helpers for tests that run a program in a real terminal: a detached tmux
+# session of a fixed size on a private server.  Source it from a test script:
+#
+#   source "$(dirname "$0")/lib.sh"
+#   tmux_init                      # exits 77 (skipped) when tmux is missing
+#   tmux_start "$1"                # the command runs in $TMUX_WORK
+#   tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
+#   tmux_send F10                  # tmux key names, as for send-keys
+#   tmux_wait_exit 0 || tmux_fail "bad exit status"
+#
+# Each test gets a temporary directory $TMUX_DIR holding the profiles
+# (USER_INI=$TMUX_DIR/OS2.INI, SYSTEM_INI=$TMUX_DIR/OS2SYS.INI) and the working
+# directory $TMUX_WORK in which the command starts.  HOME and XDG_CONFIG_HOME
+# point into it too, so that nothing touches the real ones.  Everything is
+# removed, and the tmux server killed, when the script exits.
+
+TMUX_WIDTH=${TMUX_WIDTH:-100}
+TMUX_HEIGHT=${TMUX_HEIGHT:-30}
+TMUX_TIMEOUT=${TMUX_TIMEOUT:-10}     # seconds a wait may take
+TMUX_SESSION=talvero
+TMUX_RUNS=0
+
+tmux_init() {
+    if ! command -v tmux >/dev/null 2>&1; then
+        echo "tmux is not installed: skipped"
+        exit 77
+    fi
+    TMUX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/talvero-tmux.XXXXXX")
+    TMUX_WORK=$TMUX_DIR/work
+    mkdir -p "$TMUX_WORK" "$TMUX_DIR/home"
+    TMUX_SOCKET="talvero-test-$$-$RANDOM"
+    # A terminal type that the host knows: tmux's own, else screen's.
+    TMUX_TERM=tmux-256color
+    infocmp "$TMUX_TERM" >/dev/null 2>&1 || TMUX_TERM=screen-256color
+    # Escape-time 0: an Esc goes to the program at once, as the program's
+    # own escape delay expects; no status line, so the pane is the window.
+    cat >"$TMUX_DIR/tmux.conf" <<EOF
+set -s escape-time 0
+set -g status off
+set -g remain-on-exit on
+set -g default-terminal $TMUX_TERM
+set -g history-limit 100
+EOF
+    trap tmux_cleanup EXIT
+}
+
+tmux_cleanup() {
+    if [ -n "${TMUX_SOCKET:-}" ]; then
+        tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
+    fi
+    if [ -n "${TMUX_DIR:-}" ] && [ -z "${TMUX_KEEP:-}" ]; then
+        rm -rf "$TMUX_DIR"
+    fi
+}
+
+# tmux on the test's own server.
+tm() { tmux -L "$TMUX_SOCKET" -f "$TMUX_DIR/tmux.conf" "$@"; }
+
+# tmux_start COMMAND [ARGS...]: runs the command in a new session (ending any
+# earlier one).  Its exit status goes to $TMUX_DIR/status.
+tmux_start() {
+    tm kill-session -t "$TMUX_SESSION" >/dev/null 2>&1 || true
+    rm -f "$TMUX_DIR/status"
+    TMUX_RUNS=$((TMUX_RUNS + 1))
+    local script=$TMUX_DIR/run$TMUX_RUNS.sh q arg
+    {
+        echo "cd $(printf '%q' "$TMUX_WORK") || exit 99"
+        echo "export USER_INI=$(printf '%q' "$TMUX_DIR/OS2.INI")"
+        echo "export SYSTEM_INI=$(printf '%q' "$TMUX_DIR/OS2SYS.INI")"
+        echo "export HOME=$(printf '%q' "$TMUX_DIR/home") XDG_CONFIG_HOME=$(printf '%q' "$TMUX_DIR/home/.config")"
+        echo "export LANG=C.UTF-8 LC_ALL=C.UTF-8"
+        for name in ${TMUX_ENV:-}; do echo "export $(printf '%q' "$name")"; done
+        q=""
+        for arg in "$@"; do q+=" $(printf '%q' "$arg")"; done
+        echo "$q"
+        echo "echo \$? > $(printf '%q' "$TMUX_DIR/status.tmp") && mv $(printf '%q' "$TMUX_DIR/status.tmp") $(printf '%q' "$TMUX_DIR/status")"
+    } >"$script"
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 tm new-session -d -s "$TMUX_SESSION" -x "$TMUX_WIDTH" -y "$TMUX_HEIGHT" \
+        "bash $(printf '%q' "$script")"
+}
+
+# tmux_send KEY...: keys by tmux's names (Escape, F10, M-f, Down, Enter, C-c)
+# or plain text; all in one go.
+tmux_send() { tm send-keys -t "$TMUX_SESSION" "$@"; }
+
+# tmux_type TEXT: the text literally, character by character.
+tmux_type() { tm send-keys -t "$TMUX_SESSION" -l "$1"; }
+
+# The pane as text, one line per row.
+tmux_screen() { tm capture-pane -p -t "$TMUX_SESSION" -J 2>/dev/null; }
+
+# The terminal title that the program set.
+tmux_title() { tm display-message -p -t "$TMUX_SESSION" '#{pane_title}'; }
+
+# tmux_wait_for TEXT [SECONDS]: until the pane shows TEXT; 1 on a timeout.
+tmux_wait_for() {
+    local text=$1 limit=$(( ${2:-$TMUX_TIMEOUT} * 10 )) i
+    for ((i = 0; i < limit; i++)); do
+        tmux_screen | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    echo "timed out waiting for: $text" >&2
+    return 1
+}
+
+# tmux_wait_gone TEXT [SECONDS]: until the pane no longer shows TEXT.
+tmux_wait_gone() {
+    local text=$1 limit=$(( ${2:-$TMUX_TIMEOUT} * 10 )) i
+    for ((i = 0; i < limit; i++)); do
+        tmux_screen | grep -qF -- "$text" || return 0
+        sleep 0.1
+    done
+    echo "timed out waiting for the end of: $text" >&2
+    return 1
+}
+
+# tmux_wait_title TEXT [SECONDS]: until the terminal title is TEXT.
+tmux_wait_title() {
+    local text=$1 limit=$(( ${2:-$TMUX_TIMEOUT} * 10 )) i
+    for ((i = 0; i < limit; i++)); do
+        [ "$(tmux_title)" = "$text" ] && return 0
+        sleep 0.1
+    done
+    echo "the title is '$(tmux_title)', not '$text'" >&2
+    return 1
+}
+
+# tmux_wait_exit [EXPECTED] [SECONDS]: waits for the command to end and
+# prints its exit status; with EXPECTED, 1 unless the status is that.
+tmux_wait_exit() {
+    local expected=${1:-} limit=$(( ${2:-$TMUX_TIMEOUT} * 10 )) i status
+    for ((i = 0; i < limit; i++)); do
+        if [ -f "$TMUX_DIR/status" ]; then
+            status=$(cat "$TMUX_DIR/status")
+            echo "$status"
+            [ -z "$expected" ] || [ "$status" = "$expected" ]
+            return
+        fi
+        sleep 0.1
+    done
+    echo "timed out waiting for the command to end" >&2
+    return 1
+}
+
+# True while the command runs.
+tmux_running() { [ ! -f "$TMUX_DIR/status" ]; }
+
+# tmux_fail MESSAGE: shows the pane and ends the test with status 1.
+tmux_fail() {
+    echo "FAIL: $*" >&2
+    echo "---- screen ----" >&2
+    tmux_screen >&2 || true
+    echo "----------------" >&2
+    exit 1
+}
+
+# tmux_expect TEXT MESSAGE: fails unless the pane shows TEXT now.
+tmux_expect() { tmux_screen | grep -qF -- "$1" || tmux_fail "$2 (no '$1' on the screen)"; }
