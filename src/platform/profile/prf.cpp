@@ -1,37 +1,588 @@
-// The profile services (first stubs; the real layer follows).
+// The profile services: handles onto profiles held in memory, the queries and
+// writes of the programs, the program groups, and saving.  One mutex guards
+// the whole layer: the backup worker reads and writes profiles while the main
+// thread may save.
 #include "platform/prf.h"
 
-HINI PrfOpenProfile(HAB, const char*) { return 0; }
-BOOL PrfCloseProfile(HINI) { return FALSE; }
-BOOL PrfQueryProfileData(HINI, const char*, const char*, void*, ULONG* size) {
-    if (size) *size = 0;
-    return FALSE;
-}
-BOOL PrfQueryProfileSize(HINI, const char*, const char*, ULONG* size) {
-    if (size) *size = 0;
-    return FALSE;
-}
-BOOL PrfWriteProfileData(HINI, const char*, const char*, const void*, ULONG) { return FALSE; }
-ULONG PrfQueryProgramTitles(HINI, HPROGRAM, void*, ULONG, ULONG* count) {
-    if (count) *count = 0;
-    return 0;
-}
-HPROGRAM PrfCreateGroup(HINI, const char*, UCHAR) { return 0; }
-ULONG PrfQueryDefinition(HINI, HPROGRAM, void*, ULONG) { return 0; }
-HPROGRAM PrfAddProgram(HINI, const void*, HPROGRAM) { return 0; }
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-namespace platform {
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
-BOOL PrfSaveProfile(HINI) { return FALSE; }
-BOOL PrfSaveAll() { return TRUE; }
-const std::string& PrfLastError() {
+#include "platform/cp850.h"
+#include "platform/dos.h"
+#include "platform/profile/profile_format.h"
+#include "platform/profile/program_list.h"
+#include "platform/profile/starter.h"
+#include "platform/profile/storage.h"
+
+namespace {
+
+using platform::profile::Profile;
+
+struct LoadedProfile {
+    std::string hostPath;   // canonical, so that two names of one file meet here
+    std::string shownPath;  // as messages name it (code page 850)
+    Profile data;
+    bool dirty = false;
+    int handles = 0;         // open handles from PrfOpenProfile
+    bool pinned = false;     // the user or the system profile
+};
+
+struct Layer {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<LoadedProfile>> profiles;
+    std::unordered_map<HINI, LoadedProfile*> handles;
+    LoadedProfile* user = nullptr;
+    LoadedProfile* system = nullptr;
+    HINI nextHandle = 1;  // never reused, so a stale handle never reaches another profile
+};
+
+Layer& TheLayer() {
+    static Layer layer;
+    return layer;
+}
+
+std::string& ErrorSlot() {
     static thread_local std::string error;
     return error;
 }
-bool PrfStartup(std::string& error) {
-    error = "The profile services are not built yet";
-    return false;
+
+void Fail(std::string message) { ErrorSlot() = std::move(message); }
+
+LoadedProfile* Resolve(Layer& layer, HINI hini) {
+    if (hini == HINI_USERPROFILE) {
+        if (!layer.user) Fail("The user profile is not loaded");
+        return layer.user;
+    }
+    if (hini == HINI_SYSTEMPROFILE) {
+        if (!layer.system) Fail("The system profile is not loaded");
+        return layer.system;
+    }
+    const auto it = layer.handles.find(hini);
+    if (it == layer.handles.end()) {
+        Fail("The profile handle " + std::to_string(hini) + " is not open");
+        return nullptr;
+    }
+    return it->second;
 }
-void PrfShutdown() {}
+
+LoadedProfile* FindLoaded(Layer& layer, const std::string& canonical) {
+    for (const auto& p : layer.profiles) {
+        if (p->hostPath == canonical) return p.get();
+    }
+    return nullptr;
+}
+
+// A host path as a message shows it: in code page 850 where it can be.
+std::string ShownHostPath(const std::string& hostPath) {
+    std::string cp;
+    return platform::Utf8ToCp850(hostPath, cp) ? cp : hostPath;
+}
+
+bool Save(LoadedProfile& p) {
+    if (!p.dirty) return true;
+    std::string reason;
+    if (!platform::profile::SaveFile(p.hostPath, p.data, reason)) {
+        Fail("Could not save " + p.shownPath + ": " + reason);
+        return false;
+    }
+    p.dirty = false;
+    return true;
+}
+
+void Forget(Layer& layer, LoadedProfile* p) {
+    layer.profiles.erase(std::remove_if(layer.profiles.begin(), layer.profiles.end(),
+                                        [&](const auto& q) { return q.get() == p; }),
+                         layer.profiles.end());
+}
+
+void Note(LoadedProfile& p, Profile::WriteResult r) {
+    if (r == Profile::WriteResult::changed) p.dirty = true;
+}
+
+// Copies a name list (each name with its NUL, then an empty name) of n names.
+template <class NameAt>
+BOOL PlaceList(std::size_t n, const NameAt& nameAt, void* buffer, ULONG* size) {
+    std::uint64_t need = 1;
+    for (std::size_t i = 0; i < n; ++i) need += nameAt(i).size() + 1;
+    if (!buffer || need > *size) {
+        Fail("The list needs " + std::to_string(need) + " bytes, " + std::to_string(*size) + " were given");
+        *size = 0;
+        return FALSE;
+    }
+    char* out = static_cast<char*>(buffer);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view name = nameAt(i);
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
+        *out++ = '\0';
+    }
+    *out = '\0';
+    *size = static_cast<ULONG>(need);
+    return TRUE;
+}
+
+// What PrfQueryProfileData and PrfQueryProfileSize look at: the application
+// list, an application's key list or one value.  False when it is not there.
+struct Target {
+    std::int64_t app = -1;
+    std::int64_t key = -1;
+};
+
+bool Locate(const LoadedProfile& p, const char* app, const char* key, Target& t) {
+    if (!app) return true;
+    t.app = p.data.FindApp(app);
+    if (t.app < 0) {
+        Fail(std::string("The profile has no application \"") + app + "\"");
+        return false;
+    }
+    if (!key) return true;
+    t.key = p.data.FindKey(static_cast<std::size_t>(t.app), key);
+    if (t.key < 0) {
+        Fail(std::string("The application \"") + app + "\" has no key \"" + key + "\"");
+        return false;
+    }
+    return true;
+}
+
+std::uint64_t ListSize(const Profile& data, const Target& t) {
+    std::uint64_t need = 1;
+    if (t.app < 0) {
+        for (std::size_t a = 0; a < data.AppCount(); ++a) need += data.AppName(a).size() + 1;
+    } else {
+        const auto a = static_cast<std::size_t>(t.app);
+        for (std::size_t k = 0; k < data.KeyCount(a); ++k) need += data.KeyName(a, k).size() + 1;
+    }
+    return need;
+}
+
+// ---------------------------------------------------------------- start-up
+
+std::string HomeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return {};
+}
+
+// Creates the directory and its parents (0700: they hold the user's settings).
+bool MakeDirectories(const std::string& dir, std::string& reason) {
+    std::string path;
+    std::size_t at = 0;
+    while (at <= dir.size()) {
+        std::size_t slash = dir.find('/', at);
+        if (slash == std::string::npos) slash = dir.size();
+        path = dir.substr(0, slash);
+        at = slash + 1;
+        if (path.empty()) continue;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+            reason = std::strerror(errno);
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        reason = "not a directory";
+        return false;
+    }
+    return true;
+}
+
+// Loads the user or the system profile from a host path, creating it with the
+// starter content when absent.  The message is for the host's terminal (UTF-8).
+LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, bool makeDirectory,
+                                  Profile (*starter)(), std::string& error) {
+    if (makeDirectory) {
+        std::string reason;
+        const std::string dir = hostPath.substr(0, hostPath.rfind('/'));
+        if (!MakeDirectories(dir, reason)) {
+            error = "Could not create the directory " + dir + ": " + reason;
+            return nullptr;
+        }
+    }
+    std::string canonical, reason;
+    if (!platform::profile::CanonicalPath(hostPath, canonical, reason)) {
+        error = "Could not open " + hostPath + ": " + reason;
+        return nullptr;
+    }
+    if (LoadedProfile* same = FindLoaded(layer, canonical)) return same;
+
+    auto p = std::make_unique<LoadedProfile>();
+    p->hostPath = canonical;
+    p->shownPath = ShownHostPath(hostPath);
+    p->pinned = true;
+    switch (platform::profile::LoadFile(canonical, p->data, reason)) {
+    case platform::profile::LoadStatus::ok:
+        break;
+    case platform::profile::LoadStatus::absent:
+        p->data = starter();
+        if (!platform::profile::SaveFile(canonical, p->data, reason)) {
+            error = "Could not create " + hostPath + ": " + reason;
+            return nullptr;
+        }
+        break;
+    case platform::profile::LoadStatus::notProfile:
+        error = hostPath + " is not a profile: " + reason;
+        return nullptr;
+    case platform::profile::LoadStatus::failed:
+        error = "Could not read " + hostPath + ": " + reason;
+        return nullptr;
+    }
+    layer.profiles.push_back(std::move(p));
+    return layer.profiles.back().get();
+}
+
+void ShutdownLocked(Layer& layer) {
+    for (const auto& p : layer.profiles) Save(*p);
+    layer.profiles.clear();
+    layer.handles.clear();
+    layer.user = layer.system = nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the operations
+
+HINI PrfOpenProfile(HAB, const char* path) {
+    if (!path || !*path) {
+        Fail("No profile file was named");
+        return 0;
+    }
+    std::string host;
+    if (!platform::HostPathFromPlatform(path, host)) {
+        Fail(std::string("Cannot open ") + path + ": not a valid path on drive C:");
+        return 0;
+    }
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    std::string canonical, reason;
+    if (!platform::profile::CanonicalPath(host, canonical, reason)) {
+        Fail(std::string("Cannot open ") + path + ": " + reason);
+        return 0;
+    }
+    LoadedProfile* p = FindLoaded(layer, canonical);
+    if (!p) {
+        auto fresh = std::make_unique<LoadedProfile>();
+        fresh->hostPath = canonical;
+        fresh->shownPath = path;
+        switch (platform::profile::LoadFile(canonical, fresh->data, reason)) {
+        case platform::profile::LoadStatus::ok:
+            break;
+        case platform::profile::LoadStatus::absent:
+            // Created at once, so that a directory that cannot take it shows now.
+            if (!platform::profile::SaveFile(canonical, fresh->data, reason)) {
+                Fail(std::string("Could not create ") + path + ": " + reason);
+                return 0;
+            }
+            break;
+        case platform::profile::LoadStatus::notProfile:
+            Fail(std::string(path) + " is not a profile: " + reason);
+            return 0;
+        case platform::profile::LoadStatus::failed:
+            Fail(std::string("Could not read ") + path + ": " + reason);
+            return 0;
+        }
+        layer.profiles.push_back(std::move(fresh));
+        p = layer.profiles.back().get();
+    }
+    const HINI handle = layer.nextHandle++;
+    if (layer.nextHandle <= 0) layer.nextHandle = 1;
+    layer.handles[handle] = p;
+    ++p->handles;
+    return handle;
+}
+
+BOOL PrfCloseProfile(HINI hini) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    if (hini == HINI_USERPROFILE || hini == HINI_SYSTEMPROFILE) {
+        Fail("The user and system profiles stay open");
+        return FALSE;
+    }
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return FALSE;
+    layer.handles.erase(hini);
+    --p->handles;
+    const bool saved = Save(*p);
+    // A profile whose save failed stays in memory, still changed, so that the
+    // next idle save (or a later open of the same file) can still keep it.
+    if (p->handles == 0 && !p->pinned && saved) Forget(layer, p);
+    return saved ? TRUE : FALSE;
+}
+
+BOOL PrfQueryProfileData(HINI hini, const char* app, const char* key, void* buffer, ULONG* size) {
+    if (!size) {
+        Fail("No size was given");
+        return FALSE;
+    }
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    Target t;
+    if (!p || !Locate(*p, app, key, t)) {
+        *size = 0;
+        return FALSE;
+    }
+    const Profile& data = p->data;
+    if (t.app < 0)
+        return PlaceList(data.AppCount(), [&](std::size_t i) { return data.AppName(i); }, buffer, size);
+    const auto a = static_cast<std::size_t>(t.app);
+    if (t.key < 0)
+        return PlaceList(data.KeyCount(a), [&](std::size_t i) { return data.KeyName(a, i); }, buffer, size);
+    const std::string_view value = data.Value(a, static_cast<std::size_t>(t.key));
+    if (value.size() > *size || (!buffer && !value.empty())) {
+        Fail("The value needs " + std::to_string(value.size()) + " bytes, " + std::to_string(*size) +
+             " were given");
+        *size = 0;
+        return FALSE;
+    }
+    if (!value.empty()) std::memcpy(buffer, value.data(), value.size());
+    *size = static_cast<ULONG>(value.size());
+    return TRUE;
+}
+
+BOOL PrfQueryProfileSize(HINI hini, const char* app, const char* key, ULONG* size) {
+    if (!size) {
+        Fail("No size was given");
+        return FALSE;
+    }
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    Target t;
+    if (!p || !Locate(*p, app, key, t)) {
+        *size = 0;
+        return FALSE;
+    }
+    if (t.key >= 0) {
+        *size = static_cast<ULONG>(p->data.Value(static_cast<std::size_t>(t.app), static_cast<std::size_t>(t.key)).size());
+        return TRUE;
+    }
+    const std::uint64_t need = ListSize(p->data, t);
+    if (need > 0xFFFFFFFFu) {
+        Fail("The list is larger than 4 GB");
+        *size = 0;
+        return FALSE;
+    }
+    *size = static_cast<ULONG>(need);
+    return TRUE;
+}
+
+BOOL PrfWriteProfileData(HINI hini, const char* app, const char* key, const void* value, ULONG length) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return FALSE;
+    if (!app || !Profile::ValidName(app)) {
+        Fail("An application name must have 1 to 65,534 characters");
+        return FALSE;
+    }
+    if (!key || !Profile::ValidName(key)) {
+        Fail("A key name must have 1 to 65,534 characters");
+        return FALSE;
+    }
+    if (length > platform::profile::kMaxValueLength) {
+        Fail("A value holds at most 65,535 bytes, not " + std::to_string(length));
+        return FALSE;
+    }
+    if (!value && length > 0) {
+        Fail("No value was given");
+        return FALSE;
+    }
+    const std::string_view bytes = length ? std::string_view(static_cast<const char*>(value), length) : "";
+    const Profile::WriteResult r = p->data.Write(app, key, bytes);
+    if (r == Profile::WriteResult::tooLarge) {
+        Fail("The profile would grow past 4 GB");
+        return FALSE;
+    }
+    Note(*p, r);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- groups and programs
+
+ULONG PrfQueryProgramTitles(HINI hini, HPROGRAM group, void* buffer, ULONG capacity, ULONG* count) {
+    if (count) *count = 0;
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return 0;
+    std::vector<platform::profile::ProgramEntry> programs;
+    if (!platform::profile::Programs(p->data, group, programs)) {
+        Fail("The profile has no group " + std::to_string(group));
+        return 0;
+    }
+    // Entries of 16 bytes first: handle, 8 bytes of 0, the title's offset from
+    // the buffer's start (addresses here are wider than 32 bits); then the titles.
+    std::uint64_t need = 16 * static_cast<std::uint64_t>(programs.size());
+    for (const auto& prog : programs) need += prog.title.size() + 1;
+    if (programs.empty()) return 0;
+    if (!buffer || !count || need > capacity) {
+        Fail("The program titles need " + std::to_string(need) + " bytes, " + std::to_string(capacity) +
+             " were given");
+        return 0;
+    }
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::uint64_t titleAt = 16 * static_cast<std::uint64_t>(programs.size());
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        unsigned char* entry = out + 16 * i;
+        std::memset(entry, 0, 16);
+        for (int b = 0; b < 4; ++b) {
+            entry[b] = static_cast<unsigned char>((programs[i].handle >> (8 * b)) & 0xFF);
+            entry[12 + b] = static_cast<unsigned char>((titleAt >> (8 * b)) & 0xFF);
+        }
+        std::memcpy(out + titleAt, programs[i].title.c_str(), programs[i].title.size() + 1);
+        titleAt += programs[i].title.size() + 1;
+    }
+    *count = static_cast<ULONG>(programs.size());
+    return static_cast<ULONG>(need);
+}
+
+HPROGRAM PrfCreateGroup(HINI hini, const char* title, UCHAR visibility) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return 0;
+    if (!title) {
+        Fail("No group title was given");
+        return 0;
+    }
+    bool changed = false;
+    std::string error;
+    const HPROGRAM group = platform::profile::CreateGroup(p->data, title, visibility, changed, error);
+    if (!group) Fail(error);
+    if (changed) p->dirty = true;
+    return group;
+}
+
+ULONG PrfQueryDefinition(HINI hini, HPROGRAM program, void* buffer, ULONG capacity) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return 0;
+    const std::string_view block = platform::profile::Definition(p->data, program);
+    if (block.empty()) {
+        Fail("The profile has no program " + std::to_string(program));
+        return 0;
+    }
+    if (!buffer || block.size() > capacity) {
+        Fail("The program definition needs " + std::to_string(block.size()) + " bytes, " +
+             std::to_string(capacity) + " were given");
+        return 0;
+    }
+    std::memcpy(buffer, block.data(), block.size());
+    return static_cast<ULONG>(block.size());
+}
+
+HPROGRAM PrfAddProgram(HINI hini, const void* details, HPROGRAM group) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return 0;
+    // The block carries its own length; it is read no further than that, and
+    // only once its magic has been seen.
+    const std::size_t length =
+        platform::profile::ReadProgramDetails(details, platform::profile::kMaxProgramDetails, nullptr);
+    if (length == 0) {
+        Fail("The program definition is not valid");
+        return 0;
+    }
+    bool changed = false;
+    std::string error;
+    const HPROGRAM program = platform::profile::AddProgram(
+        p->data, std::string_view(static_cast<const char*>(details), length), group, changed, error);
+    if (!program) Fail(error);
+    if (changed) p->dirty = true;
+    return program;
+}
+
+// ---------------------------------------------------------------- the layer
+
+namespace platform {
+
+BOOL PrfSaveProfile(HINI hini) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return FALSE;
+    return Save(*p) ? TRUE : FALSE;
+}
+
+BOOL PrfSaveAll() {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    bool all = true;
+    std::string first;
+    for (std::size_t i = 0; i < layer.profiles.size();) {
+        LoadedProfile& p = *layer.profiles[i];
+        if (!Save(p)) {
+            if (all) first = ErrorSlot();
+            all = false;
+        } else if (p.handles == 0 && !p.pinned) {
+            Forget(layer, &p);  // closed earlier while its save failed; now kept
+            continue;
+        }
+        ++i;
+    }
+    if (!all) Fail(first);
+    return all ? TRUE : FALSE;
+}
+
+const std::string& PrfLastError() { return ErrorSlot(); }
+
+bool PrfStartup(std::string& error) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    ShutdownLocked(layer);
+
+    std::string base;
+    const char* userEnv = std::getenv("USER_INI");
+    const char* systemEnv = std::getenv("SYSTEM_INI");
+    const bool userDefault = !userEnv || !*userEnv;
+    const bool systemDefault = !systemEnv || !*systemEnv;
+    if (userDefault || systemDefault) {
+        const char* xdg = std::getenv("XDG_CONFIG_HOME");
+        if (xdg && *xdg == '/') {
+            base = xdg;
+        } else {
+            const std::string home = HomeDirectory();
+            if (home.empty()) {
+                error = "Cannot find the profiles: set USER_INI and SYSTEM_INI, or HOME";
+                return false;
+            }
+            base = home + "/.config";
+        }
+        base += "/talvero";
+    }
+    const std::string userPath = userDefault ? base + "/OS2.INI" : userEnv;
+    const std::string systemPath = systemDefault ? base + "/OS2SYS.INI" : systemEnv;
+
+    LoadedProfile* user =
+        LoadStartupProfile(layer, userPath, userDefault, platform::profile::StarterUserProfile, error);
+    LoadedProfile* system =
+        user ? LoadStartupProfile(layer, systemPath, systemDefault, platform::profile::StarterSystemProfile, error)
+             : nullptr;
+    if (!user || !system) {
+        layer.profiles.clear();
+        return false;
+    }
+    layer.user = user;
+    layer.system = system;
+    return true;
+}
+
+void PrfShutdown() {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    ShutdownLocked(layer);
+}
 
 }  // namespace platform

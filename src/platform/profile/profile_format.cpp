@@ -1,0 +1,394 @@
+#include "platform/profile/profile_format.h"
+
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace platform::profile {
+
+namespace {
+
+std::uint32_t Read32(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+std::uint16_t Read16(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+}
+
+void Put32(char* p, std::uint64_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void Put16(char* p, std::uint64_t v) {
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+// Text files named .INI are common: no NUL and no control characters besides
+// the usual white space in the first bytes.
+bool LooksLikeText(const char* data, std::size_t size) {
+    const std::size_t n = size < 512 ? size : 512;
+    if (n == 0) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A) return false;
+        if (c == 0x7F || c == 0xFF) return false;
+    }
+    return true;
+}
+
+std::size_t HashName(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+// Where a name or value of a record may lie.
+bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+    return offset <= size && length <= size - offset;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- NameIndex
+
+template <class NameOf>
+std::int64_t NameIndex::Find(std::string_view name, const NameOf& nameOf) const {
+    if (slots_.empty()) return -1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = HashName(name) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = slots_[i];
+        if (slot == 0) return -1;
+        if (nameOf(slot - 1) == name) return slot - 1;
+    }
+}
+
+template <class NameOf>
+void NameIndex::Insert(std::uint32_t pos, const NameOf& nameOf) {
+    if ((static_cast<std::size_t>(count_) + 1) * 4 > slots_.size() * 3) {
+        // Grow to keep the table at most three quarters full.
+        std::vector<std::uint32_t> old = std::move(slots_);
+        slots_.assign(old.empty() ? 8 : old.size() * 2, 0);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::uint32_t slot : old) {
+            if (slot == 0) continue;
+            std::size_t i = HashName(nameOf(slot - 1)) & mask;
+            while (slots_[i] != 0) i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = HashName(nameOf(pos)) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = pos + 1;
+    ++count_;
+}
+
+void NameIndex::Clear() {
+    slots_.clear();
+    count_ = 0;
+}
+
+// ---------------------------------------------------------------- reading
+
+bool Profile::CheckHeader(const char* data, std::size_t available, std::uint64_t fileSize,
+                          std::string& fault) {
+    if (fileSize == 0) {
+        fault = "the file is empty";
+        return false;
+    }
+    const bool text = LooksLikeText(data, available);
+    if (available < kHeaderSize || fileSize < kHeaderSize) {
+        fault = text ? "it is a text file, not a binary profile" : "its header is truncated";
+        return false;
+    }
+    if (Read32(data) != 0xFFFFFFFFu) {
+        fault = text ? "it is a text file, not a binary profile" : "it does not start with the profile signature";
+        return false;
+    }
+    const std::uint32_t sizeField = Read32(data + 8);
+    if (sizeField != fileSize) {
+        fault = "its size field says " + std::to_string(sizeField) + " bytes but the file has " +
+                std::to_string(fileSize);
+        return false;
+    }
+    return true;
+}
+
+bool Profile::ValidName(std::string_view name) {
+    return !name.empty() && name.size() <= kMaxNameLength && name.find('\0') == std::string_view::npos;
+}
+
+bool Profile::Parse(std::vector<char> bytes, Profile& out, std::string& fault) {
+    out = Profile();
+    const char* data = bytes.data();
+    const std::uint64_t size = bytes.size();
+    if (!CheckHeader(data, bytes.size(), size, fault)) return false;
+
+    Profile p;
+    p.arena_ = std::move(bytes);
+    data = p.arena_.data();
+    // Record starts already met, to find chains that loop or share records.
+    std::vector<bool> seenApp(size), seenKey(size);
+
+    // Reads a name of the given length fields at offset; "" after a fault.
+    auto readName = [&](const char* what, std::uint16_t len1, std::uint16_t len2, std::uint32_t offset,
+                        Span& name) {
+        if (len1 != len2) {
+            fault = std::string("the two lengths of ") + what + " disagree";
+            return false;
+        }
+        if (!Within(offset, len1, size)) {
+            fault = std::string(what) + " lies outside the file";
+            return false;
+        }
+        if (len1 == 0 || data[offset + len1 - 1] != '\0') {
+            fault = std::string(what) + " lacks its NUL";
+            return false;
+        }
+        if (len1 == 1) {
+            fault = std::string(what) + " is empty";
+            return false;
+        }
+        if (std::memchr(data + offset, '\0', len1 - 1u) != nullptr) {
+            fault = std::string(what) + " holds a NUL before its end";
+            return false;
+        }
+        name = {offset, static_cast<std::uint32_t>(len1 - 1u)};
+        return true;
+    };
+
+    std::uint32_t appOffset = Read32(data + 4);
+    while (appOffset != 0) {
+        if (appOffset < kHeaderSize || !Within(appOffset, kAppRecordSize, size)) {
+            fault = "an application record lies outside the file";
+            return false;
+        }
+        if (seenApp[appOffset]) {
+            fault = "the application chain loops";
+            return false;
+        }
+        seenApp[appOffset] = true;
+        const char* rec = data + appOffset;
+        Span appName;
+        if (!readName("an application name", Read16(rec + 12), Read16(rec + 14), Read32(rec + 16), appName))
+            return false;
+        if (p.FindApp(p.View(appName)) >= 0) {
+            fault = "two applications have the same name";
+            return false;
+        }
+        const std::size_t app = p.apps_.size();
+        p.apps_.push_back(App{appName, {}, {}});
+        p.index_.Insert(static_cast<std::uint32_t>(app), [&](std::uint32_t i) { return p.View(p.apps_[i].name); });
+        p.liveBytes_ += appName.length;
+        p.fileSize_ += kAppRecordSize + appName.length + 1;
+
+        const std::uint32_t firstKey = Read32(rec + 4);
+        std::uint32_t keyOffset = firstKey;
+        while (keyOffset != 0) {
+            if (keyOffset < kHeaderSize || !Within(keyOffset, kKeyRecordSize, size)) {
+                fault = "a key record lies outside the file";
+                return false;
+            }
+            if (seenKey[keyOffset]) {
+                // Met before: in this chain it is a loop, else two applications share it.
+                bool loop = false;
+                std::size_t steps = 0;
+                for (std::uint32_t o = firstKey; o != 0 && steps <= p.apps_[app].keys.size(); ++steps) {
+                    if (o == keyOffset) {
+                        loop = true;
+                        break;
+                    }
+                    o = Read32(data + o);
+                }
+                fault = loop ? "a key chain loops" : "two applications share a key record";
+                return false;
+            }
+            seenKey[keyOffset] = true;
+            const char* key = data + keyOffset;
+            Span keyName;
+            if (!readName("a key name", Read16(key + 8), Read16(key + 10), Read32(key + 12), keyName)) return false;
+            const std::uint16_t valueLen = Read16(key + 16);
+            if (valueLen != Read16(key + 18)) {
+                fault = "the two lengths of a value disagree";
+                return false;
+            }
+            const std::uint32_t valueOffset = Read32(key + 20);
+            if (!Within(valueOffset, valueLen, size)) {
+                fault = "a value lies outside the file";
+                return false;
+            }
+            App& a = p.apps_[app];
+            auto keyNameOf = [&](std::uint32_t i) { return p.View(a.keys[i].name); };
+            if (a.index.Find(p.View(keyName), keyNameOf) >= 0) {
+                fault = "an application has two keys of the same name";
+                return false;
+            }
+            a.keys.push_back(Key{keyName, {valueLen ? valueOffset : 0, valueLen}});
+            a.index.Insert(static_cast<std::uint32_t>(a.keys.size() - 1), keyNameOf);
+            p.liveBytes_ += keyName.length + valueLen;
+            p.fileSize_ += kKeyRecordSize + keyName.length + 1 + valueLen;
+            keyOffset = Read32(key);
+        }
+        appOffset = Read32(rec);
+    }
+    out = std::move(p);
+    return true;
+}
+
+// ---------------------------------------------------------------- lookups
+
+std::int64_t Profile::FindApp(std::string_view name) const {
+    return index_.Find(name, [&](std::uint32_t i) { return View(apps_[i].name); });
+}
+
+std::int64_t Profile::FindKey(std::size_t app, std::string_view name) const {
+    const App& a = apps_[app];
+    return a.index.Find(name, [&](std::uint32_t i) { return View(a.keys[i].name); });
+}
+
+std::size_t Profile::TotalKeys() const {
+    std::size_t n = 0;
+    for (const App& a : apps_) n += a.keys.size();
+    return n;
+}
+
+bool Profile::operator==(const Profile& other) const {
+    if (apps_.size() != other.apps_.size()) return false;
+    for (std::size_t a = 0; a < apps_.size(); ++a) {
+        if (AppName(a) != other.AppName(a) || KeyCount(a) != other.KeyCount(a)) return false;
+        for (std::size_t k = 0; k < KeyCount(a); ++k) {
+            if (KeyName(a, k) != other.KeyName(a, k) || Value(a, k) != other.Value(a, k)) return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- changes
+
+void Profile::Compact(std::size_t more) {
+    const std::uint64_t garbage = arena_.size() - liveBytes_;
+    const bool mustCompact = arena_.size() + more > std::numeric_limits<std::uint32_t>::max();
+    if (!mustCompact && (arena_.size() + more <= arena_.capacity() || garbage < 65536 ||
+                         garbage < arena_.size() / 2))
+        return;
+    std::vector<char> fresh;
+    fresh.reserve(static_cast<std::size_t>(liveBytes_) + more);
+    auto move = [&](Span& s) {
+        const std::uint32_t at = static_cast<std::uint32_t>(fresh.size());
+        fresh.insert(fresh.end(), arena_.begin() + s.offset, arena_.begin() + s.offset + s.length);
+        s.offset = s.length ? at : 0;
+    };
+    for (App& a : apps_) {
+        move(a.name);
+        for (Key& k : a.keys) {
+            move(k.name);
+            move(k.value);
+        }
+    }
+    arena_ = std::move(fresh);
+}
+
+Profile::Span Profile::Append(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const Span s{static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(bytes.size())};
+    arena_.insert(arena_.end(), bytes.begin(), bytes.end());
+    liveBytes_ += bytes.size();
+    return s;
+}
+
+std::size_t Profile::NewApp(std::string_view name) {
+    const std::size_t app = apps_.size();
+    apps_.push_back(App{Append(name), {}, {}});
+    index_.Insert(static_cast<std::uint32_t>(app), [&](std::uint32_t i) { return View(apps_[i].name); });
+    fileSize_ += kAppRecordSize + name.size() + 1;
+    return app;
+}
+
+Profile::WriteResult Profile::AddApp(std::string_view app) {
+    if (FindApp(app) >= 0) return WriteResult::unchanged;
+    if (fileSize_ + kAppRecordSize + app.size() + 1 > std::numeric_limits<std::uint32_t>::max())
+        return WriteResult::tooLarge;
+    const std::string copy(app);  // the name may lie in the arena, which moves
+    Compact(copy.size());
+    NewApp(copy);
+    return WriteResult::changed;
+}
+
+Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, std::string_view value) {
+    std::int64_t a = FindApp(app);
+    std::int64_t k = a >= 0 ? FindKey(static_cast<std::size_t>(a), key) : -1;
+    std::uint64_t grows = value.size();
+    if (k >= 0) {
+        if (Value(static_cast<std::size_t>(a), static_cast<std::size_t>(k)) == value) return WriteResult::unchanged;
+        grows -= std::min<std::uint64_t>(grows, apps_[a].keys[k].value.length);
+    } else {
+        grows += kKeyRecordSize + key.size() + 1;
+        if (a < 0) grows += kAppRecordSize + app.size() + 1;
+    }
+    if (fileSize_ + grows > std::numeric_limits<std::uint32_t>::max()) return WriteResult::tooLarge;
+
+    // The texts may lie in the arena itself (a copy within one profile).
+    const std::string appCopy(a < 0 ? app : std::string_view());
+    const std::string keyCopy(k < 0 ? key : std::string_view());
+    const std::string valueCopy(value);
+    Compact(appCopy.size() + keyCopy.size() + valueCopy.size());
+    if (a < 0) a = static_cast<std::int64_t>(NewApp(appCopy));
+    App& target = apps_[static_cast<std::size_t>(a)];
+    if (k >= 0) {
+        Key& existing = target.keys[static_cast<std::size_t>(k)];
+        liveBytes_ -= existing.value.length;
+        fileSize_ -= existing.value.length;
+        existing.value = Append(valueCopy);
+    } else {
+        target.keys.push_back(Key{Append(keyCopy), Append(valueCopy)});
+        target.index.Insert(static_cast<std::uint32_t>(target.keys.size() - 1),
+                            [&](std::uint32_t i) { return View(target.keys[i].name); });
+        fileSize_ += kKeyRecordSize + keyCopy.size() + 1;
+    }
+    fileSize_ += valueCopy.size();
+    return WriteResult::changed;
+}
+
+// ---------------------------------------------------------------- writing
+
+bool Profile::Serialise(std::vector<char>& out) const {
+    if (fileSize_ > std::numeric_limits<std::uint32_t>::max()) return false;
+    out.assign(static_cast<std::size_t>(fileSize_), '\0');
+    char* base = out.data();
+    Put32(base, 0xFFFFFFFFu);
+    Put32(base + 4, apps_.empty() ? 0 : kHeaderSize);
+    Put32(base + 8, fileSize_);
+    std::uint64_t at = kHeaderSize;
+    for (std::size_t a = 0; a < apps_.size(); ++a) {
+        const App& app = apps_[a];
+        char* rec = base + at;
+        const std::uint64_t nameAt = at + kAppRecordSize;
+        Put16(rec + 12, app.name.length + 1);
+        Put16(rec + 14, app.name.length + 1);
+        Put32(rec + 16, nameAt);
+        std::memcpy(base + nameAt, arena_.data() + app.name.offset, app.name.length);
+        at = nameAt + app.name.length + 1;
+        Put32(rec + 4, app.keys.empty() ? 0 : at);
+        for (std::size_t k = 0; k < app.keys.size(); ++k) {
+            const Key& key = app.keys[k];
+            char* krec = base + at;
+            const std::uint64_t keyNameAt = at + kKeyRecordSize;
+            const std::uint64_t valueAt = keyNameAt + key.name.length + 1;
+            Put16(krec + 8, key.name.length + 1);
+            Put16(krec + 10, key.name.length + 1);
+            Put32(krec + 12, keyNameAt);
+            Put16(krec + 16, key.value.length);
+            Put16(krec + 18, key.value.length);
+            Put32(krec + 20, valueAt);
+            std::memcpy(base + keyNameAt, arena_.data() + key.name.offset, key.name.length);
+            if (key.value.length) std::memcpy(base + valueAt, arena_.data() + key.value.offset, key.value.length);
+            at = valueAt + key.value.length;
+            Put32(krec, k + 1 < app.keys.size() ? at : 0);
+        }
+        Put32(rec, a + 1 < apps_.size() ? at : 0);
+    }
+    return true;
+}
+
+}  // namespace platform::profile

@@ -1,0 +1,113 @@
+// The binary profile format in memory: a profile as an ordered list of
+// applications, each an ordered list of keys with byte values, read from and
+// written to the bytes of a .INI file.  Pure: no files, no locks, no handles.
+//
+// Names and values live in one byte arena (at first the file's own bytes, so
+// that loading copies nothing); writes append to it and a compaction drops
+// the bytes that replaced values left behind.  Applications and keys are found
+// through hash indexes, so a lookup costs the same in 20 keys as in 20,000.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::profile {
+
+// The format's limits: a name holds at most 65,534 bytes (its length field
+// counts the NUL too), a value at most 65,535.
+constexpr std::size_t kMaxNameLength = 65534;
+constexpr std::size_t kMaxValueLength = 65535;
+constexpr std::size_t kHeaderSize = 20;
+constexpr std::size_t kAppRecordSize = 20;
+constexpr std::size_t kKeyRecordSize = 24;
+
+// An open-addressing table of positions (0..n-1) into a list of names; the
+// names themselves stay with their owner and are reached through nameOf(pos).
+class NameIndex {
+public:
+    template <class NameOf>
+    std::int64_t Find(std::string_view name, const NameOf& nameOf) const;
+    // Records position pos, whose name is not in the table yet.
+    template <class NameOf>
+    void Insert(std::uint32_t pos, const NameOf& nameOf);
+    void Clear();
+
+private:
+    std::vector<std::uint32_t> slots_;  // position + 1; 0 marks a free slot
+    std::uint32_t count_ = 0;
+};
+
+class Profile {
+public:
+    // Reads the bytes of a profile file, taking them over as the arena.  False
+    // with a fault in words ("key chain loops") when they are not a profile;
+    // out is then left empty.
+    static bool Parse(std::vector<char> bytes, Profile& out, std::string& fault);
+    // Checks the header alone against the file's real size, so that a large
+    // file that is not a profile is refused before it is read.
+    static bool CheckHeader(const char* data, std::size_t available, std::uint64_t fileSize,
+                            std::string& fault);
+
+    // The file's bytes in the usual layout: the header, then each application
+    // record followed by its name, each key record followed by its name and
+    // its value.  False when the result would not fit the format's 32-bit sizes.
+    bool Serialise(std::vector<char>& out) const;
+    std::uint64_t SerialisedSize() const { return fileSize_; }
+
+    std::size_t AppCount() const { return apps_.size(); }
+    std::string_view AppName(std::size_t app) const { return View(apps_[app].name); }
+    // -1 when absent.
+    std::int64_t FindApp(std::string_view name) const;
+
+    std::size_t KeyCount(std::size_t app) const { return apps_[app].keys.size(); }
+    std::string_view KeyName(std::size_t app, std::size_t key) const { return View(apps_[app].keys[key].name); }
+    std::string_view Value(std::size_t app, std::size_t key) const { return View(apps_[app].keys[key].value); }
+    std::int64_t FindKey(std::size_t app, std::string_view name) const;
+    std::size_t TotalKeys() const;
+
+    enum class WriteResult { unchanged, changed, tooLarge };
+    // Creates or replaces the key, creating the application when absent; the
+    // names must be valid (ValidName) and the value within kMaxValueLength.
+    // unchanged when the profile already held exactly this value; tooLarge
+    // when the file would pass the format's 4 GB.
+    WriteResult Write(std::string_view app, std::string_view key, std::string_view value);
+    // Adds an application without keys when absent.
+    WriteResult AddApp(std::string_view app);
+
+    // Same applications and keys in the same order with the same values.
+    bool operator==(const Profile& other) const;
+
+    // Non-empty, within the length limit and without a NUL inside.
+    static bool ValidName(std::string_view name);
+
+private:
+    struct Span {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+    struct Key {
+        Span name;
+        Span value;
+    };
+    struct App {
+        Span name;
+        std::vector<Key> keys;
+        NameIndex index;
+    };
+
+    std::string_view View(Span s) const { return {arena_.data() + s.offset, s.length}; }
+    Span Append(std::string_view bytes);
+    void Compact(std::size_t more);
+    std::size_t NewApp(std::string_view name);
+
+    std::vector<char> arena_;
+    std::uint64_t liveBytes_ = 0;  // arena bytes that names and values still use
+    std::uint64_t fileSize_ = kHeaderSize;  // what Serialise would produce
+    std::vector<App> apps_;
+    NameIndex index_;
+};
+
+}  // namespace platform::profile

@@ -1,0 +1,251 @@
+#include "platform/profile/program_list.h"
+
+#include <cstring>
+#include <limits>
+
+namespace platform::profile {
+
+namespace {
+
+std::uint32_t Get32(const unsigned char* b) {
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+void Put32(std::string& s, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void Put16(std::string& s, std::uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+}
+
+// A handle as written in names: decimal, no leading zero, never 0.
+bool ParseHandle(std::string_view text, HPROGRAM& handle) {
+    if (text.empty() || text.size() > 10 || text[0] == '0') return false;
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (v > std::numeric_limits<HPROGRAM>::max()) return false;
+    handle = static_cast<HPROGRAM>(v);
+    return true;
+}
+
+std::string_view GroupList(const Profile& profile) {
+    const std::int64_t app = profile.FindApp(kProgramListApp);
+    if (app < 0) return {};
+    const std::int64_t key = profile.FindKey(static_cast<std::size_t>(app), kProgramListKey);
+    if (key < 0) return {};
+    return profile.Value(static_cast<std::size_t>(app), static_cast<std::size_t>(key));
+}
+
+std::string RecordTitle(const char* record) {
+    const char* title = record + 6;
+    return std::string(title, strnlen(title, kGroupTitleField));
+}
+
+// One more than the highest handle that the profile holds anywhere; 0 when
+// the sequence is used up.
+HPROGRAM NextHandle(const Profile& profile) {
+    std::uint64_t highest = 0;
+    const std::string_view list = GroupList(profile);
+    for (std::size_t at = 0; at + kGroupRecordSize <= list.size(); at += kGroupRecordSize)
+        highest = std::max<std::uint64_t>(highest, Get32(reinterpret_cast<const unsigned char*>(list.data() + at)));
+    for (std::size_t a = 0; a < profile.AppCount(); ++a) {
+        const std::string_view name = profile.AppName(a);
+        HPROGRAM h = 0;
+        if (!name.starts_with(kGroupAppPrefix) || !ParseHandle(name.substr(kGroupAppPrefix.size()), h)) continue;
+        highest = std::max<std::uint64_t>(highest, h);
+        for (std::size_t k = 0; k < profile.KeyCount(a); ++k) {
+            if (ParseHandle(profile.KeyName(a, k), h)) highest = std::max<std::uint64_t>(highest, h);
+        }
+    }
+    return highest >= std::numeric_limits<HPROGRAM>::max() ? 0 : static_cast<HPROGRAM>(highest + 1);
+}
+
+}  // namespace
+
+std::string GroupAppName(HPROGRAM group) { return std::string(kGroupAppPrefix) + std::to_string(group); }
+
+bool BuildProgramDetails(const ProgramInfo& info, std::string& block) {
+    const std::string* texts[] = {&info.title, &info.executable, &info.parameters, &info.startupDir,
+                                  &info.environment};
+    std::size_t length = kProgramDetailsHeader;
+    for (const std::string* t : texts) {
+        if (t->find('\0') != std::string::npos) return false;
+        length += t->size() + 1;
+    }
+    if (info.title.empty() || length > kMaxProgramDetails) return false;
+    block.clear();
+    block.reserve(length);
+    Put32(block, kProgramDetailsMagic);
+    Put32(block, static_cast<std::uint32_t>(length));
+    Put16(block, kProgramDetailsVersion);
+    Put16(block, info.type);
+    Put32(block, 0);
+    for (const std::string* t : texts) block.append(t->c_str(), t->size() + 1);
+    return true;
+}
+
+std::size_t ReadProgramDetails(const void* details, std::size_t available, ProgramInfo* info) {
+    const auto* b = static_cast<const unsigned char*>(details);
+    if (!b || available < kProgramDetailsHeader) return 0;
+    // The magic first: only then is the length field worth believing.
+    if (Get32(b) != kProgramDetailsMagic) return 0;
+    const std::uint32_t length = Get32(b + 4);
+    if (length < kProgramDetailsHeader + 5 || length > kMaxProgramDetails || length > available) return 0;
+    if ((b[8] | b[9] << 8) != kProgramDetailsVersion) return 0;
+    const char* text = reinterpret_cast<const char*>(b) + kProgramDetailsHeader;
+    const char* end = reinterpret_cast<const char*>(b) + length;
+    std::string_view parts[5];
+    for (std::string_view& part : parts) {
+        const void* nul = std::memchr(text, '\0', static_cast<std::size_t>(end - text));
+        if (!nul) return 0;
+        part = std::string_view(text, static_cast<std::size_t>(static_cast<const char*>(nul) - text));
+        text = static_cast<const char*>(nul) + 1;
+    }
+    if (text != end || parts[0].empty()) return 0;
+    if (info) {
+        info->type = static_cast<std::uint16_t>(b[10] | b[11] << 8);
+        info->title = parts[0];
+        info->executable = parts[1];
+        info->parameters = parts[2];
+        info->startupDir = parts[3];
+        info->environment = parts[4];
+    }
+    return length;
+}
+
+std::vector<GroupInfo> Groups(const Profile& profile) {
+    std::vector<GroupInfo> groups;
+    const std::string_view list = GroupList(profile);
+    for (std::size_t at = 0; at + kGroupRecordSize <= list.size(); at += kGroupRecordSize) {
+        const char* rec = list.data() + at;
+        const auto* b = reinterpret_cast<const unsigned char*>(rec);
+        groups.push_back({Get32(b), static_cast<std::uint16_t>(b[4] | b[5] << 8), RecordTitle(rec)});
+    }
+    return groups;
+}
+
+bool HasGroup(const Profile& profile, HPROGRAM group) {
+    if (group == 0) return false;
+    const std::string_view list = GroupList(profile);
+    for (std::size_t at = 0; at + kGroupRecordSize <= list.size(); at += kGroupRecordSize) {
+        if (Get32(reinterpret_cast<const unsigned char*>(list.data() + at)) == group) return true;
+    }
+    return false;
+}
+
+HPROGRAM CreateGroup(Profile& profile, std::string_view title, std::uint8_t visibility, bool& changed,
+                     std::string& error) {
+    changed = false;
+    if (title.empty() || title.size() > kMaxGroupTitle || title.find('\0') != std::string_view::npos) {
+        error = "A group title must have 1 to 60 characters";
+        return 0;
+    }
+    const std::string_view list = GroupList(profile);
+    const std::size_t whole = list.size() / kGroupRecordSize * kGroupRecordSize;
+    for (std::size_t at = 0; at < whole; at += kGroupRecordSize) {
+        if (RecordTitle(list.data() + at) == title)
+            return Get32(reinterpret_cast<const unsigned char*>(list.data() + at));
+    }
+    const HPROGRAM handle = NextHandle(profile);
+    if (handle == 0) {
+        error = "The profile has no program handle left";
+        return 0;
+    }
+    std::string record;
+    Put32(record, handle);
+    Put16(record, visibility);
+    record.append(title);
+    record.resize(kGroupRecordSize, '\0');
+    // The new record goes behind the whole records; bytes past them stay behind it.
+    std::string value(list.substr(0, whole));
+    value += record;
+    value.append(list.substr(whole));
+    if (value.size() > kMaxValueLength) {
+        error = "The group list is full";
+        return 0;
+    }
+    const Profile::WriteResult r = profile.Write(kProgramListApp, kProgramListKey, value);
+    if (r == Profile::WriteResult::tooLarge) {
+        error = "The profile would grow past 4 GB";
+        return 0;
+    }
+    changed = r == Profile::WriteResult::changed;
+    return handle;
+}
+
+bool Programs(const Profile& profile, HPROGRAM group, std::vector<ProgramEntry>& out) {
+    out.clear();
+    const std::int64_t app = group ? profile.FindApp(GroupAppName(group)) : -1;
+    if (app < 0) return HasGroup(profile, group);
+    const auto a = static_cast<std::size_t>(app);
+    for (std::size_t k = 0; k < profile.KeyCount(a); ++k) {
+        HPROGRAM h = 0;
+        ProgramInfo info;
+        const std::string_view value = profile.Value(a, k);
+        if (!ParseHandle(profile.KeyName(a, k), h) || ReadProgramDetails(value.data(), value.size(), &info) == 0)
+            continue;  // not a program: left alone, never listed
+        out.push_back({h, std::move(info.title)});
+    }
+    return true;
+}
+
+std::string_view Definition(const Profile& profile, HPROGRAM program) {
+    if (program == 0) return {};
+    const std::string key = std::to_string(program);
+    for (std::size_t a = 0; a < profile.AppCount(); ++a) {
+        const std::string_view name = profile.AppName(a);
+        HPROGRAM g = 0;
+        if (!name.starts_with(kGroupAppPrefix) || !ParseHandle(name.substr(kGroupAppPrefix.size()), g)) continue;
+        const std::int64_t k = profile.FindKey(a, key);
+        if (k < 0) continue;
+        const std::string_view value = profile.Value(a, static_cast<std::size_t>(k));
+        if (ReadProgramDetails(value.data(), value.size(), nullptr) == value.size()) return value;
+    }
+    return {};
+}
+
+HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bool& changed,
+                    std::string& error) {
+    changed = false;
+    ProgramInfo info;
+    const std::size_t length = ReadProgramDetails(block.data(), block.size(), &info);
+    if (length == 0) {
+        error = "The program definition is not valid";
+        return 0;
+    }
+    block = block.substr(0, length);
+    if (!HasGroup(profile, group)) {
+        error = "The profile has no group " + std::to_string(group);
+        return 0;
+    }
+    const std::string app = GroupAppName(group);
+    HPROGRAM handle = 0;
+    std::vector<ProgramEntry> present;
+    Programs(profile, group, present);
+    for (const ProgramEntry& p : present) {
+        if (p.title == info.title) {
+            handle = p.handle;  // the same title: this program is replaced in its place
+            break;
+        }
+    }
+    if (handle == 0) handle = NextHandle(profile);
+    if (handle == 0) {
+        error = "The profile has no program handle left";
+        return 0;
+    }
+    const Profile::WriteResult r = profile.Write(app, std::to_string(handle), block);
+    if (r == Profile::WriteResult::tooLarge) {
+        error = "The profile would grow past 4 GB";
+        return 0;
+    }
+    changed = r == Profile::WriteResult::changed;
+    return handle;
+}
+
+}  // namespace platform::profile

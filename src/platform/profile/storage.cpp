@@ -1,0 +1,202 @@
+#include "platform/profile/storage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::profile {
+
+namespace {
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports the result (a deferred write error shows here).
+    int Close() {
+        const int r = ::close(fd_);
+        fd_ = -1;
+        return r;
+    }
+
+private:
+    int fd_;
+};
+
+// Reads up to n bytes; the count read, or -1 with errno.
+ssize_t ReadFully(int fd, char* data, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::read(fd, data + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+bool WriteFully(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t r = ::write(fd, data, n);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+void SplitPath(const std::string& path, std::string& dir, std::string& base) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        dir = ".";
+        base = path;
+    } else {
+        dir = slash == 0 ? "/" : path.substr(0, slash);
+        base = path.substr(slash + 1);
+    }
+}
+
+}  // namespace
+
+bool CanonicalPath(const std::string& hostPath, std::string& canonical, std::string& reason) {
+    char buffer[PATH_MAX];
+    if (::realpath(hostPath.c_str(), buffer)) {
+        canonical = buffer;
+        return true;
+    }
+    if (errno != ENOENT) {
+        reason = ErrorText(errno);
+        return false;
+    }
+    std::string dir, base;
+    SplitPath(hostPath, dir, base);
+    if (base.empty() || base == "." || base == "..") {
+        reason = "not a file name";
+        return false;
+    }
+    if (!::realpath(dir.c_str(), buffer)) {
+        reason = ErrorText(errno);
+        return false;
+    }
+    canonical = buffer;
+    if (canonical != "/") canonical += '/';
+    canonical += base;
+    return true;
+}
+
+LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reason) {
+    Fd fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return LoadStatus::absent;
+        reason = ErrorText(errno);
+        return LoadStatus::failed;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        reason = ErrorText(errno);
+        return LoadStatus::failed;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        reason = "it is a directory";
+        return LoadStatus::notProfile;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = "it is not a regular file";
+        return LoadStatus::notProfile;
+    }
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    // The header first: a large file that is no profile is refused unread.
+    char header[kHeaderSize];
+    const ssize_t got = ReadFully(fd.get(), header, sizeof header);
+    if (got < 0) {
+        reason = ErrorText(errno);
+        return LoadStatus::failed;
+    }
+    if (!Profile::CheckHeader(header, static_cast<std::size_t>(got), fileSize, reason)) return LoadStatus::notProfile;
+
+    std::vector<char> bytes(static_cast<std::size_t>(fileSize) + 1);
+    std::memcpy(bytes.data(), header, sizeof header);
+    const ssize_t rest = ReadFully(fd.get(), bytes.data() + kHeaderSize, bytes.size() - kHeaderSize);
+    if (rest < 0) {
+        reason = ErrorText(errno);
+        return LoadStatus::failed;
+    }
+    // One byte more was asked for, so that a file that grew while it was read shows.
+    bytes.resize(kHeaderSize + static_cast<std::size_t>(rest));
+    if (!Profile::Parse(std::move(bytes), out, reason)) return LoadStatus::notProfile;
+    return LoadStatus::ok;
+}
+
+bool SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason) {
+    std::vector<char> bytes;
+    if (!profile.Serialise(bytes)) {
+        reason = "the profile is larger than 4 GB";
+        return false;
+    }
+    std::string dir, base;
+    SplitPath(hostPath, dir, base);
+
+    struct stat old {};
+    const bool exists = ::stat(hostPath.c_str(), &old) == 0;
+    if (exists && ::access(hostPath.c_str(), W_OK) != 0) {
+        reason = ErrorText(errno);  // a read-only file is not replaced behind its owner's back
+        return false;
+    }
+
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int raw = -1;
+    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        temp = hostPath + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        // 0666 less the umask: the mode of a new file; an old file's mode follows below.
+        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (raw < 0 && errno != EEXIST) break;
+    }
+    if (raw < 0) {
+        reason = ErrorText(errno);
+        return false;
+    }
+    Fd fd(raw);
+    auto fail = [&](int error) {
+        reason = ErrorText(error);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    if (exists) {
+        // Owner first: a change of owner may clear mode bits that the chmod then sets.
+        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+            // Another owner cannot be kept by an ordinary user; the group may still be.
+            (void)::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
+        }
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(errno);
+    }
+    if (!WriteFully(fd.get(), bytes.data(), bytes.size())) return fail(errno);
+    if (::fsync(fd.get()) != 0) return fail(errno);
+    if (fd.Close() != 0) return fail(errno);
+    if (::rename(temp.c_str(), hostPath.c_str()) != 0) return fail(errno);
+    // The rename is durable once the directory is flushed.
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0) (void)::fsync(dirFd.get());
+    return true;
+}
+
+}  // namespace platform::profile
