@@ -1,0 +1,418 @@
+// The backup as the user meets it: the real program in a headless session,
+// menu command 1200, dialog 103, the worker and dialog 104.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backup/backup.h"
+#include "backup/profiles.h"
+#include "platform/dos.h"
+#include "platform/pm.h"
+#include "platform/prf.h"
+#include "shell/appstate.h"
+#include "shell/shell.h"
+#include "shell/workarea.h"
+#include "support/session.h"
+
+using namespace backup_test;
+using platform::VKey;
+using talvero_test::HeadlessSession;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A gate one thread waits at until another opens it.
+class Gate {
+public:
+    void Open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    bool WaitOpen(int timeoutMs = 10000) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
+struct Seen {
+    BackupEvent event;
+    bool onMainThread;  // the thread that runs the program's procedures
+};
+
+// What the hooks saw during one test; the hooks run on the program's threads.
+struct Recorder {
+    std::mutex mutex;
+    std::vector<Seen> seen;
+    std::thread::id programThread;
+    std::function<void(BackupEvent)> action;  // run at each event, outside the lock
+    std::function<void()> atNotice;
+    HINI failingSource = 0;  // replaces the user profile when not 0
+
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.clear();
+        action = nullptr;
+        atNotice = nullptr;
+        failingSource = 0;
+    }
+    std::vector<Seen> Seen_() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen;
+    }
+    int Count(BackupEvent e) {
+        int n = 0;
+        for (const Seen& s : Seen_()) {
+            n += s.event == e;
+        }
+        return n;
+    }
+    int IndexOf(BackupEvent e) {
+        const std::vector<Seen> all = Seen_();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i].event == e) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+};
+Recorder recorder;
+
+void OnEvent(BackupEvent event) {
+    std::function<void(BackupEvent)> action;
+    {
+        std::lock_guard<std::mutex> lock(recorder.mutex);
+        if (event == BackupEvent::RunDialogStarting) {
+            recorder.programThread = std::this_thread::get_id();
+        }
+        recorder.seen.push_back({event, std::this_thread::get_id() == recorder.programThread});
+        action = recorder.action;
+    }
+    if (event == BackupEvent::NoticePosted && recorder.atNotice) {
+        recorder.atNotice();
+    }
+    if (action) {
+        action(event);
+    }
+}
+
+HINI SwapSource(HINI profile) {
+    return profile == HINI_USERPROFILE && recorder.failingSource != 0 ? recorder.failingSource : profile;
+}
+
+class BackupDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recorder.Clear();
+        backupTestHooks.event = OnEvent;
+        backupTestHooks.source = SwapSource;
+        session_.Start(TalveroMain);
+        ASSERT_TRUE(session_.Running());
+    }
+    void TearDown() override {
+        session_.Alt('f');
+        session_.Char('x');
+        session_.Wait();
+        backupTestHooks = BackupTestHooks{};
+    }
+
+    std::string Root() const { return platform::DriveRoot(); }
+    // Moves the program to a directory of drive C: (a path below its root).
+    void ChangeTo(const std::string& dir) {
+        fs::create_directories(Root() + "/" + dir);
+        std::string platformDir = "C:\\" + dir;
+        for (char& c : platformDir) {
+            c = c == '/' ? '\\' : c;
+        }
+        session_.OnProgramThread([&] { DosChDir(platformDir.c_str(), 0); });
+    }
+    // Menu command 1200 by keyboard: the File menu, then Backup.
+    void OpenBackupDialog() {
+        session_.Alt('f');
+        session_.Char('b');
+        ASSERT_EQ(session_.ActiveDialogId(), 103);
+    }
+    std::string PathShown() {
+        const HWND dlg = session_.ActiveDialog();
+        char text[100] = {};
+        session_.OnProgramThread([&] { WinQueryDlgItemText(dlg, 4010, sizeof text, text); });
+        return text;
+    }
+    // Presses Enter in dialog 103 and waits until the backup has ended.
+    void RunBackup() {
+        session_.Key(VKey::Enter);
+        ASSERT_TRUE(session_.WaitUntil([] { return recorder.Count(BackupEvent::WorkerJoined) == 1; }));
+        session_.WaitIdle();
+    }
+    Entries Profile(HINI which) {
+        Entries entries;
+        session_.OnProgramThread([&] { entries = ReadProfile(which); });
+        return entries;
+    }
+    void ExpectWorkAreaReset() {
+        session_.OnProgramThread([] {
+            EXPECT_EQ(app.workFree, app.workBase);
+            EXPECT_EQ(app.workRemaining, kWorkAreaSize);
+        });
+    }
+
+    HeadlessSession session_;
+};
+
+TEST_F(BackupDialogTest, EnterCopiesBothProfilesIntoTheDirectoryShown) {
+    session_.OnProgramThread([] { ASSERT_TRUE(WorkReserve(500)); });
+    std::uintmax_t sizesAtNotice[2] = {};
+    recorder.atNotice = [&] {
+        sizesAtNotice[0] = fs::file_size(Root() + "/OS2SV.INI");
+        sizesAtNotice[1] = fs::file_size(Root() + "/OS2SYSSV.INI");
+    };
+    OpenBackupDialog();
+    EXPECT_EQ(PathShown(), "C:\\");
+    EXPECT_TRUE(session_.Shows("Backup OS2.INI and OS2SYS.INI"));
+    session_.Key(VKey::Enter);
+    ASSERT_TRUE(session_.WaitUntil([] { return recorder.Count(BackupEvent::WorkerJoined) == 1; }));
+    session_.WaitIdle();
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+
+    const Entries user = Profile(HINI_USERPROFILE);
+    const Entries system = Profile(HINI_SYSTEMPROFILE);
+    ASSERT_FALSE(user.empty());
+    ASSERT_FALSE(system.empty());
+    EXPECT_EQ(ReadProfileFile("C:\\OS2SV.INI"), user);
+    EXPECT_EQ(ReadProfileFile("C:\\OS2SYSSV.INI"), system);
+    // One notice, when both targets were already whole on disk.
+    EXPECT_EQ(recorder.Count(BackupEvent::NoticePosted), 1);
+    EXPECT_EQ(sizesAtNotice[0], fs::file_size(Root() + "/OS2SV.INI"));
+    EXPECT_EQ(sizesAtNotice[1], fs::file_size(Root() + "/OS2SYSSV.INI"));
+    ExpectWorkAreaReset();
+    // Back at the main window, which works as before.
+    EXPECT_TRUE(session_.Shows("OS2 INI File Management"));
+    OpenBackupDialog();
+    session_.Key(VKey::Esc);
+    EXPECT_EQ(session_.ActiveDialogId(), 0);
+}
+
+TEST_F(BackupDialogTest, OnlyEnterOnALineMovesAndTheShownDirectoryIsTheTarget) {
+    ChangeTo("BACKUP/INNER");
+    const HINI own = PrfOpenProfile(0, "C:\\BACKUP\\INNER\\OS2SV.INI");
+    ASSERT_TRUE(WriteEntries(own, {{"Own application", "Kept", "yes"}}));
+    PrfCloseProfile(own);
+
+    OpenBackupDialog();
+    EXPECT_EQ(PathShown(), "C:\\BACKUP\\INNER\\");
+    ASSERT_TRUE(session_.ClickText("[..]"));  // a single click only selects
+    EXPECT_EQ(PathShown(), "C:\\BACKUP\\INNER\\");
+    ASSERT_TRUE(session_.ClickText("Enter"));
+    ASSERT_TRUE(session_.WaitUntil([] { return recorder.Count(BackupEvent::WorkerJoined) == 1; }));
+    session_.WaitIdle();
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    Entries expected = {{"Own application", "Kept", "yes"}};
+    const Entries user = Profile(HINI_USERPROFILE);
+    expected.insert(expected.end(), user.begin(), user.end());
+    EXPECT_EQ(ReadProfileFile("C:\\BACKUP\\INNER\\OS2SV.INI"), expected);
+    EXPECT_TRUE(fs::exists(Root() + "/BACKUP/INNER/OS2SYSSV.INI"));
+    EXPECT_FALSE(fs::exists(Root() + "/BACKUP/OS2SV.INI"));
+
+    // The current directory stays; LN_ENTER on [..] goes up before the next Enter.
+    recorder.Clear();
+    OpenBackupDialog();
+    EXPECT_EQ(PathShown(), "C:\\BACKUP\\INNER\\");
+    ASSERT_TRUE(session_.ClickText("[..]", true));
+    EXPECT_EQ(PathShown(), "C:\\BACKUP\\");
+    ASSERT_TRUE(session_.ClickText("Enter"));
+    ASSERT_TRUE(session_.WaitUntil([] { return recorder.Count(BackupEvent::WorkerJoined) == 1; }));
+    EXPECT_EQ(ReadProfileFile("C:\\BACKUP\\OS2SV.INI"), user);
+    EXPECT_EQ(ReadProfileFile("C:\\BACKUP\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
+}
+
+TEST_F(BackupDialogTest, CancelAndCloseWriteNothingAndStartNoThread) {
+    const std::function<void(HeadlessSession&)> ways[] = {
+        [](HeadlessSession& s) { s.Key(VKey::Esc); },
+        [](HeadlessSession& s) { ASSERT_TRUE(s.ClickText("Cancel")); },
+        [](HeadlessSession& s) {
+            const HWND dlg = s.ActiveDialog();
+            s.OnProgramThread([dlg] { WinPostMsg(dlg, WM_CLOSE, 0, 0); });
+        },
+    };
+    for (const auto& cancel : ways) {
+        OpenBackupDialog();
+        cancel(session_);
+        session_.WaitIdle();
+        EXPECT_EQ(session_.ActiveDialogId(), 0);
+    }
+    EXPECT_TRUE(recorder.Seen_().empty());
+    EXPECT_FALSE(fs::exists(Root() + "/OS2SV.INI"));
+    EXPECT_FALSE(fs::exists(Root() + "/OS2SYSSV.INI"));
+}
+
+// The notice reaches dialog 104 whether the worker ends before the dialog has
+// initialised or after.
+TEST_F(BackupDialogTest, TheNoticeArrivesInEitherOrder) {
+    struct Order {
+        const char* what;
+        bool workerFirst;
+    };
+    for (const Order order : {Order{"worker ends first", true}, Order{"dialog first", false}}) {
+        SCOPED_TRACE(order.what);
+        recorder.Clear();
+        auto gate = std::make_shared<Gate>();
+        if (order.workerFirst) {
+            // The main thread holds back dialog 104 until the worker has ended.
+            recorder.action = [gate](BackupEvent e) {
+                if (e == BackupEvent::WorkerEnded) gate->Open();
+                if (e == BackupEvent::RunDialogStarting) {
+                    EXPECT_TRUE(gate->WaitOpen());
+                }
+            };
+        } else {
+            // The worker holds back until dialog 104 is up.
+            recorder.action = [gate](BackupEvent e) {
+                if (e == BackupEvent::RunDialogInitialised) gate->Open();
+                if (e == BackupEvent::WorkerStarted) {
+                    EXPECT_TRUE(gate->WaitOpen());
+                }
+            };
+        }
+        OpenBackupDialog();
+        RunBackup();
+        EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+        EXPECT_EQ(recorder.Count(BackupEvent::NoticePosted), 1);
+        const std::vector<Seen> seen = recorder.Seen_();
+        const int notice = recorder.IndexOf(BackupEvent::NoticePosted);
+        ASSERT_GE(notice, 0);
+        EXPECT_EQ(seen[notice].onMainThread, order.workerFirst);
+        EXPECT_LT(recorder.IndexOf(BackupEvent::NoticePosted), recorder.IndexOf(BackupEvent::RunDialogEnded));
+        EXPECT_EQ(ReadProfileFile("C:\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
+    }
+}
+
+// Esc in dialog 104 while the worker still copies: the main thread waits for
+// the worker before it goes back to the main window.
+TEST_F(BackupDialogTest, AnEarlyEndWaitsForTheWorker) {
+    auto gate = std::make_shared<Gate>();
+    recorder.action = [gate](BackupEvent e) {
+        if (e == BackupEvent::WorkerStarted) {
+                    EXPECT_TRUE(gate->WaitOpen());
+                }
+        if (e == BackupEvent::RunDialogEnded) gate->Open();
+    };
+    OpenBackupDialog();
+    session_.Key(VKey::Enter);
+    ASSERT_TRUE(session_.WaitUntil([&] { return session_.ActiveDialogId() == 104; }));
+    EXPECT_TRUE(session_.Shows("INI Backup Process Running"));
+    session_.Key(VKey::Esc);
+    ASSERT_TRUE(session_.WaitUntil([] { return recorder.Count(BackupEvent::WorkerJoined) == 1; }));
+    session_.WaitIdle();
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    const int ended = recorder.IndexOf(BackupEvent::RunDialogEnded);
+    const int workerEnded = recorder.IndexOf(BackupEvent::WorkerEnded);
+    const int joined = recorder.IndexOf(BackupEvent::WorkerJoined);
+    EXPECT_LT(ended, workerEnded);
+    EXPECT_LT(workerEnded, joined);
+    EXPECT_EQ(recorder.Count(BackupEvent::NoticePosted), 0);  // nobody left to tell
+    EXPECT_EQ(ReadProfileFile("C:\\OS2SV.INI"), Profile(HINI_USERPROFILE));
+    EXPECT_EQ(ReadProfileFile("C:\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
+    ExpectWorkAreaReset();
+}
+
+TEST_F(BackupDialogTest, ALargeProfileIsCopiedWhole) {
+    Entries big = {{"Big value", "Sixty KB", Bytes(60 * 1024)}};
+    for (int i = 0; i < 500; ++i) {  // an application list of about 20 KB
+        char name[64];
+        std::snprintf(name, sizeof name, "Application with a long name, number %04d", i);
+        big.push_back({name, "Key", Bytes(10, unsigned(i))});
+    }
+    for (int k = 0; k < 600; ++k) {  // a key list of about 18 KB
+        char key[64];
+        std::snprintf(key, sizeof key, "A key of many in one app, %04d", k);
+        big.push_back({"Many keys", key, Bytes(4, unsigned(k))});
+    }
+    session_.OnProgramThread([&] { ASSERT_TRUE(WriteEntries(HINI_USERPROFILE, big)); });
+    OpenBackupDialog();
+    RunBackup();
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();  // nothing to report
+    const Entries user = Profile(HINI_USERPROFILE);
+    ASSERT_GE(user.size(), big.size());
+    EXPECT_EQ(ReadProfileFile("C:\\OS2SV.INI"), user);
+}
+
+TEST_F(BackupDialogTest, AFailingApplicationListIsReportedAndTheCopyGoesOn) {
+    recorder.failingSource = 0x5A5A;  // a handle that was never opened
+    OpenBackupDialog();
+    RunBackup();
+    EXPECT_EQ(recorder.Count(BackupEvent::NoticePosted), 1);
+    EXPECT_TRUE(fs::exists(Root() + "/OS2SV.INI"));  // opened and closed, nothing in it
+    EXPECT_TRUE(ReadProfileFile("C:\\OS2SV.INI").empty());
+    EXPECT_EQ(ReadProfileFile("C:\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
+    EXPECT_TRUE(session_.Shows("C:\\OS2SV.INI")) << session_.Screen();
+    EXPECT_TRUE(session_.Shows("incomplete")) << session_.Screen();
+    session_.Key(VKey::Enter);
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+}
+
+TEST_F(BackupDialogTest, ATargetThatCannotBeWrittenIsReported) {
+    // A directory where the first target should be: it cannot be opened as a profile.
+    ChangeTo("TARGET");
+    fs::create_directory(Root() + "/TARGET/OS2SV.INI");
+    OpenBackupDialog();
+    RunBackup();
+    EXPECT_TRUE(session_.Shows("could not create")) << session_.Screen();
+    EXPECT_TRUE(session_.Shows("C:\\TARGET\\OS2SV.INI")) << session_.Screen();
+    session_.Key(VKey::Enter);
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    EXPECT_EQ(ReadProfileFile("C:\\TARGET\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
+
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "a read-only directory does not stop root";
+    }
+    ChangeTo("READONLY");
+    fs::permissions(Root() + "/READONLY", fs::perms::owner_read | fs::perms::owner_exec);
+    recorder.Clear();
+    OpenBackupDialog();
+    RunBackup();
+    for (const char* name : {"C:\\READONLY\\OS2SV.INI", "C:\\READONLY\\OS2SYSSV.INI"}) {
+        EXPECT_TRUE(session_.Shows(name)) << session_.Screen();
+        session_.Key(VKey::Enter);
+    }
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    fs::permissions(Root() + "/READONLY", fs::perms::owner_all);
+}
+
+TEST_F(BackupDialogTest, ADirectoryTooLongForTheNamesIsRefused) {
+    // C:\ and a name and \: 49 characters still fit, 50 do not.
+    const std::string fits(45, 'F');
+    const std::string tooLong(46, 'L');
+    ChangeTo(tooLong);
+    OpenBackupDialog();
+    ASSERT_EQ(PathShown().size(), 50u);
+    session_.Key(VKey::Enter);
+    EXPECT_TRUE(session_.Shows("too long")) << session_.Screen();
+    session_.Key(VKey::Enter);
+    EXPECT_EQ(session_.ActiveDialogId(), 103);  // still open, nothing started
+    EXPECT_TRUE(recorder.Seen_().empty());
+    EXPECT_TRUE(fs::is_empty(Root() + "/" + tooLong));
+    session_.Key(VKey::Esc);
+
+    ChangeTo(fits);
+    OpenBackupDialog();
+    ASSERT_EQ(PathShown().size(), 49u);
+    RunBackup();
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    EXPECT_EQ(ReadProfileFile(("C:\\" + fits + "\\OS2SYSSV.INI").c_str()), Profile(HINI_SYSTEMPROFILE));
+}
+
+}  // namespace
