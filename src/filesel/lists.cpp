@@ -1,9 +1,142 @@
-// The drive, directory and file lists of dialogs 102 and 103.
+// The drive, directory and file lists of dialogs 102 and 103, and the two
+// actions that move to the chosen drive or directory.  They work on the
+// process's current drive and directory and keep nothing of their own.
 #include "filesel/lists.h"
 
-SHORT FillCurrentDir(HWND, USHORT) { return -1; }
-SHORT FillDriveList(HWND, USHORT) { return -1; }
-SHORT FillDirList(HWND, USHORT) { return -1; }
-SHORT FillFileList(HWND, USHORT, const char*) { return -1; }
-void ApplyDriveChoice(HWND, USHORT, USHORT, USHORT, char*) {}
-void ApplyDirectoryChoice(HWND, USHORT, USHORT, USHORT, char*) {}
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/pm.h"
+
+namespace {
+
+constexpr USHORT kLineSize = 80;       // a directory or file line, terminator included
+constexpr USHORT kPathArea = 76;       // the path part of the current-directory text
+constexpr USHORT kDirMask = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+constexpr USHORT kFileMask = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM;
+
+// Lists every entry of a search whose line can be formed; lines that would
+// not fit the line buffer are left out.  False when the search cannot start.
+bool ListSearch(HWND dlg, USHORT list, const char* pattern, USHORT mask, const char* format, bool dirsOnly) {
+    HDIR dir = HDIR_SYSTEM;
+    USHORT count = 1;
+    FILEFINDBUF found;
+    if (DosFindFirst(pattern, &dir, mask, &found, sizeof found, &count, 0) != 0) return false;
+    char line[kLineSize];
+    while (count != 0) {
+        const bool isDir = (found.attrFile & FILE_DIRECTORY) != 0;
+        const bool isDot = found.achName[0] == '.' && found.achName[1] == '\0';
+        if (!dirsOnly || (isDir && !isDot)) {
+            const int n = std::snprintf(line, sizeof line, format, found.achName);
+            if (n >= 0 && n < static_cast<int>(sizeof line))
+                WinSendDlgItemMsg(dlg, list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(line));
+        }
+        DosFindNext(dir, &found, sizeof found, &count);
+    }
+    DosFindClose(dir);
+    return true;
+}
+
+// The selected line's text into lineText (at most limit bytes with the
+// terminator); false when no line is selected.
+bool ReadSelectedLine(HWND dlg, USHORT list, USHORT limit, char* lineText, SHORT& index) {
+    index = SHORT1FROMMR(WinSendDlgItemMsg(dlg, list, LM_QUERYSELECTION, 0, 0));
+    if (index == LIT_NONE || !lineText || limit == 0) return false;
+    lineText[0] = '\0';
+    WinSendDlgItemMsg(dlg, list, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), limit),
+                      MPFROMP(lineText));
+    return true;
+}
+
+}  // namespace
+
+SHORT FillCurrentDir(HWND dlg, USHORT id) {
+    char text[kLineSize];
+    USHORT drive = 0;
+    ULONG driveMap = 0;
+    if (DosQCurDisk(&drive, &driveMap) != 0) return -1;
+    text[0] = static_cast<char>(drive + 64);
+    text[1] = ':';
+    text[2] = '\\';
+    USHORT areaSize = kPathArea;
+    if (DosQCurDir(0, reinterpret_cast<BYTE*>(text + 3), &areaSize) != 0) return -1;
+    const std::size_t length = std::strlen(text);
+    if (text[length - 1] != '\\') {
+        text[length] = '\\';
+        text[length + 1] = '\0';
+    }
+    WinSetDlgItemText(dlg, id, text);
+    return 0;
+}
+
+SHORT FillDriveList(HWND dlg, USHORT list) {
+    USHORT drive = 0;
+    ULONG driveMap = 0;
+    if (DosQCurDisk(&drive, &driveMap) != 0) return -1;
+    WinSendDlgItemMsg(dlg, list, LM_DELETEALL, 0, 0);
+    char line[] = "  :";
+    for (int i = 0; i < 26; ++i) {
+        if ((driveMap >> i) & 1) {
+            line[1] = static_cast<char>('A' + i);
+            WinSendDlgItemMsg(dlg, list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line));
+        }
+    }
+    return 0;
+}
+
+SHORT FillDirList(HWND dlg, USHORT list) {
+    WinSendDlgItemMsg(dlg, list, LM_DELETEALL, 0, 0);
+    return ListSearch(dlg, list, "*.*", kDirMask, "[%s]", true) ? 0 : -1;
+}
+
+SHORT FillFileList(HWND dlg, USHORT list, const char* pattern) {
+    WinSendDlgItemMsg(dlg, list, LM_DELETEALL, 0, 0);
+    return ListSearch(dlg, list, pattern, kFileMask, "%s", false) ? 0 : -1;
+}
+
+void ApplyDriveChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, char* lineText) {
+    SHORT index;
+    if (!ReadSelectedLine(dlg, list, limit, lineText, index)) return;
+    if (notification != LN_ENTER) return;
+    USHORT saved = 0;
+    ULONG driveMap = 0;
+    DosQCurDisk(&saved, &driveMap);
+    const auto letter = static_cast<unsigned char>(lineText[0] != '\0' ? lineText[1] : '\0');
+    if (DosSelectDisk(static_cast<USHORT>(letter - 64)) != 0) DosSelectDisk(saved);
+    WinPostMsg(dlg, WM_INITDLG, 0, 0);
+}
+
+void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, char* lineText) {
+    SHORT index;
+    if (!ReadSelectedLine(dlg, list, limit, lineText, index)) return;
+    if (notification != LN_ENTER) return;
+    // Take the brackets off in place: [name] becomes name.
+    std::size_t i = 1;
+    bool closed = false;
+    while (i <= std::strlen(lineText)) {
+        if (lineText[i] == ']') {
+            closed = true;
+            break;
+        }
+        lineText[i - 1] = lineText[i];
+        ++i;
+    }
+    lineText[i - 1] = '\0';
+    if (closed) {
+        DosChDir(lineText, 0);
+    } else {
+        // The limit cut the line before its "]": the text holds only the start
+        // of the name, which may be another directory.  Read the line whole
+        // (every line fits the line buffer) and change to the one chosen.
+        char whole[kLineSize] = {};
+        WinSendDlgItemMsg(dlg, list, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), kLineSize),
+                          MPFROMP(whole));
+        const std::size_t n = std::strlen(whole);
+        if (n >= 2 && whole[0] == '[' && whole[n - 1] == ']') {
+            whole[n - 1] = '\0';
+            DosChDir(whole + 1, 0);
+        }
+    }
+    WinPostMsg(dlg, WM_INITDLG, 0, 0);
+}
