@@ -139,6 +139,15 @@ TEST(KeyDecode, EscAloneWaitsForTheDelayThenIsEsc) {
     EXPECT_EQ(decoder.Decode(partial, true, ev), partial.size());
     EXPECT_EQ(ev.type, InputEvent::Type::None);
 
+    // An endless sequence is not waited for.
+    std::u32string endless = U"\x1b[";
+    endless.append(100, U'1');
+    InputEvent dropped;
+    const std::size_t used = decoder.Decode(Chars(endless), false, dropped);
+    EXPECT_GT(used, 2u);
+    EXPECT_LT(used, endless.size());
+    EXPECT_EQ(dropped.type, InputEvent::Type::None);
+
     // Two Escs are two Esc keys, not Alt+Esc.
     const auto both = DecodeAll(decoder, Chars(U"\x1b\x1b"));
     ASSERT_EQ(both.size(), 2u);

@@ -12,6 +12,8 @@ namespace platform::term {
 namespace {
 
 constexpr char32_t kEsc = 0x1B;
+// Longer escape sequences are not keys: they are dropped, not waited for.
+constexpr std::size_t kMaxSequence = 32;
 
 KeyInfo Plain(VKey key) { return KeyInfo{key}; }
 KeyInfo Shifted(VKey key) { return KeyInfo{key, true}; }
@@ -233,6 +235,7 @@ std::size_t KeyDecoder::Decode(std::span<const KeyCode> codes, bool final, Input
             for (; i < codes.size(); ++i) {
                 const KeyCode& c = codes[i];
                 if (c.kind != KeyCode::Kind::Char || c.value < 0x20 || c.value > 0x7E) break;
+                if (i >= kMaxSequence) return i;
                 if (c.value >= 0x40) {
                     if (DecodeSgrMouse(params, c.value, event)) return i + 1;
                     SetKey(event, KeyFromSequence(params, c.value, ss3));
