@@ -4,6 +4,17 @@
 
 namespace platform::pm {
 
-void RegisterControlClasses() {}
+// The class procedures, one file each (controls_*.cpp).
+MRESULT ButtonProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+MRESULT StaticProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+MRESULT EntryFieldProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+MRESULT ListBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+
+void RegisterControlClasses() {
+    WinRegisterClass(0, WC_BUTTON, ButtonProc, 0, 0);
+    WinRegisterClass(0, WC_STATIC, StaticProc, 0, 0);
+    WinRegisterClass(0, WC_ENTRYFIELD, EntryFieldProc, 0, 0);
+    WinRegisterClass(0, WC_LISTBOX, ListBoxProc, 0, 0);
+}
 
 }  // namespace platform::pm

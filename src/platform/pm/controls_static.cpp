@@ -1,0 +1,99 @@
+// The static text class (WC_STATIC, SS_TEXT): left, centred or right-aligned
+// text; with DT_WORDBREAK wrapped at spaces into rows from the top, otherwise
+// one row, where right-aligned text that is too long shows its end.
+#include <string>
+#include <vector>
+
+#include "platform/pm.h"
+#include "platform/pm/internal.h"
+
+namespace platform::pm {
+namespace {
+
+// The rows of a word-broken text at the given width: breaks at spaces (and at
+// line ends); a word longer than a row is cut into pieces.
+std::vector<std::string> WrapText(const std::string& text, int width) {
+    std::vector<std::string> rows;
+    if (width <= 0) return rows;
+    const auto w = static_cast<std::size_t>(width);
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        std::string row;
+        std::size_t i = pos;
+        while (i < end) {
+            std::size_t wordEnd = text.find(' ', i);
+            if (wordEnd == std::string::npos || wordEnd > end) wordEnd = end;
+            std::string word = text.substr(i, wordEnd - i);
+            i = wordEnd + 1;
+            while (word.size() > w) {
+                if (!row.empty()) rows.push_back(std::move(row));
+                row.clear();
+                rows.push_back(word.substr(0, w));
+                word.erase(0, w);
+            }
+            if (word.empty()) continue;
+            if (row.empty()) {
+                row = std::move(word);
+            } else if (row.size() + 1 + word.size() <= w) {
+                row += ' ';
+                row += word;
+            } else {
+                rows.push_back(std::move(row));
+                row = std::move(word);
+            }
+        }
+        rows.push_back(std::move(row));
+        pos = end + 1;
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+int AlignedX(ULONG style, int width, int length) {
+    if (style & DT_RIGHT) return width - length;
+    if (style & DT_CENTER) return (width - length) / 2;
+    return 0;
+}
+
+void Paint(Window& w) {
+    Painter p = PainterFor(w.hwnd);
+    const Attr attr = (w.style & WS_DISABLED) ? Attr::Disabled : Attr::Static;
+    p.Fill(0, 0, w.rect.w, w.rect.h, attr);
+    if (w.style & DT_WORDBREAK) {
+        const std::vector<std::string> rows = WrapText(w.text, w.rect.w);
+        for (std::size_t y = 0; y < rows.size() && static_cast<int>(y) < w.rect.h; ++y) {
+            const int len = static_cast<int>(rows[y].size());
+            p.Text(std::max(0, AlignedX(w.style, w.rect.w, len)), static_cast<int>(y), rows[y], attr);
+        }
+        return;
+    }
+    std::string line = w.text.substr(0, w.text.find('\n'));
+    const int len = static_cast<int>(line.size());
+    if (len > w.rect.w && (w.style & DT_RIGHT)) {
+        // Too long: the end shows (the tail of a long directory, say).
+        p.Text(0, 0, line.substr(line.size() - static_cast<std::size_t>(w.rect.w)), attr);
+    } else {
+        p.Text(std::max(0, AlignedX(w.style, w.rect.w, len)), 0, line, attr, w.rect.w);
+    }
+}
+
+}  // namespace
+
+MRESULT StaticProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    switch (msg) {
+    case WM_PAINT:
+        Paint(*w);
+        return 0;
+    case WM_TEXTCHANGED:
+    case WM_ENABLE:
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+}  // namespace platform::pm
