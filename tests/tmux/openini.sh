@@ -1,0 +1,36 @@
+#!/bin/bash
+# Dialog 102 in a real terminal: the File menu, "Open .INI file...", a typed
+# name and Enter create the profile in the current directory; Exit ends the
+# program with status 0.
+source "$(dirname "$0")/lib.sh"
+tmux_init
+tmux_start "$1"
+
+tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
+tmux_send M-f
+tmux_wait_for "Open .INI file..." || tmux_fail "the File pulldown did not open"
+tmux_send o
+tmux_wait_for '"Restore from"' || tmux_fail "dialog 102 did not open"
+tmux_expect "Name:" "dialog 102 shows no name field caption"
+
+# The focus starts on Enter; the name field is two tab stops on.
+tmux_send Tab Tab
+tmux_type MYGROUPS
+tmux_wait_for "MYGROUPS" || tmux_fail "the typed name does not show"
+tmux_send Enter
+tmux_wait_gone '"Restore from"' || tmux_fail "Enter did not end dialog 102"
+
+file=$TMUX_WORK/MYGROUPS.INI
+[ -f "$file" ] || tmux_fail "no $file"
+# A profile: the signature FF FF FF FF and the file's size in the header.
+signature=$(od -An -tx4 -N4 "$file" | tr -d ' ')
+[ "$signature" = "ffffffff" ] || tmux_fail "MYGROUPS.INI is not a profile (signature $signature)"
+size=$(od -An -tu4 -j8 -N4 "$file" | tr -d ' ')
+[ "$size" = "$(stat -c %s "$file")" ] || tmux_fail "MYGROUPS.INI's size field $size is wrong"
+
+tmux_send M-f
+tmux_wait_for "E" || true
+tmux_wait_for "Exit" || tmux_fail "the File pulldown did not open again"
+tmux_send x
+tmux_wait_exit 0 || tmux_fail "the exit status is not 0"
+echo "ok"
