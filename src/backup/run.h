@@ -12,9 +12,6 @@ bool BackupRunDialogShown(HWND dialog);  // dialog 104's init; true: the worker 
 void BackupRunDialogGone();             // main thread, dialog 104 has ended
 void BackupWorkerFinished();            // worker: posts 999 when dialog 104 is already up
 
-// Written by the worker only; read by the main thread after DosWaitThread.
-BackupOutcome& BackupOutcomeRecord();
-
 inline void BackupHook(BackupEvent event) {
     if (backupTestHooks.event != nullptr) {
         backupTestHooks.event(event);

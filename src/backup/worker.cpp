@@ -66,7 +66,7 @@ const BYTE* Query(HINI source, const char* appName, const char* keyName, BYTE* a
     if (room != 0 && needed <= room) {
         return nullptr;  // it would have fitted: the query failed for another reason
     }
-    spill.assign(needed != 0 ? needed : 1, 0);
+    spill.assign(needed, 0);
     ULONG placed = static_cast<ULONG>(spill.size());
     if (!PrfQueryProfileData(source, appName, keyName, spill.data(), &placed)) {
         return nullptr;
@@ -128,7 +128,6 @@ void CopyApplication(HINI source, HINI target, const char* appName, ULONG keyAre
 
 const CopyShortfall& LastCopyShortfall() { return lastCopy; }
 const BackupOutcome& LastBackupOutcome() { return lastOutcome; }
-BackupOutcome& BackupOutcomeRecord() { return lastOutcome; }
 
 // The work area is carved afresh: the application list from its first byte,
 // the current application's key list one byte past it, the current value one

@@ -85,6 +85,12 @@ TEST_F(CopyTest, CopiesEveryKeyInOrderAndSkipsApplicationsWithoutKeys) {
     const HINI mixed = Source(Mixed(), "C:\\MIXED.INI");
     EXPECT_EQ(CopyInto(mixed, "C:\\MIXED2.INI"), Mixed());
     PrfCloseProfile(mixed);
+
+    // An empty source is nothing to copy, not a failure.
+    const HINI empty = Source({}, "C:\\EMPTY.INI");
+    EXPECT_TRUE(CopyInto(empty, "C:\\EMPTY2.INI").empty());
+    EXPECT_EQ(LastCopyShortfall().missed, 0u) << LastCopyShortfall().reason;
+    PrfCloseProfile(empty);
 }
 
 TEST_F(CopyTest, ExistingTargetKeepsItsOtherKeys) {
