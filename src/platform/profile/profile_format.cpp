@@ -194,7 +194,7 @@ bool Profile::Parse(std::vector<char> bytes, Profile& out, std::string& fault) {
                 // Met before: in this chain it is a loop, else two applications share it.
                 bool loop = false;
                 std::size_t steps = 0;
-                for (std::uint32_t o = firstKey; o != 0 && steps <= p.apps_[app].keys.size(); ++steps) {
+                for (std::uint32_t o = firstKey; o != 0 && steps < p.apps_[app].keys.size(); ++steps) {
                     if (o == keyOffset) {
                         loop = true;
                         break;

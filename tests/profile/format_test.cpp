@@ -1,0 +1,301 @@
+// The binary format: round trips, files laid out by other writers, and the
+// table of files that are not profiles (refused, and left byte-identical).
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/profile/storage.h"
+#include "profile_fixture.h"
+
+namespace profile_test {
+namespace {
+
+using platform::profile::Profile;
+
+void Put32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void Put16(std::string& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+}
+std::uint32_t Get32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// Every byte value but NUL, in names and values; applications without keys;
+// empty and largest values.
+Profile AwkwardProfile() {
+    Profile p;
+    std::string every;
+    for (int c = 1; c < 256; ++c) every.push_back(static_cast<char>(c));
+    p.AddApp("NoKeys");
+    p.Write(every, "every byte", every);
+    for (int c = 1; c < 256; ++c) p.Write("Single", std::string(1, static_cast<char>(c)), std::string(1, '\0'));
+    p.Write("Values", "empty", "");
+    p.Write("Values", "largest", std::string(65535, '\xA5'));
+    p.Write("Values", "nuls", std::string("\0a\0b\0", 5));
+    p.AddApp("NoKeysEither");
+    return p;
+}
+
+TEST(ProfileFormat, RoundTripKeepsEverythingInOrder) {
+    const Profile p = AwkwardProfile();
+    const std::string bytes = Serialised(p);
+    Profile back;
+    std::string fault;
+    ASSERT_TRUE(ParseBytes(bytes, back, fault)) << fault;
+    EXPECT_TRUE(back == p);
+    EXPECT_EQ(Serialised(back), bytes);
+    ASSERT_EQ(back.AppCount(), 5u);
+    EXPECT_EQ(back.AppName(0), "NoKeys");
+    EXPECT_EQ(back.KeyCount(0), 0u);
+    EXPECT_EQ(back.AppName(4), "NoKeysEither");
+    EXPECT_EQ(back.KeyCount(2), 255u);
+    EXPECT_EQ(back.KeyName(2, 0), "\x01");
+    EXPECT_EQ(back.KeyName(2, 254), "\xFF");
+    const auto values = static_cast<std::size_t>(back.FindApp("Values"));
+    EXPECT_EQ(back.Value(values, static_cast<std::size_t>(back.FindKey(values, "largest"))).size(), 65535u);
+    EXPECT_EQ(back.Value(values, static_cast<std::size_t>(back.FindKey(values, "empty"))), "");
+}
+
+TEST(ProfileFormat, WriterUsesTheUsualLayout) {
+    Profile p;
+    p.Write("A", "K", "xy");
+    p.AddApp("B");
+    const std::string b = Serialised(p);
+    // Header, app record + "A", key record + "K" + value, app record + "B".
+    ASSERT_EQ(b.size(), 20u + 20 + 2 + 24 + 2 + 2 + 20 + 2);
+    EXPECT_EQ(b.substr(0, 8), std::string("\xFF\xFF\xFF\xFF\x14\0\0\0", 8));
+    EXPECT_EQ(Get32(b, 8), b.size());
+    EXPECT_EQ(Get32(b, 12), 0u);
+    EXPECT_EQ(Get32(b, 16), 0u);
+    EXPECT_EQ(Get32(b, 20), 70u);  // next application
+    EXPECT_EQ(Get32(b, 24), 42u);  // first key, right behind the name
+    EXPECT_EQ(Get32(b, 36), 40u);  // the name right behind its record
+    EXPECT_EQ(Get32(b, 42), 0u);   // the only key
+    EXPECT_EQ(Get32(b, 54), 66u);
+    EXPECT_EQ(Get32(b, 62), 68u);
+    EXPECT_EQ(b.substr(66, 4), std::string("K\0xy", 4));
+    EXPECT_EQ(Get32(b, 74), 0u);  // B has no key
+    EXPECT_EQ(Get32(b, 70), 0u);  // the last application
+    EXPECT_EQ(b.substr(90, 2), std::string("B\0", 2));
+}
+
+TEST(ProfileFormat, ReadsScatteredRecordsAsOtherWritersLeaveThem) {
+    // Records after their names, key before application, gaps of junk between.
+    std::string b(200, '\x5A');
+    Put32(b, 0, 0xFFFFFFFF);
+    Put32(b, 4, 150);
+    Put32(b, 8, 200);
+    Put32(b, 12, 0);
+    Put32(b, 16, 0);
+    std::memcpy(&b[30], "Second\0", 7);
+    std::memcpy(&b[40], "Key\0", 4);
+    std::memcpy(&b[50], "value", 5);
+    // Key record at 60.
+    Put32(b, 60, 0);
+    Put32(b, 64, 0);
+    Put16(b, 68, 4);
+    Put16(b, 70, 4);
+    Put32(b, 72, 40);
+    Put16(b, 76, 5);
+    Put16(b, 78, 5);
+    Put32(b, 80, 50);
+    // Application "First" at 150 with no keys, then "Second" at 100.
+    std::memcpy(&b[90], "First\0", 6);
+    Put32(b, 150, 100);
+    Put32(b, 154, 0);
+    Put32(b, 158, 0);
+    Put16(b, 162, 6);
+    Put16(b, 164, 6);
+    Put32(b, 166, 90);
+    Put32(b, 100, 0);
+    Put32(b, 104, 60);
+    Put32(b, 108, 0);
+    Put16(b, 112, 7);
+    Put16(b, 114, 7);
+    Put32(b, 116, 30);
+    Profile p;
+    std::string fault;
+    ASSERT_TRUE(ParseBytes(b, p, fault)) << fault;
+    ASSERT_EQ(p.AppCount(), 2u);
+    EXPECT_EQ(p.AppName(0), "First");
+    EXPECT_EQ(p.KeyCount(0), 0u);
+    EXPECT_EQ(p.AppName(1), "Second");
+    EXPECT_EQ(p.KeyName(1, 0), "Key");
+    EXPECT_EQ(p.Value(1, 0), "value");
+}
+
+// A valid file to break: "A" with keys "K" = "vvvv" and "L" = "w", then "B"
+// with key "M" = "z".  Offsets: app A 20 (name 40), key K 42 (name 66, value
+// 68), key L 72 (name 96, value 98), app B 99 (name 119), key M 121 (name 145,
+// value 147); size 148.
+std::string SampleBytes() {
+    Profile p;
+    p.Write("A", "K", "vvvv");
+    p.Write("A", "L", "w");
+    p.Write("B", "M", "z");
+    return Serialised(p);
+}
+
+struct Corruption {
+    const char* name;
+    std::string (*make)();
+    const char* fault;  // what the refusal says
+};
+
+const Corruption kCorruptions[] = {
+    {"empty", [] { return std::string(); }, "the file is empty"},
+    {"truncated header", [] { return SampleBytes().substr(0, 12); }, "its header is truncated"},
+    {"text with sections", [] { return std::string("[PM_Colors]\r\nBackground=204 204 204\r\n"); },
+     "it is a text file, not a binary profile"},
+    {"short text", [] { return std::string("[A]\n"); }, "it is a text file, not a binary profile"},
+    {"signature", [] { auto b = SampleBytes(); b[0] = 0; return b; }, "it does not start with the profile signature"},
+    {"4 GB size field", [] { auto b = SampleBytes(); Put32(b, 8, 0xFFFFFFFF); return b; },
+     "its size field says 4294967295 bytes but the file has 148"},
+    {"cut short", [] { return SampleBytes().substr(0, 100); }, "its size field says 148 bytes but the file has 100"},
+    {"grown", [] { return SampleBytes() + "x"; }, "its size field says 148 bytes but the file has 149"},
+    {"first application past the end", [] { auto b = SampleBytes(); Put32(b, 4, 140); return b; },
+     "an application record lies outside the file"},
+    {"first application in the header", [] { auto b = SampleBytes(); Put32(b, 4, 4); return b; },
+     "an application record lies outside the file"},
+    {"application chain loops", [] { auto b = SampleBytes(); Put32(b, 99, 20); return b; },
+     "the application chain loops"},
+    {"application loops on itself", [] { auto b = SampleBytes(); Put32(b, 20, 20); return b; },
+     "the application chain loops"},
+    {"key chain loops", [] { auto b = SampleBytes(); Put32(b, 72, 42); return b; }, "a key chain loops"},
+    {"key loops on itself", [] { auto b = SampleBytes(); Put32(b, 42, 42); return b; }, "a key chain loops"},
+    {"key shared by two applications", [] { auto b = SampleBytes(); Put32(b, 103, 42); return b; },
+     "two applications share a key record"},
+    {"key record past the end", [] { auto b = SampleBytes(); Put32(b, 42, 130); return b; },
+     "a key record lies outside the file"},
+    {"application name lengths disagree", [] { auto b = SampleBytes(); Put16(b, 32, 3); return b; },
+     "the two lengths of an application name disagree"},
+    {"key name lengths disagree", [] { auto b = SampleBytes(); Put16(b, 52, 1); return b; },
+     "the two lengths of a key name disagree"},
+    {"value lengths disagree", [] { auto b = SampleBytes(); Put16(b, 60, 5); return b; },
+     "the two lengths of a value disagree"},
+    {"name without its NUL", [] { auto b = SampleBytes(); b[41] = 'x'; return b; }, "an application name lacks its NUL"},
+    {"key name without its NUL", [] { auto b = SampleBytes(); b[67] = 'x'; return b; }, "a key name lacks its NUL"},
+    {"name with a NUL inside",
+     [] { auto b = SampleBytes(); Put16(b, 32, 4); Put16(b, 34, 4); b[40] = 0; b[43] = 0; return b; },
+     "an application name holds a NUL before its end"},
+    {"empty name", [] { auto b = SampleBytes(); Put16(b, 32, 1); Put16(b, 34, 1); b[40] = 0; return b; },
+     "an application name is empty"},
+    {"name past the end", [] { auto b = SampleBytes(); Put32(b, 36, 147); return b; },
+     "an application name lies outside the file"},
+    {"value past the end", [] { auto b = SampleBytes(); Put32(b, 62, 146); return b; }, "a value lies outside the file"},
+    {"value offset far away", [] { auto b = SampleBytes(); Put32(b, 62, 0xFFFFFFF0); return b; },
+     "a value lies outside the file"},
+    {"two applications of one name", [] { auto b = SampleBytes(); b[119] = 'A'; return b; },
+     "two applications have the same name"},
+    {"two keys of one name", [] { auto b = SampleBytes(); b[96] = 'K'; return b; },
+     "an application has two keys of the same name"},
+};
+
+class CorruptFile : public ProfileTest, public ::testing::WithParamInterface<Corruption> {};
+
+TEST_P(CorruptFile, IsRefusedWithItsFaultAndLeftByteIdentical) {
+    const Corruption& c = GetParam();
+    const std::string bytes = c.make();
+    {
+        Profile p;
+        std::string fault;
+        EXPECT_FALSE(ParseBytes(bytes, p, fault));
+        EXPECT_EQ(fault, c.fault);
+        EXPECT_EQ(p.AppCount(), 0u);
+    }
+    WriteBytes(Host("BAD.INI"), bytes);
+    ::chmod(Host("BAD.INI").c_str(), 0644);
+    struct stat before {};
+    ::stat(Host("BAD.INI").c_str(), &before);
+
+    EXPECT_EQ(PrfOpenProfile(0, "C:\\BAD.INI"), 0);
+    EXPECT_EQ(platform::PrfLastError(), std::string("C:\\BAD.INI is not a profile: ") + c.fault);
+    EXPECT_TRUE(platform::PrfSaveAll());
+
+    // Given as the user profile, it stops the start-up and stays untouched.
+    {
+        ScopedEnv user("USER_INI", Host("BAD.INI").c_str());
+        ScopedEnv system("SYSTEM_INI", Host("SYS.INI").c_str());
+        std::string error;
+        EXPECT_FALSE(platform::PrfStartup(error));
+        EXPECT_EQ(error, Host("BAD.INI") + " is not a profile: " + c.fault);
+        platform::PrfShutdown();
+    }
+    EXPECT_EQ(ReadBytes(Host("BAD.INI")), bytes);
+    struct stat after {};
+    ::stat(Host("BAD.INI").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CorruptFile, ::testing::ValuesIn(kCorruptions),
+                         [](const ::testing::TestParamInfo<Corruption>& param) {
+                             std::string name;
+                             for (const char* p = param.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+using ProfileFiles = ProfileTest;
+
+TEST_F(ProfileFiles, DirectoryAndOtherNonFilesAreRefused) {
+    fs::create_directory(Host("DIR.INI"));
+    EXPECT_EQ(PrfOpenProfile(0, "C:\\DIR.INI"), 0);
+    EXPECT_EQ(platform::PrfLastError(), "C:\\DIR.INI is not a profile: it is a directory");
+    EXPECT_TRUE(fs::is_directory(Host("DIR.INI")));
+}
+
+TEST_F(ProfileFiles, RoundTripThroughTheOperationsAndTheDisk) {
+    HINI h = PrfOpenProfile(0, "C:\\ROUND.INI");
+    ASSERT_NE(h, 0) << platform::PrfLastError();
+    std::string every;
+    for (int c = 1; c < 256; ++c) every.push_back(static_cast<char>(c));
+    const std::string large(65535, '\x01');
+    EXPECT_TRUE(PrfWriteProfileData(h, every.c_str(), every.c_str(), every.data(), 255));
+    EXPECT_TRUE(PrfWriteProfileData(h, "Values", "empty", "", 0));
+    EXPECT_TRUE(PrfWriteProfileData(h, "Values", "large", large.data(), 65535));
+    ASSERT_TRUE(PrfCloseProfile(h));
+
+    Profile p;
+    std::string reason;
+    ASSERT_EQ(platform::profile::LoadFile(Host("ROUND.INI"), p, reason), platform::profile::LoadStatus::ok)
+        << reason;
+    h = PrfOpenProfile(0, "C:\\ROUND.INI");
+    std::string buffer(70000, '\0');
+    ULONG size = static_cast<ULONG>(buffer.size());
+    ASSERT_TRUE(PrfQueryProfileData(h, every.c_str(), every.c_str(), buffer.data(), &size));
+    EXPECT_EQ(buffer.substr(0, size), every);
+    size = static_cast<ULONG>(buffer.size());
+    ASSERT_TRUE(PrfQueryProfileData(h, "Values", "large", buffer.data(), &size));
+    EXPECT_EQ(buffer.substr(0, size), large);
+    size = 5;
+    ASSERT_TRUE(PrfQueryProfileData(h, "Values", "empty", buffer.data(), &size));
+    EXPECT_EQ(size, 0u);
+    PrfCloseProfile(h);
+}
+
+TEST_F(ProfileFiles, FileCommandCallsItAnOs2Ini) {
+    if (std::system("command -v file >/dev/null 2>&1") != 0) GTEST_SKIP() << "file(1) is not installed";
+    HINI h = PrfOpenProfile(0, "C:\\TYPE.INI");
+    ASSERT_NE(h, 0);
+    PrfWriteProfileData(h, "PM_Colors", "Background", "204 204 204", 12);
+    ASSERT_TRUE(PrfCloseProfile(h));
+    const std::string command = "file -b '" + Host("TYPE.INI") + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256] = {};
+    const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+    ::pclose(pipe);
+    ASSERT_TRUE(got);
+    EXPECT_NE(std::string(line).find("OS/2 INI"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace profile_test
