@@ -39,9 +39,14 @@ ListData& Data(Window& w) {
 
 bool Multiple(const Window& w) { return (w.style & LS_MULTIPLESEL) != 0; }
 
-// Where the lines go inside the window's rectangle.
+// Where the lines go inside the window's rectangle.  A box is drawn round the
+// lines when that leaves at least kBoxMinLines of them; a lower list gets only
+// the two side rails, so that the templates' lists of five rows show five lines.
+constexpr int kBoxMinLines = 4;
+
 struct Layout {
-    bool border = false;
+    bool box = false;
+    bool rails = false;
     int x = 0;      // first column of the lines
     int y = 0;      // first row of the lines
     int width = 0;  // columns of line text
@@ -52,21 +57,15 @@ struct Layout {
 
 Layout LayoutOf(const Window& w, int count) {
     Layout l;
-    l.border = w.rect.h >= 3 && w.rect.w >= 3;
-    const int inset = l.border ? 1 : 0;
-    l.x = inset;
-    l.y = inset;
-    l.width = std::max(0, w.rect.w - 2 * inset);
-    l.rows = std::max(0, w.rect.h - 2 * inset);
+    l.box = w.rect.w >= 3 && w.rect.h - 2 >= kBoxMinLines;
+    l.rails = !l.box && w.rect.w >= 3;
+    l.x = l.box || l.rails ? 1 : 0;
+    l.y = l.box ? 1 : 0;
+    l.width = std::max(0, w.rect.w - 2 * l.x);
+    l.rows = std::max(0, w.rect.h - 2 * l.y);
     l.bar = count > l.rows && l.rows > 0;
-    if (l.bar) {
-        if (l.border) {
-            l.barX = w.rect.w - 1;  // on the right edge of the box
-        } else {
-            l.barX = w.rect.w - 1;
-            l.width = std::max(0, l.width - 1);
-        }
-    }
+    l.barX = w.rect.w - 1;  // on the right edge, or the last text column without one
+    if (l.bar && l.x == 0) l.width = std::max(0, l.width - 1);
     return l;
 }
 
@@ -323,22 +322,23 @@ void Paint(Window& w) {
     const bool focused = HasFocus(w.hwnd);
     const Attr base = enabled ? Attr::List : Attr::Disabled;
     p.Fill(0, 0, w.rect.w, w.rect.h, base);
-    if (l.border) {
-        const Attr edge = Attr::Border;
-        const int right = w.rect.w - 1;
-        const int bottom = w.rect.h - 1;
+    const int right = w.rect.w - 1;
+    const int bottom = w.rect.h - 1;
+    if (l.box) {
         for (int x = 1; x < right; ++x) {
-            p.Put(x, 0, kHLine, edge);
-            p.Put(x, bottom, kHLine, edge);
+            p.Put(x, 0, kHLine, Attr::Border);
+            p.Put(x, bottom, kHLine, Attr::Border);
         }
-        for (int y = 1; y < bottom; ++y) {
-            p.Put(0, y, kVLine, edge);
-            p.Put(right, y, kVLine, edge);
+        p.Put(0, 0, kTopLeft, Attr::Border);
+        p.Put(right, 0, kTopRight, Attr::Border);
+        p.Put(0, bottom, kBottomLeft, Attr::Border);
+        p.Put(right, bottom, kBottomRight, Attr::Border);
+    }
+    if (l.box || l.rails) {
+        for (int y = l.y; y < l.y + l.rows; ++y) {
+            p.Put(0, y, kVLine, Attr::Border);
+            p.Put(right, y, kVLine, Attr::Border);
         }
-        p.Put(0, 0, kTopLeft, edge);
-        p.Put(right, 0, kTopRight, edge);
-        p.Put(0, bottom, kBottomLeft, edge);
-        p.Put(right, bottom, kBottomRight, edge);
     }
     d.top = std::clamp(d.top, 0, MaxTop(w, d));
     for (int row = 0; row < l.rows; ++row) {

@@ -1,0 +1,432 @@
+// The control classes as a dialog meets them: real templates run by a small
+// dialog procedure in a headless session, driven by keys and clicks, with the
+// owner's notifications recorded.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pm.h"
+#include "platform/pm/internal.h"
+#include "platform/pm/system.h"
+#include "support/session.h"
+
+namespace {
+
+using platform::VKey;
+using talvero_test::HeadlessSession;
+
+struct Note {
+    USHORT id;
+    USHORT code;
+    bool operator==(const Note&) const = default;
+};
+
+// Written and read on the program thread only.
+std::vector<Note> g_notes;
+std::vector<USHORT> g_commands;
+
+MRESULT TestDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CONTROL:
+        g_notes.push_back({SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)});
+        return 0;
+    case WM_COMMAND:
+        g_commands.push_back(SHORT1FROMMP(mp1));
+        return 0;
+    case WM_CLOSE:
+        WinDismissDlg(hwnd, 0);
+        return 0;
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+// One of the program's dialog templates, open under TestDlgProc.
+class DialogRun {
+public:
+    explicit DialogRun(USHORT templateId) {
+        session.Start([templateId] {
+            g_notes.clear();
+            g_commands.clear();
+            const HAB hab = WinInitialize(0);
+            if (!hab) return -1;
+            const HMQ hmq = WinCreateMsgQueue(hab, 0);
+            const USHORT result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, TestDlgProc, 0, templateId, nullptr);
+            WinDestroyMsgQueue(hmq);
+            WinTerminate(hab);
+            return static_cast<int>(result);
+        });
+        dlg = session.ActiveDialog();
+    }
+    ~DialogRun() {
+        if (session.Running()) {
+            session.OnProgramThread([this] { WinDismissDlg(dlg, 0); });
+            session.Wait();
+        }
+    }
+    DialogRun(const DialogRun&) = delete;
+    DialogRun& operator=(const DialogRun&) = delete;
+
+    MRESULT Send(USHORT id, USHORT msg, MPARAM mp1 = 0, MPARAM mp2 = 0) {
+        MRESULT r = 0;
+        session.OnProgramThread([&] { r = WinSendDlgItemMsg(dlg, id, msg, mp1, mp2); });
+        return r;
+    }
+    int Insert(USHORT id, const std::string& text, SHORT where = LIT_END) {
+        return SHORT1FROMMR(Send(id, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(where)), MPFROMP(text.c_str())));
+    }
+    std::string ItemText(USHORT id, int line) {
+        char buffer[256] = {};
+        Send(id, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(line), sizeof buffer), MPFROMP(buffer));
+        return buffer;
+    }
+    std::vector<std::string> Lines(USHORT id) {
+        std::vector<std::string> lines;
+        const int n = SHORT1FROMMR(Send(id, LM_QUERYITEMCOUNT));
+        for (int i = 0; i < n; ++i) lines.push_back(ItemText(id, i));
+        return lines;
+    }
+    // The selection chain from LIT_FIRST until LIT_NONE.
+    std::vector<int> Selection(USHORT id) {
+        std::vector<int> chain;
+        SHORT at = LIT_FIRST;
+        while ((at = SHORT1FROMMR(Send(id, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(at))))) != LIT_NONE) {
+            chain.push_back(at);
+            if (chain.size() > 1000) break;
+        }
+        return chain;
+    }
+    void Select(USHORT id, int line, bool on = true) {
+        Send(id, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(line)), on ? TRUE : FALSE);
+    }
+    void Focus(USHORT id) {
+        session.OnProgramThread([&] { WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, id)); });
+    }
+    std::vector<Note> TakeNotes() {
+        std::vector<Note> notes;
+        session.OnProgramThread([&] { notes.swap(g_notes); });
+        return notes;
+    }
+    std::vector<USHORT> Commands() {
+        std::vector<USHORT> commands;
+        session.OnProgramThread([&] { commands = g_commands; });
+        return commands;
+    }
+    platform::pm::CellRect Rect(USHORT id) {
+        platform::pm::CellRect r;
+        session.OnProgramThread([&] {
+            if (platform::pm::Window* w = platform::pm::Find(WinWindowFromID(dlg, id))) r = w->rect;
+        });
+        return r;
+    }
+    std::string Text(USHORT id) {
+        char buffer[256] = {};
+        session.OnProgramThread([&] { WinQueryWindowText(WinWindowFromID(dlg, id), sizeof buffer, buffer); });
+        return buffer;
+    }
+    void SetText(USHORT id, const std::string& text) {
+        session.OnProgramThread([&] { WinSetWindowText(WinWindowFromID(dlg, id), text.c_str()); });
+    }
+    // The characters (code page 850) that a control's row shows on the screen.
+    std::string Cells(USHORT id, int row = 0) {
+        const platform::pm::CellRect r = Rect(id);
+        std::string cells;
+        session.OnProgramThread([&] {
+            const platform::Grid& grid = platform::pm::Sys().grid;
+            for (int x = r.x; x < r.x + r.w; ++x) cells += static_cast<char>(grid.At(x, r.y + row).ch);
+        });
+        return cells;
+    }
+
+    HeadlessSession session;
+    HWND dlg = 0;
+};
+
+std::string Trim(const std::string& s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+constexpr USHORT kGroups = 1010;     // dialog 100, single selection
+constexpr USHORT kPrograms = 2010;   // dialog 101, multiple selection
+constexpr USHORT kName = 3010;       // dialog 102, entry field (ES_RIGHT, ES_MARGIN)
+constexpr USHORT kDirs = 3030;       // dialog 102, single selection
+constexpr USHORT kFiles = 3040;      // dialog 102, single selection
+constexpr USHORT kPath = 3060;       // dialog 102, static text, DT_RIGHT
+
+TEST(Controls, SortedAndAppendedInsertion) {
+    DialogRun run(102);
+    ASSERT_NE(run.dlg, 0u);
+    std::vector<int> at;
+    for (const char* text : {"pear", "Apple", "banana", "apple", "Banana"})
+        at.push_back(run.Insert(kFiles, text, LIT_SORTASCENDING));
+    EXPECT_EQ(at, (std::vector<int>{0, 0, 1, 1, 2}));
+    EXPECT_EQ(run.Lines(kFiles), (std::vector<std::string>{"Apple", "apple", "Banana", "banana", "pear"}));
+
+    for (const char* text : {"[z]", "[a]", "[m]"}) run.Insert(kDirs, text);
+    EXPECT_EQ(run.Insert(kDirs, "[x]", 1), 1);
+    EXPECT_EQ(run.Lines(kDirs), (std::vector<std::string>{"[z]", "[x]", "[a]", "[m]"}));
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kDirs, LM_DELETEITEM, MPFROMSHORT(0))), 3);
+    EXPECT_EQ(run.Lines(kDirs), (std::vector<std::string>{"[x]", "[a]", "[m]"}));
+    EXPECT_NE(run.Send(kDirs, LM_SETITEMTEXT, MPFROMSHORT(2), MPFROMP("[n]")), 0u);
+    EXPECT_EQ(run.ItemText(kDirs, 2), "[n]");
+    run.Send(kDirs, LM_DELETEALL);
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kDirs, LM_QUERYITEMCOUNT)), 0);
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kDirs, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)))),
+              LIT_NONE);
+}
+
+TEST(Controls, MultipleSelectionChainsAscend) {
+    DialogRun run(101);
+    for (int i = 0; i < 8; ++i) run.Insert(kPrograms, "Program " + std::to_string(i));
+    for (int line : {5, 1, 3}) run.Select(kPrograms, line);
+    EXPECT_EQ(run.Selection(kPrograms), (std::vector<int>{1, 3, 5}));
+    // From a line: the first selected one after it.
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kPrograms, LM_QUERYSELECTION, MPFROMSHORT(3))), 5);
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kPrograms, LM_QUERYSELECTION, MPFROMSHORT(5))), LIT_NONE);
+    run.Select(kPrograms, 3, false);
+    EXPECT_EQ(run.Selection(kPrograms), (std::vector<int>{1, 5}));
+    // Deleting a line moves the selection with the lines behind it.
+    run.Send(kPrograms, LM_DELETEITEM, MPFROMSHORT(0));
+    EXPECT_EQ(run.Selection(kPrograms), (std::vector<int>{0, 4}));
+}
+
+TEST(Controls, SingleSelectionKeepsOneLineWhateverTheStart) {
+    DialogRun run(100);
+    for (int i = 0; i < 6; ++i) run.Insert(kGroups, "Group " + std::to_string(i));
+    run.Select(kGroups, 2);
+    for (SHORT start : {LIT_FIRST, SHORT{0}, SHORT{2}, SHORT{4}})
+        EXPECT_EQ(SHORT1FROMMR(run.Send(kGroups, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(start)))), 2);
+    run.Select(kGroups, 4);
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kGroups, LM_QUERYSELECTION, MPFROMSHORT(0))), 4);
+    run.Select(kGroups, 4, false);
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kGroups, LM_QUERYSELECTION, MPFROMSHORT(0))), LIT_NONE);
+}
+
+TEST(Controls, ItemTextKeepsToTheCallersLimit) {
+    DialogRun run(100);
+    const std::string longLine(100, 'x');
+    run.Insert(kGroups, longLine);
+    char buffer[80];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    // 61 bytes with the NUL: 60 characters, and the byte after them untouched.
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kGroups, LM_QUERYITEMTEXT, MPFROM2SHORT(0, 61), MPFROMP(buffer))), 60);
+    EXPECT_EQ(std::string(buffer), std::string(60, 'x'));
+    EXPECT_EQ(buffer[61], '#');
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kGroups, LM_QUERYITEMTEXT, MPFROM2SHORT(0, 0), MPFROMP(buffer))), 0);
+    EXPECT_EQ(buffer[0], '#');
+    // A line that is not there reads as empty.
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kGroups, LM_QUERYITEMTEXT, MPFROM2SHORT(7, 61), MPFROMP(buffer))), 0);
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kGroups, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(0))), 100);
+}
+
+TEST(Controls, ListNotifiesItsOwner) {
+    DialogRun run(100);
+    for (int i = 0; i < 20; ++i) run.Insert(kGroups, "Line " + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    run.TakeNotes();
+    int x = 0, y = 0;
+    ASSERT_TRUE(run.session.Find("Line 01", x, y));
+    run.session.Click(x, y);
+    EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kGroups, LN_SETFOCUS}, {kGroups, LN_SELECT}}));
+    EXPECT_EQ(run.Selection(kGroups), std::vector<int>{1});
+
+    run.session.Key(VKey::Down);
+    EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kGroups, LN_SELECT}}));
+    EXPECT_EQ(run.Selection(kGroups), std::vector<int>{2});
+
+    run.session.Key(VKey::End);
+    std::vector<Note> notes = run.TakeNotes();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), Note{kGroups, LN_SCROLL}), notes.end());
+    EXPECT_NE(std::find(notes.begin(), notes.end(), Note{kGroups, LN_SELECT}), notes.end());
+    EXPECT_EQ(run.Selection(kGroups), std::vector<int>{19});
+    EXPECT_TRUE(run.session.Shows("Line 19"));
+    EXPECT_FALSE(run.session.Shows("Line 01"));
+
+    run.session.Key(VKey::Enter);
+    EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kGroups, LN_ENTER}}));
+    EXPECT_TRUE(run.Commands().empty());  // the list used the Enter
+
+    const int topBefore = SHORT1FROMMR(run.Send(kGroups, LM_QUERYTOPINDEX));
+    ASSERT_TRUE(run.session.Find("Line 19", x, y));
+    run.session.Wheel(x, y, -1);
+    EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kGroups, LN_SCROLL}}));
+    EXPECT_LT(SHORT1FROMMR(run.Send(kGroups, LM_QUERYTOPINDEX)), topBefore);
+
+    ASSERT_TRUE(run.session.Find("Line 17", x, y));
+    run.session.DoubleClick(x, y);
+    notes = run.TakeNotes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back(), (Note{kGroups, LN_ENTER}));
+    EXPECT_EQ(run.Selection(kGroups), std::vector<int>{17});
+
+    run.session.Key(VKey::Tab);
+    EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kGroups, LN_KILLFOCUS}}));
+    EXPECT_NE(run.session.FocusId(), kGroups);
+}
+
+TEST(Controls, LettersJumpAndSpaceTogglesInAMultipleSelectionList) {
+    DialogRun run(101);
+    for (const char* text : {"alpha", "Beta", "bravo", "charlie", "delta"}) run.Insert(kPrograms, text);
+    run.Focus(kPrograms);
+    run.session.Char('b');
+    run.session.Char(' ');
+    EXPECT_EQ(run.Selection(kPrograms), std::vector<int>{1});
+    run.session.Char('B');  // the next line with b
+    run.session.Char(' ');
+    EXPECT_EQ(run.Selection(kPrograms), (std::vector<int>{1, 2}));
+    run.session.Char('b');  // round to the first again
+    run.session.Char(' ');
+    EXPECT_EQ(run.Selection(kPrograms), std::vector<int>{2});
+    run.session.Char('z');  // no such line: the cursor stays
+    run.session.Char(' ');
+    EXPECT_EQ(run.Selection(kPrograms), (std::vector<int>{1, 2}));
+    run.session.Key(VKey::Down);  // moves the cursor, selects nothing
+    run.session.Key(VKey::Down);
+    EXPECT_EQ(run.Selection(kPrograms), (std::vector<int>{1, 2}));
+    run.session.Char(' ');
+    EXPECT_EQ(run.Selection(kPrograms), (std::vector<int>{1, 2, 3}));
+    std::vector<Note> notes = run.TakeNotes();
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), Note{kPrograms, LN_SELECT}), 5);
+    // A click toggles a line.
+    int x = 0, y = 0;
+    ASSERT_TRUE(run.session.Find("alpha", x, y));
+    run.session.Click(x, y);
+    run.session.Click(x, y + 1);  // Beta off again
+    EXPECT_EQ(run.Selection(kPrograms), (std::vector<int>{0, 2, 3}));
+    // Tab is the dialog's.
+    run.session.Key(VKey::Tab);
+    EXPECT_NE(run.session.FocusId(), kPrograms);
+}
+
+TEST(Controls, SingleSelectionListFollowsTheKeys) {
+    DialogRun run(102);
+    for (const char* text : {"A.INI", "B.INI", "C.INI", "D.INI", "E.INI", "F.INI", "G.INI"}) run.Insert(kFiles, text);
+    run.Focus(kFiles);
+    run.session.Key(VKey::Down);  // nothing selected yet: the first line
+    EXPECT_EQ(run.Selection(kFiles), std::vector<int>{0});
+    run.session.Key(VKey::PageDown);
+    const int page = run.Selection(kFiles).at(0);
+    EXPECT_GE(page, 3);  // at least four lines show
+    run.session.Key(VKey::Home);
+    EXPECT_EQ(run.Selection(kFiles), std::vector<int>{0});
+    for (const char* text : {"A.INI", "B.INI", "C.INI", "D.INI"}) EXPECT_TRUE(run.session.Shows(text)) << text;
+    run.session.Char('e');
+    EXPECT_EQ(run.Selection(kFiles), std::vector<int>{4});
+    run.session.Key(VKey::Up);
+    EXPECT_EQ(run.Selection(kFiles), std::vector<int>{3});
+    run.session.Key(VKey::End);
+    EXPECT_EQ(run.Selection(kFiles), std::vector<int>{6});
+}
+
+TEST(Controls, EntryFieldLimitAndEditingKeys) {
+    DialogRun run(102);
+    run.Send(kName, EM_SETTEXTLIMIT, MPFROMSHORT(8));
+    run.Focus(kName);
+    run.session.Type("ABCDEFGHIJ");
+    EXPECT_EQ(run.Text(kName), "ABCDEFGH");
+    run.session.Key(VKey::Home);
+    run.session.Key(VKey::Delete);
+    EXPECT_EQ(run.Text(kName), "BCDEFGH");
+    run.session.Key(VKey::End);
+    run.session.Key(VKey::Backspace);
+    EXPECT_EQ(run.Text(kName), "BCDEFG");
+    run.session.Key(VKey::Left);
+    run.session.Key(VKey::Left);
+    run.session.Char('x');
+    EXPECT_EQ(run.Text(kName), "BCDExFG");
+    run.session.Key(VKey::Insert);  // overwrite
+    run.session.Char('y');
+    EXPECT_EQ(run.Text(kName), "BCDExyG");
+    run.session.Key(VKey::Insert);  // insert again, up to the limit
+    run.session.Type("12");
+    EXPECT_EQ(run.Text(kName), "BCDExy1G");
+    EXPECT_NE(run.Send(kName, EM_QUERYCHANGED), 0u);
+    EXPECT_EQ(run.Send(kName, EM_QUERYCHANGED), 0u);
+    // A text set from outside stays whole, and the caret goes to its end.
+    run.SetText(kName, "LONGFILENAME");
+    EXPECT_EQ(run.Text(kName), "LONGFILENAME");
+    run.session.Key(VKey::Backspace);
+    EXPECT_EQ(run.Text(kName), "LONGFILENAM");
+    // Enter belongs to the dialog: its default button.
+    run.session.Key(VKey::Enter);
+    EXPECT_EQ(run.Commands(), std::vector<USHORT>{DID_OK});
+}
+
+TEST(Controls, RightAlignedTexts) {
+    DialogRun run(102);
+    run.SetText(kName, "AB");
+    const std::string field = run.Cells(kName);
+    ASSERT_GE(field.size(), 4u);
+    EXPECT_EQ(field.substr(field.size() - 3), "AB ");  // flush right, inside the margin
+    EXPECT_EQ(Trim(field), "AB");
+
+    const std::string path = "C:\\home\\someone\\a\\rather\\deep\\directory\\for\\profiles\\here\\";
+    run.SetText(kPath, path);
+    const std::string shown = run.Cells(kPath);
+    ASSERT_LT(shown.size(), path.size());
+    EXPECT_EQ(shown, path.substr(path.size() - shown.size()));  // the tail shows
+    run.SetText(kPath, "C:\\OS2\\");
+    EXPECT_EQ(run.Cells(kPath), std::string(run.Rect(kPath).w - 7, ' ') + "C:\\OS2\\");
+}
+
+TEST(Controls, WordBreakTextsShowWhole) {
+    struct Case {
+        USHORT dialog;
+        USHORT id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {103, 4006, "Select drive/directory to create files OS2SV.INI and OS2SYSSV.INI"},
+        {104, 5901, "INI Backup Process Running"},
+    };
+    for (const Case& c : cases) {
+        DialogRun run(c.dialog);
+        ASSERT_NE(run.dlg, 0u) << c.dialog;
+        const platform::pm::CellRect r = run.Rect(c.id);
+        std::string joined;
+        for (int row = 0; row < r.h; ++row) {
+            const std::string line = Trim(run.Cells(c.id, row));
+            if (line.empty()) continue;
+            if (!joined.empty()) joined += ' ';
+            joined += line;
+        }
+        EXPECT_EQ(joined, c.text) << "dialog " << c.dialog;
+    }
+}
+
+TEST(Controls, PushButtonsPressByKeyAndClick) {
+    DialogRun run(100);
+    run.Focus(DID_CANCEL);
+    run.session.Char(' ');
+    EXPECT_EQ(run.Commands(), std::vector<USHORT>{DID_CANCEL});
+    run.session.Key(VKey::Enter);
+    EXPECT_EQ(run.Commands(), (std::vector<USHORT>{DID_CANCEL, DID_CANCEL}));
+    ASSERT_TRUE(run.session.ClickText("Enter"));
+    EXPECT_EQ(run.Commands(), (std::vector<USHORT>{DID_CANCEL, DID_CANCEL, DID_OK}));
+    EXPECT_EQ(run.session.FocusId(), DID_OK);
+    EXPECT_FALSE(run.session.Shows("~"));
+}
+
+TEST(Controls, LongListsStayWhole) {
+    DialogRun run(102);
+    run.session.OnProgramThread([&] {
+        for (int i = 0; i < 40000; ++i) {
+            const std::string text = "F" + std::to_string(100000 + i) + ".INI";
+            WinSendDlgItemMsg(run.dlg, kFiles, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+                              MPFROMP(text.c_str()));
+        }
+    });
+    EXPECT_EQ(LONGFROMMP(run.Send(kFiles, LM_QUERYITEMCOUNT)), 40000u);
+    run.Focus(kFiles);
+    run.session.Key(VKey::End);
+    EXPECT_EQ(LONGFROMMP(run.Send(kFiles, LM_QUERYSELECTION)), 39999u);
+    EXPECT_TRUE(run.session.Shows("F139999.INI"));
+    // Lines past 32,767 are named by their unsigned 16-bit index.
+    EXPECT_EQ(run.ItemText(kFiles, 35000), "F135000.INI");
+}
+
+}  // namespace
