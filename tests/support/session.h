@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,19 @@ public:
 
     bool Running() const;
     int Wait(int timeoutMs = 10000);        // the entry routine's result; -1 after a time-out
+
+    // The session's own directory: OS2.INI, OS2SYS.INI and root/ (drive C:) live in it.
+    std::string TempDir() const;
+    // Sets an environment variable for the program; call before Start.  USER_INI
+    // and SYSTEM_INI set here replace the session's own.
+    void SetEnv(const std::string& name, const std::string& value);
+    // Where the text cursor shows; negative when hidden.
+    int CursorX() const;
+    int CursorY() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace talvero_test

@@ -393,8 +393,9 @@ MRESULT ListBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DBLCLK:
         return Click(*w, mp1, true);
     case WM_MOUSEWHEEL: {
-        const int lines = static_cast<std::int32_t>(LONGFROMMP(mp2));
-        SetTop(*w, Data(*w).top + lines);
+        // mp2 counts the wheel's steps (positive: down).
+        const int steps = static_cast<std::int32_t>(LONGFROMMP(mp2));
+        SetTop(*w, Data(*w).top + steps * kWheelLines);
         return TRUE;
     }
     case LM_QUERYITEMCOUNT:

@@ -30,6 +30,10 @@ inline VKey CharVKey(MPARAM mp2) { return static_cast<VKey>(SHORT2FROMMP(mp2)); 
 // the default procedure passes an unused WM_CHAR to the parent.
 constexpr USHORT WM_MOUSEWHEEL = 0x0F01;
 
+// Sent (no parameters) after WinSetWindowText replaced Window::text, so that a
+// control can bring its own state (an entry field's caret) in line.
+constexpr USHORT WM_TEXTCHANGED = 0x0F02;
+
 // A push button tells its owner with WM_COMMAND, mp1 = (id, CMDSRC_PUSHBUTTON).
 constexpr USHORT CMDSRC_PUSHBUTTON = 1;
 

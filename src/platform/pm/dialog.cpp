@@ -1,0 +1,470 @@
+// Modal dialogs from templates, the default dialog procedure, message boxes
+// and the string table.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/pm.h"
+#include "platform/pm/dialog_layout.h"
+#include "platform/pm/system.h"
+
+namespace platform::pm {
+
+CellRect DialogInsideRect(const DlgTemplate& dlg, int screenHeight) {
+    int left = ColumnEdge(dlg.x), right = ColumnEdge(dlg.x + dlg.cx);
+    int bottom = RowEdge(dlg.y), top = RowEdge(dlg.y + dlg.cy);
+    return CellRect{left, screenHeight - top, right - left, top - bottom};
+}
+
+CellRect DialogOuterRect(const DlgTemplate& dlg, int screenHeight) {
+    CellRect r = DialogInsideRect(dlg, screenHeight);
+    return CellRect{r.x - 1, r.y - 1, r.w + 2, r.h + 2};
+}
+
+CellRect DialogItemRect(const DlgTemplate& dlg, const DlgItemTemplate& item, int screenHeight) {
+    int x = dlg.x + item.x, y = dlg.y + item.y;
+    int left = ColumnEdge(x), right = ColumnEdge(x + item.cx);
+    int bottom = RowEdge(y), top = RowEdge(y + item.cy);
+    if (top == bottom) ++top;
+    if (right == left) ++right;
+    return CellRect{left, screenHeight - top, right - left, top - bottom};
+}
+
+namespace {
+
+constexpr USHORT DID_ERROR = 0xFFFF;
+
+bool IsTabStop(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
+}
+
+// The first tab stop of the dialog, or its first enabled control.
+HWND FirstFocus(HWND dlg) {
+    Window* d = Find(dlg);
+    if (!d) return 0;
+    for (HWND child : d->children) {
+        if (IsTabStop(child)) return child;
+    }
+    return dlg;
+}
+
+void MoveTab(HWND dlg, bool backwards) {
+    Window* d = Find(dlg);
+    if (!d) return;
+    std::vector<HWND> stops;
+    for (HWND child : d->children) {
+        if (IsTabStop(child)) stops.push_back(child);
+    }
+    if (stops.empty()) return;
+    HWND focus = Sys().focus;
+    auto it = std::find_if(stops.begin(), stops.end(), [&](HWND h) { return IsInside(focus, h); });
+    std::size_t n = stops.size();
+    std::size_t next;
+    if (it == stops.end()) {
+        next = backwards ? n - 1 : 0;
+    } else {
+        std::size_t at = static_cast<std::size_t>(it - stops.begin());
+        next = backwards ? (at + n - 1) % n : (at + 1) % n;
+    }
+    SetFocusTo(stops[next]);
+}
+
+HWND DefaultButton(HWND dlg) {
+    Window* d = Find(dlg);
+    if (!d) return 0;
+    for (HWND child : d->children) {
+        Window* c = Find(child);
+        if (c->className == WC_BUTTON && (c->style & BS_DEFAULT) && !(c->style & WS_DISABLED) &&
+            (c->style & WS_VISIBLE)) {
+            return child;
+        }
+    }
+    return 0;
+}
+
+// ---- Message boxes ----
+
+struct BoxLayout {
+    std::vector<std::string> lines;
+    std::vector<std::string> buttons;
+    std::string icon;
+    CellRect outer;
+    CellRect buttonRects[2];
+};
+
+std::vector<std::string> WrapText(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    width = std::max(1, width);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string para = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string line;
+        std::size_t i = 0;
+        while (i < para.size()) {
+            std::size_t j = para.find(' ', i);
+            std::string word = para.substr(i, j == std::string::npos ? std::string::npos : j - i);
+            i = j == std::string::npos ? para.size() : j + 1;
+            while (static_cast<int>(word.size()) > width) {  // a word longer than a line is cut
+                if (!line.empty()) lines.push_back(line), line.clear();
+                lines.push_back(word.substr(0, static_cast<std::size_t>(width)));
+                word.erase(0, static_cast<std::size_t>(width));
+            }
+            if (word.empty()) continue;
+            if (line.empty()) {
+                line = word;
+            } else if (static_cast<int>(line.size() + 1 + word.size()) <= width) {
+                line += ' ' + word;
+            } else {
+                lines.push_back(line);
+                line = word;
+            }
+        }
+        lines.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+BoxLayout LayoutBox(const Window& w, const DialogData& d) {
+    BoxLayout b;
+    USHORT icon = d.mbStyle & 0x00F0;
+    if (icon == MB_ICONEXCLAMATION) b.icon = "(!)";
+    if (icon == MB_ICONHAND) b.icon = "(X)";
+    if (icon == MB_ICONQUESTION) b.icon = "(?)";
+    if (icon == MB_ICONASTERISK) b.icon = "(i)";
+    b.buttons = {"OK"};
+    if ((d.mbStyle & 0x000F) == MB_OKCANCEL) b.buttons.push_back("Cancel");
+    int W = ScreenWidth(), H = ScreenHeight();
+    int iconWidth = b.icon.empty() ? 0 : static_cast<int>(b.icon.size()) + 1;
+    int textWidth = std::max(10, std::min(56, W - 6 - iconWidth));
+    b.lines = WrapText(d.message, textWidth);
+    int longest = 0;
+    for (const std::string& l : b.lines) longest = std::max(longest, static_cast<int>(l.size()));
+    int buttonsWidth = 0;
+    for (const std::string& t : b.buttons) buttonsWidth += static_cast<int>(t.size()) + 5;
+    int inside = std::max({longest + iconWidth + 2, buttonsWidth + 2, static_cast<int>(w.text.size()) + 4, 20});
+    int width = std::min(W, inside + 2);
+    int height = std::min(H, static_cast<int>(b.lines.size()) + 5);
+    b.outer = CellRect{(W - width) / 2, (H - height) / 2, width, height};
+    int x = b.outer.x + (width - buttonsWidth + 1) / 2;
+    int y = b.outer.y + height - 2;
+    for (std::size_t i = 0; i < b.buttons.size(); ++i) {
+        int bw = static_cast<int>(b.buttons[i].size()) + 4;
+        b.buttonRects[i] = CellRect{x, y, bw, 1};
+        x += bw + 1;
+    }
+    return b;
+}
+
+USHORT BoxResult(const DialogData& d, int button) {
+    if ((d.mbStyle & 0x000F) == MB_OKCANCEL && button == 1) return MBID_CANCEL;
+    return MBID_OK;
+}
+
+void DismissBox(HWND hwnd, USHORT result) { WinDismissDlg(hwnd, result); }
+
+MRESULT MessageBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    Window* w = Find(hwnd);
+    DialogData* d = DialogOf(hwnd);
+    if (!w || !d) return 0;
+    int buttons = (d->mbStyle & 0x000F) == MB_OKCANCEL ? 2 : 1;
+    switch (msg) {
+    case WM_CHAR: {
+        USHORT flags = CharFlags(mp1);
+        VKey key = flags & KC_VIRTUALKEY ? CharVKey(mp2) : VKey::None;
+        BYTE ch = flags & KC_CHAR ? CharCode(mp2) : 0;
+        switch (key) {
+        case VKey::Enter: DismissBox(hwnd, BoxResult(*d, d->button)); return TRUE;
+        case VKey::Esc: DismissBox(hwnd, BoxResult(*d, buttons - 1)); return TRUE;
+        case VKey::Tab:
+        case VKey::BackTab:
+        case VKey::Left:
+        case VKey::Right:
+            d->button = (d->button + 1) % buttons;
+            MarkDirty();
+            return TRUE;
+        default: break;
+        }
+        if (ch == ' ') {
+            DismissBox(hwnd, BoxResult(*d, d->button));
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK: {
+        BoxLayout b = LayoutBox(*w, *d);
+        int x = w->rect.x + SHORT1FROMMP(mp1), y = w->rect.y + SHORT2FROMMP(mp1);
+        for (int i = 0; i < buttons; ++i) {
+            if (b.buttonRects[i].Contains(x, y)) {
+                DismissBox(hwnd, BoxResult(*d, i));
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+    case WM_CLOSE:
+        DismissBox(hwnd, BoxResult(*d, buttons - 1));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void PaintBox(HWND hwnd, Grid& grid) {
+    Window* w = Find(hwnd);
+    DialogData* d = DialogOf(hwnd);
+    BoxLayout b = LayoutBox(*w, *d);
+    const CellRect& r = w->rect;
+    for (int y = r.y; y < r.y + r.h; ++y) PutText(grid, r.x, y, std::string(static_cast<std::size_t>(r.w), ' '), Attr::MessageBox);
+    DrawBox(grid, r, Attr::Border, true);
+    if (!w->text.empty()) {
+        std::string title = " " + w->text + " ";
+        PutText(grid, r.x + (r.w - static_cast<int>(title.size())) / 2, r.y, title, Attr::TitleActive, r.w - 2);
+    }
+    int textX = r.x + 2;
+    if (!b.icon.empty()) {
+        PutText(grid, textX, r.y + 1, b.icon, Attr::MessageBox);
+        textX += static_cast<int>(b.icon.size()) + 1;
+    }
+    for (std::size_t i = 0; i < b.lines.size() && r.y + 1 + static_cast<int>(i) < r.y + r.h - 3; ++i) {
+        PutText(grid, textX, r.y + 1 + static_cast<int>(i), b.lines[i], Attr::MessageBox, r.x + r.w - 1 - textX);
+    }
+    for (std::size_t i = 0; i < b.buttons.size(); ++i) {
+        Attr attr = static_cast<int>(i) == d->button ? Attr::ButtonFocus : Attr::Button;
+        PutText(grid, b.buttonRects[i].x, b.buttonRects[i].y, "[ " + b.buttons[i] + " ]", attr);
+    }
+}
+
+}  // namespace
+
+void RegisterDialogClasses() {}
+
+void LayoutDialog(HWND dlg) {
+    Window* w = Find(dlg);
+    DialogData* d = DialogOf(dlg);
+    if (!w || !d) return;
+    if (!d->tmpl) {
+        w->rect = LayoutBox(*w, *d).outer;
+        MarkDirty();
+        return;
+    }
+    int H = ScreenHeight();
+    w->rect = DialogOuterRect(*d->tmpl, H);
+    for (std::size_t i = 0; i < w->children.size() && i < d->tmpl->itemCount; ++i) {
+        Window* c = Find(w->children[i]);
+        CellRect old = c->rect;
+        c->rect = DialogItemRect(*d->tmpl, d->tmpl->items[i], H);
+        if (old.w != c->rect.w || old.h != c->rect.h) {
+            WinSendMsg(c->hwnd, WM_SIZE, MPFROM2SHORT(old.w, old.h), MPFROM2SHORT(c->rect.w, c->rect.h));
+        }
+    }
+    MarkDirty();
+}
+
+void PaintDialog(HWND dlg, Grid& grid) {
+    Window* w = Find(dlg);
+    DialogData* d = DialogOf(dlg);
+    if (!w || !d) return;
+    if (!d->tmpl) {
+        PaintBox(dlg, grid);
+        return;
+    }
+    const CellRect& r = w->rect;
+    // A shadow to the right and below.
+    for (int y = r.y + 1; y <= r.y + r.h; ++y) {
+        for (int x = r.x + 1; x <= r.x + r.w; ++x) {
+            if ((x == r.x + r.w || y == r.y + r.h) && grid.Contains(x, y)) grid.At(x, y).attr = Attr::Shadow;
+        }
+    }
+    for (int y = r.y; y < r.y + r.h; ++y) PutText(grid, r.x, y, std::string(static_cast<std::size_t>(r.w), ' '), Attr::Window);
+    DrawBox(grid, r, Attr::Border, true);
+    if ((d->tmpl->frameFlags & FCF_TITLEBAR) && !w->text.empty()) {
+        System& s = Sys();
+        bool active = !s.modals.empty() && s.modals.back()->hwnd == dlg;
+        std::string title = " " + w->text + " ";
+        int room = r.w - 2;
+        if (static_cast<int>(title.size()) > room) title = title.substr(0, static_cast<std::size_t>(std::max(0, room)));
+        PutText(grid, r.x + (r.w - static_cast<int>(title.size())) / 2, r.y, title,
+                active ? Attr::TitleActive : Attr::TitleInactive);
+    }
+}
+
+USHORT RunModal(HWND dlg, HWND owner) {
+    System& s = Sys();
+    ModalRecord record;
+    record.hwnd = dlg;
+    s.modals.push_back(&record);
+    HWND previousFocus = s.focus;
+    bool disabled = false;
+    if (owner != HWND_DESKTOP && Find(owner) && WinIsWindowEnabled(owner)) {
+        WinEnableWindow(owner, FALSE);
+        disabled = true;
+    }
+    if (s.menu.mode != MenuMode::None) CloseMenu();
+
+    DialogData* d = DialogOf(dlg);
+    if (d && d->tmpl) {
+        MRESULT own = WinSendMsg(dlg, WM_INITDLG, FirstFocus(dlg), 0);
+        if (Find(dlg) && !record.dismissed) {
+            Find(dlg)->style |= WS_VISIBLE;
+            if (!(own && IsInside(s.focus, dlg))) {
+                HWND first = 0;
+                if (d->tmpl->focusId) first = WinWindowFromID(dlg, d->tmpl->focusId);
+                SetFocusTo(first ? first : FirstFocus(dlg));
+            }
+        }
+    } else if (Find(dlg)) {
+        Find(dlg)->style |= WS_VISIBLE;
+        SetFocusTo(dlg);
+    }
+    MarkDirty();
+
+    bool quit = false;
+    while (!record.dismissed && Find(dlg)) {
+        QMSG msg;
+        if (!WinGetMsg(0, &msg, 0, 0, 0)) {
+            quit = true;
+            break;
+        }
+        WinDispatchMsg(0, &msg);
+    }
+    std::erase(s.modals, &record);
+    if (disabled && Find(owner)) WinEnableWindow(owner, TRUE);
+    if (Find(dlg)) WinDestroyWindow(dlg);
+    if (Find(previousFocus)) {
+        SetFocusTo(previousFocus);
+    } else if (Find(owner)) {
+        SetFocusTo(owner);
+    }
+    MarkDirty();
+    if (quit) {
+        // The program is ending: the loops outside this one end as well.
+        WinPostMsg(0, WM_QUIT, 0, 0);
+        return 0;
+    }
+    return record.result;
+}
+
+}  // namespace platform::pm
+
+using namespace platform::pm;
+
+USHORT WinDlgBox(HWND, HWND owner, PFNWP dlgProc, HMODULE, USHORT dlgId, void* createParams) {
+    System& s = Sys();
+    const DlgTemplate* tmpl = FindDialogTemplate(dlgId);
+    if (!s.initialised || !tmpl || !dlgProc) return DID_ERROR;
+    int H = ScreenHeight();
+    HWND dlg = CreateWindowRecord(HWND_DESKTOP, WC_FRAME, tmpl->style & ~WS_VISIBLE, tmpl->id,
+                                  tmpl->title ? tmpl->title : "", owner, DialogOuterRect(*tmpl, H));
+    Window* w = Find(dlg);
+    w->proc = dlgProc;
+    auto data = std::make_unique<DialogData>();
+    data->tmpl = tmpl;
+    w->data = std::move(data);
+    for (std::size_t i = 0; i < tmpl->itemCount; ++i) {
+        const DlgItemTemplate& item = tmpl->items[i];
+        HWND c = CreateWindowRecord(dlg, item.windowClass ? item.windowClass : "", item.style, item.id,
+                                    item.text ? item.text : "", dlg, DialogItemRect(*tmpl, item, H));
+        WinSendMsg(c, WM_CREATE, 0, 0);
+    }
+    (void)createParams;
+    return RunModal(dlg, owner);
+}
+
+BOOL WinDismissDlg(HWND dlg, USHORT result) {
+    for (ModalRecord* r : Sys().modals) {
+        if (r->hwnd == dlg) {
+            r->dismissed = true;
+            r->result = result;
+            if (Window* w = Find(dlg)) w->style &= ~WS_VISIBLE;
+            MarkDirty();
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+MRESULT WinDefDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CHAR: {
+        USHORT flags = CharFlags(mp1);
+        if (!(flags & KC_VIRTUALKEY) || (flags & KC_ALT)) return FALSE;
+        switch (CharVKey(mp2)) {
+        case platform::VKey::Tab:
+            MoveTab(hwnd, flags & KC_SHIFT);
+            return TRUE;
+        case platform::VKey::BackTab:
+            MoveTab(hwnd, true);
+            return TRUE;
+        case platform::VKey::Enter:
+            if (HWND button = DefaultButton(hwnd)) {
+                WinPostMsg(hwnd, WM_COMMAND, MPFROM2SHORT(Find(button)->id, CMDSRC_PUSHBUTTON), MPFROM2SHORT(0, FALSE));
+                return TRUE;
+            }
+            return FALSE;
+        case platform::VKey::Esc:
+            WinPostMsg(hwnd, WM_COMMAND, MPFROM2SHORT(DID_CANCEL, CMDSRC_PUSHBUTTON), MPFROM2SHORT(0, FALSE));
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    case WM_CLOSE:
+        WinPostMsg(hwnd, WM_COMMAND, MPFROM2SHORT(DID_CANCEL, 0), 0);
+        return 0;
+    case WM_COMMAND:
+        // A command the dialog's procedure left alone ends it with that id.
+        WinDismissDlg(hwnd, SHORT1FROMMP(mp1));
+        return 0;
+    case WM_SYSCOMMAND:
+        if (SHORT1FROMMP(mp1) == SC_CLOSE) WinPostMsg(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_INITDLG:
+        return FALSE;
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+MRESULT WinSendDlgItemMsg(HWND dlg, USHORT id, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    HWND item = WinWindowFromID(dlg, id);
+    return item ? WinSendMsg(item, msg, mp1, mp2) : 0;
+}
+
+BOOL WinSetDlgItemText(HWND dlg, USHORT id, const char* text) {
+    return WinSetWindowText(WinWindowFromID(dlg, id), text);
+}
+
+USHORT WinQueryDlgItemText(HWND dlg, USHORT id, SHORT bufferSize, char* buffer) {
+    return static_cast<USHORT>(WinQueryWindowText(WinWindowFromID(dlg, id), bufferSize, buffer));
+}
+
+SHORT WinLoadString(HAB, HMODULE, USHORT id, SHORT bufferSize, char* buffer) {
+    if (!buffer || bufferSize <= 0) return 0;
+    const char* text = FindStringResource(id);
+    if (!text) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::size_t n = std::min<std::size_t>(std::strlen(text), static_cast<std::size_t>(bufferSize) - 1);
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+    return static_cast<SHORT>(n);
+}
+
+USHORT WinMessageBox(HWND, HWND owner, const char* text, const char* caption, USHORT, USHORT style) {
+    System& s = Sys();
+    if (!s.initialised) return MBID_ERROR;
+    HWND box = CreateWindowRecord(HWND_DESKTOP, "#MB", 0, kMessageBoxId, caption ? caption : "", owner, CellRect{});
+    Window* w = Find(box);
+    w->proc = MessageBoxProc;
+    auto data = std::make_unique<DialogData>();
+    data->message = text ? text : "";
+    data->mbStyle = style;
+    w->data = std::move(data);
+    LayoutDialog(box);
+    return RunModal(box, owner);
+}
