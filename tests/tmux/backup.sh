@@ -1,0 +1,76 @@
+#!/bin/bash
+# The backup in a real terminal: the File menu, "Backup system INIs...", Esc
+# alone cancels dialog 103; again, Enter on the directory line [SAVE] moves
+# there and the Enter button writes OS2SV.INI and OS2SYSSV.INI into it while
+# "INI Backup Process Running" shows; Exit ends the program with status 0.
+source "$(dirname "$0")/lib.sh"
+tmux_init
+mkdir -p "$TMUX_WORK/SAVE"
+tmux_start "$1"
+
+tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
+
+# Alt+F as Esc then f, as a terminal without a meta key sends it.
+tmux_send Escape
+tmux_send f
+tmux_wait_for "Backup system INIs..." || tmux_fail "the File pulldown did not open"
+tmux_send b
+tmux_wait_for "Backup OS2.INI and OS2SYS.INI" || tmux_fail "dialog 103 did not open"
+tmux_expect "Select drive/directory" "dialog 103 shows no hint"
+tmux_send Escape
+tmux_wait_gone "Backup OS2.INI and OS2SYS.INI" || tmux_fail "Esc did not cancel dialog 103"
+[ ! -e "$TMUX_WORK/OS2SV.INI" ] || tmux_fail "Cancel wrote OS2SV.INI"
+
+tmux_send M-f
+tmux_wait_for "Backup system INIs..." || tmux_fail "the File pulldown did not open again"
+tmux_send b
+tmux_wait_for "Backup OS2.INI and OS2SYS.INI" || tmux_fail "dialog 103 did not open again"
+tmux_wait_for "work\\" || tmux_fail "dialog 103 does not show the current directory"
+# The focus starts on Enter; Cancel, the drive list and the directory list follow.
+tmux_send Tab Tab Tab
+# The directory list holds [..] and [SAVE]: the last line is [SAVE].
+tmux_send End Enter
+tmux_wait_for "work\\SAVE\\" || tmux_fail "Enter on [SAVE] did not move there"
+# Tab on from the directory list to the Enter button, and press it.
+tmux_send Tab Enter
+tmux_wait_gone "Backup OS2.INI and OS2SYS.INI" 20 || tmux_fail "the backup did not end"
+tmux_expect "OS2 INI File Management" "the main window is not back"
+
+for name in OS2SV.INI OS2SYSSV.INI; do
+    file=$TMUX_WORK/SAVE/$name
+    [ -f "$file" ] || tmux_fail "no $file"
+    signature=$(od -An -tx4 -N4 "$file" | tr -d ' ')
+    [ "$signature" = "ffffffff" ] || tmux_fail "$name is not a profile (signature $signature)"
+    size=$(od -An -tu4 -j8 -N4 "$file" | tr -d ' ')
+    [ "$size" = "$(stat -c %s "$file")" ] || tmux_fail "$name's size field $size is wrong"
+done
+# Each copy holds exactly its profile's applications, keys and values, in order.
+entries() {
+    python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+def name(off, length):
+    return data[off:off + length - 1]
+app = struct.unpack_from("<I", data, 4)[0]
+while app:
+    nxt, key, _, alen, _, aoff = struct.unpack_from("<IIIHHI", data, app)
+    while key:
+        knext, _, klen, _, koff, vlen, _, voff = struct.unpack_from("<IIHHIHHI", data, key)
+        print(name(aoff, alen).hex(), name(koff, klen).hex(), data[voff:voff + vlen].hex())
+        key = knext
+    app = nxt
+PY
+}
+if command -v python3 >/dev/null 2>&1; then
+    [ "$(entries "$TMUX_DIR/OS2.INI")" = "$(entries "$TMUX_WORK/SAVE/OS2SV.INI")" ] ||
+        tmux_fail "OS2SV.INI does not hold what OS2.INI holds"
+    [ "$(entries "$TMUX_DIR/OS2SYS.INI")" = "$(entries "$TMUX_WORK/SAVE/OS2SYSSV.INI")" ] ||
+        tmux_fail "OS2SYSSV.INI does not hold what OS2SYS.INI holds"
+    [ -n "$(entries "$TMUX_WORK/SAVE/OS2SV.INI")" ] || tmux_fail "OS2SV.INI is empty"
+fi
+
+tmux_send M-f
+tmux_wait_for "Exit" || tmux_fail "the File pulldown did not open at the end"
+tmux_send x
+tmux_wait_exit 0 || tmux_fail "the exit status is not 0"
+echo "ok"
