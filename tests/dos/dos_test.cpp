@@ -359,6 +359,7 @@ TEST_F(DosTest, SearchHandles) {
 }
 
 TEST_F(DosTest, SearchReadsTheDirectoryOnce) {
+    // The search hands out the directory as it was when it began.
     File("a.ini");
     File("b.ini");
     File("c.ini");
@@ -367,15 +368,44 @@ TEST_F(DosTest, SearchReadsTheDirectoryOnce) {
     USHORT count = 1;
     ASSERT_EQ(DosFindFirst("*.ini", &h, 0, &buf, sizeof buf, &count, 0), 0);
     std::vector<std::string> seen{buf.achName};
-    File("d.ini");  // after the search began: not listed
-    const std::string gone = seen[0] == "c.ini" ? "b.ini" : "c.ini";
-    fs::remove(root_ + "/" + gone);  // removed before it was handed out: skipped
+    File("d.ini");
+    fs::remove(root_ + "/" + (seen[0] == "c.ini" ? "b.ini" : "c.ini"));
     while (DosFindNext(h, &buf, sizeof buf, &count) == 0 && count == 1) seen.push_back(buf.achName);
     DosFindClose(h);
     std::sort(seen.begin(), seen.end());
-    Names_ expected{"a.ini", "b.ini", "c.ini"};
-    expected.erase(std::find(expected.begin(), expected.end(), gone));
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen, (Names_{"a.ini", "b.ini", "c.ini"}));
+}
+
+TEST_F(DosTest, LargeDirectory) {
+    // Enough entries for the lookups to be shared out among threads.
+    Dir("BIG");
+    for (int i = 0; i < 20000; ++i) {
+        const std::string name = "BIG/" + std::to_string(i) + (i % 4 ? ".ini" : ".txt");
+        if (i % 100 == 1) {
+            Dir(name);
+        } else {
+            File(name, std::string(static_cast<std::size_t>(i % 7), 'x'));
+        }
+    }
+    ASSERT_EQ(DosChDir("BIG", 0), 0);
+    HDIR h = HDIR_SYSTEM;
+    FILEFINDBUF buf;
+    USHORT count = 1;
+    int files = 0, dirs = 0, wrongSize = 0;
+    ASSERT_EQ(DosFindFirst("*.INI", &h, kAll, &buf, sizeof buf, &count, 0), 0);
+    while (count == 1) {
+        if (buf.attrFile & FILE_DIRECTORY) {
+            dirs++;
+        } else {
+            files++;
+            if (buf.cbFile != static_cast<ULONG>(std::stoi(buf.achName) % 7)) wrongSize++;
+        }
+        DosFindNext(h, &buf, sizeof buf, &count);
+    }
+    DosFindClose(h);
+    EXPECT_EQ(files, 15000 - 200);
+    EXPECT_EQ(dirs, 200);
+    EXPECT_EQ(wrongSize, 0);
 }
 
 TEST(DosSegments, AllocateUseAndFree) {

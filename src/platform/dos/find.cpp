@@ -1,6 +1,6 @@
-// The directory search.  DosFindFirst reads the directory once and keeps the
-// matching names (code page 850) and their attributes; the size, date and
-// read-only bit of an entry are looked up only when it is handed out.  The
+// The directory search.  DosFindFirst reads the directory once and keeps what
+// matches, with its attributes, size and date: the later DosFindNext calls
+// hand out that snapshot.  The
 // host's names that code page 850 cannot hold, or that hold a backslash, are
 // left out, and so is anything that is neither a regular file nor a directory
 // (after links are followed).
@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -19,6 +20,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/cp850.h"
@@ -162,23 +165,21 @@ struct Identity {
 };
 
 struct Entry {
-    std::uint32_t offset;  // of the name in Search::names
-    std::uint8_t length;
-    std::uint8_t attributes;  // FILE_DIRECTORY and FILE_HIDDEN; read-only comes later
+    std::uint32_t cpOffset;    // of the code page 850 name in Search::names
+    std::uint32_t hostOffset;  // of the host's name (UTF-8, NUL-terminated) in Search::names
+    std::uint8_t length;       // of the code page 850 name
+    std::uint8_t attributes;
+    bool present = true;       // false when it vanished before it could be looked at
+    USHORT date = 0;
+    USHORT time = 0;
+    ULONG size = 0;
+    ULONG allocated = 0;
 };
 
 struct Search {
-    int dirFd = -1;
     std::string names;
     std::vector<Entry> entries;
     std::size_t next = 0;
-    Identity identity;
-    Search() = default;
-    Search(const Search&) = delete;
-    Search& operator=(const Search&) = delete;
-    ~Search() {
-        if (dirFd >= 0) close(dirFd);
-    }
 };
 
 struct Searches {
@@ -192,15 +193,73 @@ Searches& TheSearches() {
     return *searches;
 }
 
-void AddEntry(Search& s, const std::string& name, std::uint8_t attributes) {
-    s.entries.push_back({static_cast<std::uint32_t>(s.names.size()), static_cast<std::uint8_t>(name.size()),
-                         attributes});
-    s.names += name;
+void AddEntry(Search& s, const std::string& cpName, const char* hostName, std::uint8_t attributes) {
+    Entry e{};
+    e.cpOffset = static_cast<std::uint32_t>(s.names.size());
+    e.length = static_cast<std::uint8_t>(cpName.size());
+    e.attributes = attributes;
+    s.names += cpName;
+    e.hostOffset = static_cast<std::uint32_t>(s.names.size());
+    s.names += hostName;
+    s.names += '\0';
+    s.entries.push_back(e);
 }
 
 bool Admitted(std::uint8_t attributes, USHORT mask) {
     const USHORT restricting = attributes & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY);
     return (restricting & ~mask) == 0;
+}
+
+ULONG Clamp32(long long v) { return static_cast<ULONG>(v < 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFLL : v); }
+
+// Size, last write and read-only of entries [first, last).
+void LookUp(int dirFd, Search& s, const Identity& identity, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+        Entry& e = s.entries[i];
+        struct stat st {};
+        if (fstatat(dirFd, s.names.c_str() + e.hostOffset, &st, 0) != 0) {
+            e.present = false;
+            continue;
+        }
+        FatDateTime(st.st_mtime, e.date, e.time);
+        if (!(e.attributes & FILE_DIRECTORY)) {
+            e.size = Clamp32(static_cast<long long>(st.st_size));
+            e.allocated = Clamp32(static_cast<long long>(st.st_blocks) * 512);
+        }
+        if (!identity.MayWrite(st)) e.attributes |= FILE_READONLY;
+    }
+}
+
+// Looking up a large directory's entries one by one is what a listing costs
+// most; spread it over a few threads, each with a descriptor of its own (a
+// shared one is contended).
+void LookUpAll(const std::string& host, int dirFd, Search& s) {
+    const Identity identity;
+    constexpr std::size_t kPerThread = 4096;
+    const std::size_t n = s.entries.size();
+    std::size_t threads = std::min<std::size_t>(n / kPerThread, 8);
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores != 0) threads = std::min<std::size_t>(threads, cores);
+    if (threads <= 1) {
+        LookUp(dirFd, s, identity, 0, n);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    const std::size_t slice = (n + threads - 1) / threads;
+    for (std::size_t t = 1; t < threads; ++t) {
+        const std::size_t first = t * slice, last = std::min(n, first + slice);
+        try {
+            helpers.emplace_back([&, first, last] {
+                const int own = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                LookUp(own >= 0 ? own : dirFd, s, identity, first, last);
+                if (own >= 0) close(own);
+            });
+        } catch (const std::system_error&) {
+            LookUp(dirFd, s, identity, first, last);
+        }
+    }
+    LookUp(dirFd, s, identity, 0, std::min(n, slice));
+    for (std::thread& h : helpers) h.join();
 }
 
 // Reads the directory of the pattern and keeps what matches.
@@ -219,13 +278,13 @@ USHORT Snapshot(const char* pattern, USHORT mask, Search& s) {
     const std::string host = JoinHost(state.root, parts);
     if (!ResolvesUnderRoot(host, state.root)) return ERR_PATH_NOT_FOUND;
 
-    s.dirFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (s.dirFd < 0) return errno == EACCES ? ERR_ACCESS_DENIED : ERR_PATH_NOT_FOUND;
-    const int listFd = dup(s.dirFd);
-    if (listFd < 0) return ERR_PATH_NOT_FOUND;
-    DIR* dir = fdopendir(listFd);
+    const int dirFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return errno == EACCES ? ERR_ACCESS_DENIED : ERR_PATH_NOT_FOUND;
+    const int listFd = dup(dirFd);
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
     if (!dir) {
-        close(listFd);
+        if (listFd >= 0) close(listFd);
+        close(dirFd);
         return ERR_PATH_NOT_FOUND;
     }
 
@@ -234,8 +293,8 @@ USHORT Snapshot(const char* pattern, USHORT mask, Search& s) {
 
     // Below the root a directory holds "." and ".." as the platform reports them.
     if (!parts.empty() && (mask & FILE_DIRECTORY)) {
-        if (Matches(folded, ".")) AddEntry(s, ".", FILE_DIRECTORY);
-        if (Matches(folded, "..")) AddEntry(s, "..", FILE_DIRECTORY);
+        if (Matches(folded, ".")) AddEntry(s, ".", ".", FILE_DIRECTORY);
+        if (Matches(folded, "..")) AddEntry(s, "..", "..", FILE_DIRECTORY);
     }
     std::string name;
     while (dirent* e = readdir(dir)) {
@@ -252,7 +311,7 @@ USHORT Snapshot(const char* pattern, USHORT mask, Search& s) {
             isDir = false;
         } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
             struct stat st {};
-            if (fstatat(s.dirFd, raw, &st, 0) != 0) continue;
+            if (fstatat(dirFd, raw, &st, 0) != 0) continue;
             if (S_ISDIR(st.st_mode)) {
                 isDir = true;
             } else if (S_ISREG(st.st_mode)) {
@@ -265,53 +324,38 @@ USHORT Snapshot(const char* pattern, USHORT mask, Search& s) {
         }
         if (isDir) attributes |= FILE_DIRECTORY;
         if (!Admitted(attributes, mask)) continue;
-        AddEntry(s, name, attributes);
+        AddEntry(s, name, raw, attributes);
     }
     closedir(dir);
+    LookUpAll(host, dirFd, s);
+    close(dirFd);
     return NO_ERROR;
 }
 
-// Hands out the next entry that still exists; false when none is left.
+// Hands out the next entry; false when none is left.
 bool FillNext(Search& s, FILEFINDBUF* buffer, USHORT bufferSize, USHORT& result) {
-    while (s.next < s.entries.size()) {
-        const Entry& e = s.entries[s.next];
-        const std::string name = s.names.substr(e.offset, e.length);
-        struct stat st {};
-        const std::string hostName = name == "." || name == ".." ? name : std::string();
-        bool found;
-        if (!hostName.empty()) {
-            found = fstatat(s.dirFd, hostName.c_str(), &st, 0) == 0;
-        } else {
-            std::string utf8 = platform::Cp850ToUtf8(name);
-            found = fstatat(s.dirFd, utf8.c_str(), &st, 0) == 0;
-        }
-        if (!found) {
-            ++s.next;  // gone since the directory was read
-            continue;
-        }
-        if (offsetof(FILEFINDBUF, achName) + e.length + 1u > bufferSize) {
-            result = ERR_BUFFER_OVERFLOW;
-            return false;
-        }
-        ++s.next;
-        std::memset(buffer, 0, bufferSize < sizeof(FILEFINDBUF) ? bufferSize : sizeof(FILEFINDBUF));
-        FatDateTime(st.st_mtime, buffer->fdateLastWrite.value, buffer->ftimeLastWrite.value);
-        const auto clamp = [](long long v) {
-            return static_cast<ULONG>(v < 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFLL : v);
-        };
-        const bool isDir = (e.attributes & FILE_DIRECTORY) != 0;
-        buffer->cbFile = isDir ? 0 : clamp(static_cast<long long>(st.st_size));
-        buffer->cbFileAlloc = isDir ? 0 : clamp(static_cast<long long>(st.st_blocks) * 512);
-        buffer->attrFile = e.attributes;
-        if (!s.identity.MayWrite(st)) buffer->attrFile |= FILE_READONLY;
-        buffer->cchName = e.length;
-        std::memcpy(buffer->achName, name.data(), e.length);
-        buffer->achName[e.length] = '\0';
-        result = NO_ERROR;
-        return true;
+    while (s.next < s.entries.size() && !s.entries[s.next].present) ++s.next;
+    if (s.next == s.entries.size()) {
+        result = ERR_NO_MORE_FILES;
+        return false;
     }
-    result = ERR_NO_MORE_FILES;
-    return false;
+    const Entry& e = s.entries[s.next];
+    if (offsetof(FILEFINDBUF, achName) + e.length + 1u > bufferSize) {
+        result = ERR_BUFFER_OVERFLOW;
+        return false;
+    }
+    ++s.next;
+    std::memset(buffer, 0, bufferSize < sizeof(FILEFINDBUF) ? bufferSize : sizeof(FILEFINDBUF));
+    buffer->fdateLastWrite.value = e.date;
+    buffer->ftimeLastWrite.value = e.time;
+    buffer->cbFile = e.size;
+    buffer->cbFileAlloc = e.allocated;
+    buffer->attrFile = e.attributes;
+    buffer->cchName = e.length;
+    std::memcpy(buffer->achName, s.names.data() + e.cpOffset, e.length);
+    buffer->achName[e.length] = '\0';
+    result = NO_ERROR;
+    return true;
 }
 
 }  // namespace
