@@ -1,0 +1,300 @@
+// The transfer's finer points: order of the writes, the file asked for once,
+// cancelling dialog 102, the work area taken back, long values, and the box
+// that tells what could not be written.
+#include <algorithm>
+#include <filesystem>
+
+#include "desk.h"
+#include "shell/workarea.h"
+
+namespace transfer_test {
+namespace {
+
+constexpr USHORT kMessageBox = 0xFFFE;
+
+// A group of the user profile made here from copies of starter programs;
+// with keys of its own application when `keys` is not empty.
+Group MakeGroup(Desk& d, const std::string& title, std::size_t programs, const Keys& keys = {}) {
+    return d.Run([&] {
+        std::vector<std::string> definitions;
+        for (const Group& g : Groups(HINI_USERPROFILE)) {
+            for (const Program& p : Programs(HINI_USERPROFILE, g.handle)) {
+                if (definitions.size() < programs) {
+                    definitions.push_back(Definition(HINI_USERPROFILE, p.handle));
+                }
+            }
+        }
+        const HPROGRAM group = PrfCreateGroup(HINI_USERPROFILE, title.c_str(), 0);
+        for (const std::string& def : definitions) {
+            PrfAddProgram(HINI_USERPROFILE, def.data(), group);
+        }
+        for (const auto& [key, value] : keys) {
+            PrfWriteProfileData(HINI_USERPROFILE, title.c_str(), key.c_str(), value.data(),
+                                static_cast<ULONG>(value.size()));
+        }
+        return Group{group, title};
+    });
+}
+
+std::vector<std::string> TitlesOf(const std::vector<Program>& programs) {
+    std::vector<std::string> titles;
+    for (const Program& p : programs) {
+        titles.push_back(p.title);
+    }
+    return titles;
+}
+
+// Extracts `group` with the programs of the given lines, clicked in the order
+// given; names the file when dialog 102 asks.
+void ExtractLines(Desk& d, const Group& group, const std::vector<std::size_t>& lines, const char* file) {
+    d.Extract();
+    ASSERT_EQ(d.Dialog(), kGroupDialog);
+    d.OpenGroup(group.title);
+    ASSERT_EQ(d.Dialog(), kProgramDialog);
+    const std::vector<std::string> shown = d.Lines(kProgramList);
+    std::vector<std::string> picks;
+    for (std::size_t line : lines) {
+        picks.push_back(shown.at(line));
+    }
+    d.PickPrograms(picks);
+    d.PressEnterButton();
+    if (file != nullptr) {
+        ASSERT_EQ(d.Dialog(), kFileDialog);
+        d.NameFile(file);
+    }
+    ASSERT_EQ(d.Dialog(), kGroupDialog) << d.s.Screen();
+    d.s.Key(VKey::Esc);
+}
+
+HINI Opened(Desk& d) { return d.Run([] { return app.hiniOpened; }); }
+
+TEST(TransferCases, ProgramsGoInLineOrderWhateverTheSelectionOrder) {
+    Desk d;
+    d.Start();
+    const Group group = MakeGroup(d, "Order Test", 4, {{"Colour", "blue"}});
+    const std::vector<std::string> titles = d.Run([&] { return TitlesOf(Programs(HINI_USERPROFILE, group.handle)); });
+    ASSERT_EQ(titles.size(), 4u);
+    ExtractLines(d, group, {3, 0, 2}, "ORDER");
+    const HINI file = Opened(d);
+    const Group* copy = nullptr;
+    const std::vector<Group> written = d.Run([&] { return Groups(file); });
+    copy = FindGroup(written, group.title);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(d.Run([&] { return TitlesOf(Programs(file, copy->handle)); }),
+              (std::vector<std::string>{titles[0], titles[2], titles[3]}));
+    // The group's keys are there; the group and its application come first in the new file.
+    EXPECT_EQ(d.Run([&] { return ReadKeys(file, "Order Test"); }), (Keys{{"Colour", "blue"}}));
+    const std::vector<std::string> apps = d.Run([&] { return AppNames(file); });
+    ASSERT_GE(apps.size(), 2u);
+    EXPECT_EQ(apps[0], "PM_ProgramList000");
+}
+
+TEST(TransferCases, SourceWithoutTheGroupsApplicationStillWritesGroupAndPrograms) {
+    Desk d;
+    d.Start();
+    const Group group = MakeGroup(d, "Bare Group", 2);
+    ASSERT_TRUE(d.Run([&] { return ReadKeys(HINI_USERPROFILE, "Bare Group"); }).empty());
+    ExtractLines(d, group, {0, 1}, "BARE");
+    const HINI file = Opened(d);
+    const std::vector<Group> written = d.Run([&] { return Groups(file); });
+    const Group* copy = FindGroup(written, group.title);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(d.Run([&] { return Programs(file, copy->handle).size(); }), 2u);
+    EXPECT_TRUE(d.Run([&] { return ReadKeys(file, "Bare Group"); }).empty());
+    EXPECT_FALSE(d.s.Shows("Not everything"));
+}
+
+TEST(TransferCases, FileAskedForOnceAndReusedForTheNextGroup) {
+    Desk d;
+    d.Start();
+    const Group first = MakeGroup(d, "First Kit", 1);
+    const Group second = MakeGroup(d, "Second Kit", 2);
+    d.Extract();
+    d.OpenGroup(first.title);
+    d.PickPrograms({d.Lines(kProgramList).at(0)});
+    d.PressEnterButton();
+    ASSERT_EQ(d.Dialog(), kFileDialog);
+    d.NameFile("KITS");
+    ASSERT_EQ(d.Dialog(), kGroupDialog);
+    d.OpenGroup(second.title);
+    ASSERT_EQ(d.Dialog(), kProgramDialog);
+    d.PickPrograms({d.Lines(kProgramList).at(1)});
+    d.PressEnterButton();
+    EXPECT_EQ(d.Dialog(), kGroupDialog) << "the second group goes to the same file without asking";
+    const HINI file = Opened(d);
+    const std::vector<Group> written = d.Run([&] { return Groups(file); });
+    EXPECT_NE(FindGroup(written, "First Kit"), nullptr);
+    EXPECT_NE(FindGroup(written, "Second Kit"), nullptr);
+    d.s.Key(VKey::Esc);
+    // A later extraction takes the open file as its target at once.
+    ExtractLines(d, first, {0}, nullptr);
+    EXPECT_EQ(Opened(d), file);
+}
+
+TEST(TransferCases, CancellingTheFileDialog) {
+    Desk d;
+    d.Start();
+    const Group group = MakeGroup(d, "Cancel Kit", 1);
+
+    // From dialog 101: nothing written, dialog 101 stays, the next Enter asks again.
+    d.Extract();
+    d.OpenGroup(group.title);
+    d.PickPrograms({d.Lines(kProgramList).at(0)});
+    d.PressEnterButton();
+    ASSERT_EQ(d.Dialog(), kFileDialog);
+    d.s.Key(VKey::Esc);
+    EXPECT_EQ(d.Dialog(), kProgramDialog);
+    EXPECT_EQ(d.Run([] { return app.hiniTarget; }), 0);
+    d.s.Key(VKey::Enter);  // the focus is back on the Enter button
+    EXPECT_EQ(d.Dialog(), kFileDialog);
+    d.s.Key(VKey::Esc);
+    d.s.Key(VKey::Esc);
+    d.s.Key(VKey::Esc);
+    EXPECT_EQ(d.Dialog(), 0);
+
+    // From dialog 100 (a reload with no file open): the group dialog ends at once, nothing reserved.
+    const ULONG before = d.Remaining();
+    d.Reload();
+    ASSERT_EQ(d.Dialog(), kFileDialog);
+    d.s.Key(VKey::Esc);
+    EXPECT_EQ(d.Dialog(), 0);
+    EXPECT_EQ(d.Run([] { return app.hiniSource; }), 0);
+    EXPECT_EQ(d.Remaining(), before);
+}
+
+// After enough transfers the reservations no longer fit: the space no open
+// dialog uses is taken back, and a list that cannot fit at all is reported.
+TEST(TransferCases, WorkAreaIsTakenBackWhenFull) {
+    Desk d;
+    d.Start();
+    const Group group = MakeGroup(d, "Group 000", 3);
+    std::string list;
+    for (int i = 0; i < 100; ++i) {
+        char title[16];
+        std::snprintf(title, sizeof title, "Group %03d", i);
+        list += GroupRecord(group.handle, title);
+    }
+    d.Run([&] {
+        PrfWriteProfileData(HINI_USERPROFILE, "PM_ProgramList000", "ProgramEntry", list.data(),
+                            static_cast<ULONG>(list.size()));
+    });
+    const long n = static_cast<long>(list.size());
+    d.Extract();
+    d.s.Key(VKey::Esc);
+    d.Extract();
+    d.s.Key(VKey::Esc);
+    EXPECT_EQ(d.Used(), 2 * (n + 2));
+    d.Extract();
+    ASSERT_EQ(d.Dialog(), kGroupDialog);
+    EXPECT_EQ(d.Lines(kGroupList).size(), 100u) << "the third list does not fit behind the others";
+    EXPECT_EQ(d.Used(), n + 2) << "everything was taken back first";
+
+    // Dialog 101 with the rest of the area used up by earlier program lists.
+    d.Run([] { WorkReserve(WorkRoom() - 40); });
+    d.OpenGroup("Group 000");
+    ASSERT_EQ(d.Dialog(), kProgramDialog);
+    EXPECT_EQ(d.Lines(kProgramList).size(), 3u);
+    const ULONG titleBytes = d.Run([] { return app.titleBytes; });
+    EXPECT_GT(titleBytes, 40u);
+    EXPECT_EQ(d.Used(), n + 2 + static_cast<long>(titleBytes) + 1) << "taken back to behind the group list";
+    d.s.Key(VKey::Esc);
+    d.s.Key(VKey::Esc);
+
+    // A group list longer than the whole area: said so, and the dialog ends.
+    std::string huge;
+    for (int i = 0; i < 250; ++i) {
+        huge += GroupRecord(group.handle, "Many " + std::to_string(i));
+    }
+    d.Run([&] {
+        PrfWriteProfileData(HINI_USERPROFILE, "PM_ProgramList000", "ProgramEntry", huge.data(),
+                            static_cast<ULONG>(huge.size()));
+    });
+    d.Extract();
+    EXPECT_EQ(d.Dialog(), kMessageBox);
+    EXPECT_TRUE(d.s.Shows("does not fit")) << d.s.Screen();
+    d.s.Key(VKey::Enter);
+    EXPECT_EQ(d.Dialog(), 0);
+}
+
+TEST(TransferCases, SixtyKilobyteGroupValueIsCopiedWhole) {
+    Desk d;
+    d.Start();
+    std::string big(60 * 1024, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>(i * 7 + i / 251);
+    }
+    const Group group = MakeGroup(d, "Big Value", 1, {{"Small", "s"}, {"Big", big}, {"After", "a"}});
+    ExtractLines(d, group, {0}, "BIG");
+    EXPECT_FALSE(d.s.Shows("Not everything"));
+    const HINI file = Opened(d);
+    EXPECT_EQ(d.Run([&] { return ReadKeys(file, "Big Value"); }),
+              (Keys{{"Small", "s"}, {"Big", big}, {"After", "a"}}));
+}
+
+// The box naming the target and what was not written.
+TEST(TransferCases, WhatCouldNotBeWrittenIsReported) {
+    Desk d;
+    d.Start();
+    const Group group = MakeGroup(d, "Fragile Kit", 2, {{"Note", "n"}});
+    const std::string dir = d.RootFile("GONE");
+    std::filesystem::create_directory(dir);
+
+    // The first extraction into C:\GONE\FRAGILE.INI goes well.
+    d.Extract();
+    d.OpenGroup(group.title);
+    d.PickPrograms({d.Lines(kProgramList).at(0)});
+    d.PressEnterButton();
+    ASSERT_EQ(d.Dialog(), kFileDialog);
+    ASSERT_TRUE(d.s.ClickText("[GONE]", true)) << d.s.Screen();
+    d.NameFile("FRAGILE");
+    ASSERT_EQ(d.Dialog(), kGroupDialog) << d.s.Screen();
+
+    // The directory goes away: the next transfer cannot be saved.
+    std::filesystem::remove_all(dir);
+    d.OpenGroup(group.title);
+    d.PickPrograms({d.Lines(kProgramList).at(1)});
+    d.PressEnterButton();
+    ASSERT_EQ(d.Dialog(), kMessageBox) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("C:\\GONE\\FRAGILE.INI")) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("could not be saved")) << d.s.Screen();
+    d.s.Key(VKey::Enter);
+    EXPECT_EQ(d.Dialog(), kGroupDialog);
+    d.s.Key(VKey::Esc);
+}
+
+TEST(TransferCases, UnreadableDefinitionIsNotAddedAndIsReported) {
+    Desk d;
+    d.Start();
+    const Group group = MakeGroup(d, "Lost Kit", 2);
+    ExtractLines(d, group, {0, 1}, "LOST");
+
+    // Reload from that file, and lose the source while dialog 101 shows.
+    d.Reload();
+    ASSERT_EQ(d.Dialog(), kGroupDialog);
+    d.OpenGroup(group.title);
+    ASSERT_EQ(d.Dialog(), kProgramDialog);
+    const std::vector<std::string> shown = d.Lines(kProgramList);
+    d.PickPrograms({shown.at(1)});
+    d.Run([] { PrfCloseProfile(app.hiniSource); });
+    const std::size_t before = d.Run([&] {
+        const std::vector<Group> groups = Groups(HINI_USERPROFILE);
+        const Group* g = FindGroup(groups, "Lost Kit");
+        return g == nullptr ? std::size_t{0} : Programs(HINI_USERPROFILE, g->handle).size();
+    });
+    d.PressEnterButton();
+    ASSERT_EQ(d.Dialog(), kMessageBox) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("the user profile")) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows(shown.at(1))) << d.s.Screen();
+    d.s.Key(VKey::Enter);
+    EXPECT_EQ(d.Dialog(), kGroupDialog);
+    const std::size_t after = d.Run([&] {
+        const std::vector<Group> groups = Groups(HINI_USERPROFILE);
+        const Group* g = FindGroup(groups, "Lost Kit");
+        return g == nullptr ? std::size_t{0} : Programs(HINI_USERPROFILE, g->handle).size();
+    });
+    EXPECT_EQ(after, before) << "nothing was added for the unreadable definition";
+    d.s.Key(VKey::Esc);
+}
+
+}  // namespace
+}  // namespace transfer_test
