@@ -34,20 +34,27 @@ void EnterManyDir() {
 
 void LeaveManyDir() { DosChDir("C:\\", 0); }
 
-// 4. FillFileList and FillDirList, against readdir and a sort of the names.
-void BM_FillFileAndDirLists(benchmark::State& state) {
+// 4. FillFileList and FillDirList, each against one listing of the same
+// directory with readdir and a sort of the names.
+void BM_FillFileList(benchmark::State& state) {
     EnterManyDir();
-    for (auto _ : state) {
-        FillFileList(bench::BenchDialog(), 3040, "*.ini");
-        FillDirList(bench::BenchDialog(), 3030);
-    }
-    state.counters["files"] = static_cast<double>(
-        SHORT1FROMMR(WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_QUERYITEMCOUNT, 0, 0)));
+    for (auto _ : state) FillFileList(bench::BenchDialog(), 3040, "*.ini");
+    state.counters["lines"] = static_cast<double>(
+        static_cast<LONG>(WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_QUERYITEMCOUNT, 0, 0)));
     LeaveManyDir();
 }
-BENCHMARK(BM_FillFileAndDirLists)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillFileList)->Unit(benchmark::kMillisecond);
 
-void BM_FillFileAndDirLists_Baseline(benchmark::State& state) {
+void BM_FillDirList(benchmark::State& state) {
+    EnterManyDir();
+    for (auto _ : state) FillDirList(bench::BenchDialog(), 3030);
+    state.counters["lines"] = static_cast<double>(
+        static_cast<LONG>(WinSendDlgItemMsg(bench::BenchDialog(), 3030, LM_QUERYITEMCOUNT, 0, 0)));
+    LeaveManyDir();
+}
+BENCHMARK(BM_FillDirList)->Unit(benchmark::kMillisecond);
+
+void BM_ListDirectory_Baseline(benchmark::State& state) {
     const std::string dir = HostDir(bench::ManyEntriesDir(kEntries));
     for (auto _ : state) {
         std::vector<std::string> names;
@@ -58,7 +65,7 @@ void BM_FillFileAndDirLists_Baseline(benchmark::State& state) {
         benchmark::DoNotOptimize(names.data());
     }
 }
-BENCHMARK(BM_FillFileAndDirLists_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListDirectory_Baseline)->Unit(benchmark::kMillisecond);
 
 std::vector<std::string> Lines() {
     std::vector<std::string> lines;
