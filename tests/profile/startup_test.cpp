@@ -1,0 +1,155 @@
+// The user and system profiles: where they are found, the starter desktop of
+// a first start, refusal of a profile that is not one, and a layer that can
+// start again after it was shut down.
+#include <cstring>
+
+#include "platform/profile/program_list.h"
+#include "platform/profile/storage.h"
+#include "profile_fixture.h"
+
+namespace profile_test {
+namespace {
+
+using platform::profile::LoadStatus;
+using platform::profile::Profile;
+
+using ProfileStartup = ProfileTest;
+
+std::vector<std::string> NameList(HINI h, const char* app) {
+    std::vector<char> buffer(16384);
+    ULONG size = static_cast<ULONG>(buffer.size());
+    std::vector<std::string> names;
+    if (!PrfQueryProfileData(h, app, nullptr, buffer.data(), &size)) return names;
+    for (const char* p = buffer.data(); *p; p += std::strlen(p) + 1) names.emplace_back(p);
+    return names;
+}
+
+TEST_F(ProfileStartup, AFreshDirectoryGetsTheStarterDesktop) {
+    ScopedEnv user("USER_INI", Host("OS2.INI").c_str());
+    ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
+    std::string error;
+    ASSERT_TRUE(platform::PrfStartup(error)) << error;
+
+    // Both are on disk at once, as valid profiles.
+    Profile userFile, systemFile;
+    std::string reason;
+    ASSERT_EQ(platform::profile::LoadFile(Host("OS2.INI"), userFile, reason), LoadStatus::ok) << reason;
+    ASSERT_EQ(platform::profile::LoadFile(Host("OS2SYS.INI"), systemFile, reason), LoadStatus::ok) << reason;
+
+    const auto groups = platform::profile::Groups(userFile);
+    ASSERT_GE(groups.size(), 3u);
+    EXPECT_EQ(groups[0].title, "Main Group");
+    const std::vector<std::string> apps = NameList(HINI_USERPROFILE, nullptr);
+    for (const char* expected : {"PM_ProgramList000", "PM_Colors", "PM_National"})
+        EXPECT_NE(std::find(apps.begin(), apps.end(), expected), apps.end()) << expected;
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.title);
+        std::vector<platform::profile::ProgramEntry> programs;
+        ASSERT_TRUE(platform::profile::Programs(userFile, g.handle, programs));
+        EXPECT_GE(programs.size(), 2u);
+        EXPECT_GE(NameList(HINI_USERPROFILE, g.title.c_str()).size(), 1u);  // the group's own application
+        for (const auto& p : programs) {
+            const std::string_view block = platform::profile::Definition(userFile, p.handle);
+            platform::profile::ProgramInfo info;
+            ASSERT_EQ(platform::profile::ReadProgramDetails(block.data(), block.size(), &info), block.size());
+            EXPECT_EQ(info.executable.rfind("C:\\", 0), 0u) << info.executable;
+        }
+    }
+    const std::vector<std::string> sys = NameList(HINI_SYSTEMPROFILE, nullptr);
+    EXPECT_NE(std::find(sys.begin(), sys.end(), "PM_SPOOLER"), sys.end());
+    EXPECT_TRUE(NameList(HINI_SYSTEMPROFILE, "PM_ProgramList000").empty());
+}
+
+TEST_F(ProfileStartup, DefaultLocationsUnderXdgConfigHomeOrHome) {
+    ScopedEnv user("USER_INI", nullptr);
+    ScopedEnv system("SYSTEM_INI", "");
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", Host("config").c_str());
+        std::string error;
+        ASSERT_TRUE(platform::PrfStartup(error)) << error;
+        EXPECT_TRUE(fs::is_regular_file(Host("config/talvero/OS2.INI")));
+        EXPECT_TRUE(fs::is_regular_file(Host("config/talvero/OS2SYS.INI")));
+        platform::PrfShutdown();
+    }
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+        ScopedEnv home("HOME", Host("home").c_str());
+        fs::create_directory(Host("home"));
+        std::string error;
+        ASSERT_TRUE(platform::PrfStartup(error)) << error;
+        EXPECT_TRUE(fs::is_regular_file(Host("home/.config/talvero/OS2.INI")));
+        // The desktop, once made, is the user's: a later start reads it as it is.
+        PrfWriteProfileData(HINI_USERPROFILE, "PM_Colors", "Background", "0 0 0", 6);
+        platform::PrfShutdown();
+        ASSERT_TRUE(platform::PrfStartup(error)) << error;
+        char value[16];
+        ULONG size = sizeof value;
+        ASSERT_TRUE(PrfQueryProfileData(HINI_USERPROFILE, "PM_Colors", "Background", value, &size));
+        EXPECT_STREQ(value, "0 0 0");
+    }
+}
+
+TEST_F(ProfileStartup, AnInvalidUserProfileStopsTheStartAndStaysUntouched) {
+    const std::string text = "[PM_Colors]\nBackground=1\n";
+    WriteBytes(Host("OS2.INI"), text);
+    ScopedEnv user("USER_INI", Host("OS2.INI").c_str());
+    ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
+    std::string error;
+    EXPECT_FALSE(platform::PrfStartup(error));
+    EXPECT_EQ(error, Host("OS2.INI") + " is not a profile: it is a text file, not a binary profile");
+    ULONG size = 10;
+    char buffer[10];
+    EXPECT_FALSE(PrfQueryProfileData(HINI_USERPROFILE, nullptr, nullptr, buffer, &size));
+    EXPECT_EQ(size, 0u);
+    platform::PrfShutdown();
+    EXPECT_EQ(ReadBytes(Host("OS2.INI")), text);
+
+    // An invalid system profile alike, after a good user profile.
+    ScopedEnv user2("USER_INI", Host("GOOD.INI").c_str());
+    WriteBytes(Host("OS2SYS.INI"), std::string("\xFF\xFF\xFF\xFF\x14\0\0\0", 8));
+    EXPECT_FALSE(platform::PrfStartup(error));
+    EXPECT_EQ(error, Host("OS2SYS.INI") + " is not a profile: its header is truncated");
+    EXPECT_FALSE(PrfQueryProfileData(HINI_USERPROFILE, nullptr, nullptr, buffer, &size));
+
+    // Mended, the layer starts again.
+    fs::remove(Host("OS2SYS.INI"));
+    EXPECT_TRUE(platform::PrfStartup(error)) << error;
+    size = sizeof buffer;
+    EXPECT_TRUE(PrfQueryProfileData(HINI_SYSTEMPROFILE, "PM_SPOOLER", "QUEUE", buffer, &size));
+}
+
+TEST_F(ProfileStartup, AProfileThatCannotBeCreatedIsNamed) {
+    ScopedEnv user("USER_INI", Host("NOWHERE/OS2.INI").c_str());
+    ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
+    std::string error;
+    EXPECT_FALSE(platform::PrfStartup(error));
+    EXPECT_EQ(error, "Could not open " + Host("NOWHERE/OS2.INI") + ": No such file or directory");
+}
+
+TEST_F(ProfileStartup, ShutdownSavesAndTheUserProfileIsSharedWithAnOpen) {
+    ScopedEnv user("USER_INI", Host("OS2.INI").c_str());
+    ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
+    std::string error;
+    ASSERT_TRUE(platform::PrfStartup(error)) << error;
+    const HINI same = PrfOpenProfile(0, "C:\\OS2.INI");
+    ASSERT_NE(same, 0);
+    EXPECT_TRUE(PrfWriteProfileData(same, "Written", "through", "open", 4));
+    char buffer[8];
+    ULONG size = sizeof buffer;
+    ASSERT_TRUE(PrfQueryProfileData(HINI_USERPROFILE, "Written", "through", buffer, &size));
+    EXPECT_TRUE(PrfCloseProfile(same));
+    EXPECT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Written", "later", "yes", 3));
+    platform::PrfShutdown();
+    // Handles of the last session are gone.
+    EXPECT_FALSE(PrfWriteProfileData(HINI_USERPROFILE, "Written", "after", "no", 2));
+    EXPECT_FALSE(PrfWriteProfileData(same, "Written", "after", "no", 2));
+    Profile p;
+    std::string reason;
+    ASSERT_EQ(platform::profile::LoadFile(Host("OS2.INI"), p, reason), LoadStatus::ok);
+    const auto app = p.FindApp("Written");
+    ASSERT_GE(app, 0);
+    EXPECT_EQ(p.KeyCount(static_cast<std::size_t>(app)), 2u);
+}
+
+}  // namespace
+}  // namespace profile_test
