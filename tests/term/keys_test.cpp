@@ -225,6 +225,24 @@ TEST(KeyDecode, MouseResizeAndSgrReports) {
     EXPECT_EQ(ev.y, 4);
     EXPECT_EQ(One(decoder, Chars(U"\x1b[<65;1;1M")).mouse, MouseKind::WheelDown);
     EXPECT_TRUE(DecodeAll(decoder, Chars(U"\x1b[<0;10;5m")).empty());  // release
+    EXPECT_TRUE(DecodeAll(decoder, Chars(U"\x1b[<2;10;5M")).empty());  // the right button
+
+    // Reports that arrive together are each one event.
+    const auto clicks = DecodeAll(decoder, Chars(U"\x1b[<0;1;1M\x1b[<0;1;1m\x1b[<0;7;2M\x1b[<0;7;2m"));
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[1].x, 6);
+    EXPECT_EQ(clicks[1].y, 1);
+
+    // The old form: ESC [ M, then button, column and row as characters + 32.
+    ev = One(decoder, Chars(U"\x1b[M *%"));
+    EXPECT_EQ(ev.type, InputEvent::Type::Mouse);
+    EXPECT_EQ(ev.mouse, MouseKind::Press);
+    EXPECT_EQ(ev.x, 9);
+    EXPECT_EQ(ev.y, 4);
+    EXPECT_TRUE(DecodeAll(decoder, Chars(U"\x1b[M#*%")).empty());  // release
+    EXPECT_EQ(One(decoder, Chars(U"\x1b[M`!!")).mouse, MouseKind::WheelUp);
+    InputEvent part;
+    EXPECT_EQ(decoder.Decode(Chars(U"\x1b[M *"), false, part), 0u);  // the rest is on its way
 }
 
 TEST(KeyDecode, ExtendedKeysOfTheTerminalDescription) {

@@ -69,13 +69,9 @@ void SetChar(InputEvent& event, std::uint8_t ch, bool ctrl) {
     event.ctrl = ctrl;
 }
 
-// An SGR mouse report: "<button;column;row" with final 'M' (press) or 'm'.
-bool DecodeSgrMouse(std::string_view params, char32_t final, InputEvent& event) {
-    if (params.empty() || params[0] != '<') return false;
-    const std::vector<int> p = SplitParams(params.substr(1));
+void SetMouse(InputEvent& event, int button, int x, int y) {
+    // Button bits: 0-1 the button (3 a release), 4 Shift, 8 Alt, 16 Ctrl, 64 the wheel.
     event = InputEvent{};
-    if (p.size() != 3 || final != U'M') return true;  // a release or a broken report: nothing
-    const int button = p[0];
     const int base = button & ~(4 | 8 | 16);
     if (base == 0) {
         event.mouse = MouseKind::Press;
@@ -84,15 +80,38 @@ bool DecodeSgrMouse(std::string_view params, char32_t final, InputEvent& event) 
     } else if (base == 65) {
         event.mouse = MouseKind::WheelDown;
     } else {
-        return true;
+        return;  // a release, another button, a motion: nothing
     }
     event.type = InputEvent::Type::Mouse;
     event.shift = (button & 4) != 0;
     event.alt = (button & 8) != 0;
     event.ctrl = (button & 16) != 0;
-    event.x = p[1] - 1;
-    event.y = p[2] - 1;
+    event.x = x;
+    event.y = y;
+}
+
+// An SGR mouse report: "<button;column;row" with final 'M' (press) or 'm'.
+bool DecodeSgrMouse(std::string_view params, char32_t final, InputEvent& event) {
+    if (params.empty() || params[0] != '<') return false;
+    const std::vector<int> p = SplitParams(params.substr(1));
+    event = InputEvent{};
+    if (p.size() == 3 && final == U'M' && p[1] >= 1 && p[2] >= 1) SetMouse(event, p[0], p[1] - 1, p[2] - 1);
     return true;
+}
+
+// The old mouse report of terminals without the SGR form: "ESC [ M" and
+// three bytes, button + 32, column + 33, row + 33.
+std::size_t DecodeX10Mouse(std::span<const KeyCode> codes, bool final, InputEvent& event) {
+    event = InputEvent{};
+    if (codes.size() < 6) return final ? codes.size() : 0;
+    int v[3];
+    for (int k = 0; k < 3; ++k) {
+        const KeyCode& c = codes[3 + static_cast<std::size_t>(k)];
+        if (c.kind != KeyCode::Kind::Char || c.value < 32 || c.value > 0x10FFFF) return 3 + static_cast<std::size_t>(k);
+        v[k] = static_cast<int>(c.value) - 32;
+    }
+    if (v[1] >= 1 && v[2] >= 1) SetMouse(event, v[0], v[1] - 1, v[2] - 1);
+    return 6;
 }
 
 }  // namespace
@@ -237,6 +256,7 @@ std::size_t KeyDecoder::Decode(std::span<const KeyCode> codes, bool final, Input
                 if (c.kind != KeyCode::Kind::Char || c.value < 0x20 || c.value > 0x7E) break;
                 if (i >= kMaxSequence) return i;
                 if (c.value >= 0x40) {
+                    if (!ss3 && i == 2 && c.value == U'M') return DecodeX10Mouse(codes, final, event);
                     if (DecodeSgrMouse(params, c.value, event)) return i + 1;
                     SetKey(event, KeyFromSequence(params, c.value, ss3));
                     if (event.key == VKey::None) event = InputEvent{};

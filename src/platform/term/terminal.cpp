@@ -1,7 +1,9 @@
 // The terminal backend: ncursesw shows the grid and reads keys and the mouse.
 //
 // Input waits in poll() on standard input and a self-pipe: Wake writes 'w'
-// to the pipe, the SIGWINCH handler 'r'.  The terminal is restored by Close,
+// to the pipe, the SIGWINCH handler 'r'.  The mouse reports (xterm's SGR
+// form) are read by our own decoder: ncurses merges reports that arrive
+// together and loses clicks.  The terminal is restored by Close,
 // at exit, and on the signals that end the process.
 
 #include <fcntl.h>
@@ -64,16 +66,24 @@ std::atomic<bool> g_screenActive{false};
 std::atomic<int> g_wakeFd{-1};
 struct sigaction g_oldWinch {};
 bool g_titlePushed = false;
+bool g_mouseOn = false;
 
 constexpr std::array<int, 8> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                               SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
 std::array<struct sigaction, kFatalSignals.size()> g_oldFatal{};
 
 const char kTitlePop[] = "\033[23;0t";
+// Button presses and releases and the wheel, reported in the SGR form.
+const char kMouseOn[] = "\033[?1000h\033[?1006h";
+const char kMouseOff[] = "\033[?1006l\033[?1000l";
 
 // Gives the terminal back; safe to call more than once.
 void RestoreTerminal() {
     if (!g_screenActive.exchange(false)) return;
+    if (g_mouseOn) {
+        (void)!::write(STDOUT_FILENO, kMouseOff, sizeof kMouseOff - 1);
+        g_mouseOn = false;
+    }
     endwin();
     if (g_titlePushed) {
         (void)!::write(STDOUT_FILENO, kTitlePop, sizeof kTitlePop - 1);
@@ -147,6 +157,7 @@ private:
     int escDelayMs_ = kDefaultEscDelayMs;
     bool titleCapable_ = false;
     bool titleStack_ = false;
+    bool mouse_ = false;
     int cursorVisible_ = -1;
     term::Palette palette_ = term::Palette::Mono;
     std::array<attr_t, static_cast<std::size_t>(Attr::Count)> attrs_{};
@@ -214,8 +225,10 @@ bool TerminalBackend::Open(std::string& error) {
         if (ms >= 0 && ms <= 1000) escDelayMs_ = ms;
     }
     set_escdelay(escDelayMs_);
-    mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
-    mouseinterval(0);
+    // The reports come through as characters for our decoder.
+    keyok(KEY_MOUSE, FALSE);
+    mouse_ = ValidString(tigetstr("kmous")) || StartsWith(termName, "xterm") ||
+             StartsWith(termName, "tmux") || StartsWith(termName, "screen") || StartsWith(termName, "rxvt");
 
     SetUpColours();
     SetUpExtendedKeys();
@@ -233,6 +246,10 @@ bool TerminalBackend::Open(std::string& error) {
     cursorVisible_ = -1;
     pending_.clear();
 
+    if (mouse_) {
+        WriteAll(STDOUT_FILENO, kMouseOn);
+        g_mouseOn = true;
+    }
     g_wakeFd = wakePipe_[1];
     InstallSignalHandlers();
     static bool atExitInstalled = false;
@@ -315,7 +332,6 @@ void TerminalBackend::Close() {
     if (open_) {
         RemoveSignalHandlers();
         g_wakeFd = -1;
-        mousemask(0, nullptr);
         RestoreTerminal();
         delscreen(screen_);
         screen_ = nullptr;

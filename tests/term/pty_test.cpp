@@ -1,0 +1,362 @@
+// The terminal backend on a real pseudo-terminal: a child process opens it
+// and reports what it reads, the test plays the terminal on the other side
+// (writes what keys send, reads what the screen gets, resizes the window).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/screen.h"
+
+using platform::Attr;
+using platform::Backend;
+using platform::Grid;
+using platform::InputEvent;
+using platform::MouseKind;
+using platform::VKey;
+
+namespace {
+
+// How the child reports: one line per event.
+std::string Describe(const InputEvent& ev) {
+    std::string s;
+    switch (ev.type) {
+    case InputEvent::Type::None: return "none";
+    case InputEvent::Type::Char: s = "char " + std::to_string(ev.ch); break;
+    case InputEvent::Type::Key: s = "key " + std::to_string(static_cast<int>(ev.key)); break;
+    case InputEvent::Type::Mouse:
+        s = "mouse " + std::to_string(static_cast<int>(ev.mouse)) + " " + std::to_string(ev.x) + "," +
+            std::to_string(ev.y);
+        break;
+    case InputEvent::Type::Resize: s = "resize"; break;
+    }
+    if (ev.alt) s += " alt";
+    if (ev.shift) s += " shift";
+    if (ev.ctrl) s += " ctrl";
+    return s;
+}
+
+std::string KeyLine(VKey key, const char* mods = "") {
+    return "key " + std::to_string(static_cast<int>(key)) + mods;
+}
+
+// The child's side: the backend and a line-based report to the parent.
+struct Child {
+    int report = -1;
+    void Say(const std::string& line) const {
+        const std::string l = line + "\n";
+        (void)!::write(report, l.data(), l.size());
+    }
+};
+
+// A child process on a new pseudo-terminal of 80x24.
+class PtySession {
+public:
+    PtySession(const std::vector<std::pair<const char*, const char*>>& env,
+               const std::function<void(const Child&)>& body, bool stdoutNotTty = false) {
+        int pipeFds[2];
+        EXPECT_EQ(::pipe(pipeFds), 0);
+        winsize ws{};
+        ws.ws_row = 24;
+        ws.ws_col = 80;
+        pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
+        if (pid_ == 0) {
+            ::close(pipeFds[0]);
+            for (const auto& [name, value] : env) {
+                if (value == nullptr) {
+                    ::unsetenv(name);
+                } else {
+                    ::setenv(name, value, 1);
+                }
+            }
+            if (stdoutNotTty) {
+                int devnull = ::open("/dev/null", O_WRONLY);
+                ::dup2(devnull, STDOUT_FILENO);
+            }
+            Child child{pipeFds[1]};
+            body(child);
+            child.Say("end");
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        report_ = pipeFds[0];
+        reader_ = std::thread([this] { ReadScreen(); });
+    }
+
+    ~PtySession() {
+        if (pid_ > 0) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == 0) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+            }
+        }
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (master_ >= 0) ::close(master_);
+        if (report_ >= 0) ::close(report_);
+    }
+
+    // Types what a terminal sends for keys.
+    void Send(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+
+    // The next report line; "" after 10 seconds without one.
+    std::string Next() {
+        for (;;) {
+            const auto nl = pending_.find('\n');
+            if (nl != std::string::npos) {
+                std::string line = pending_.substr(0, nl);
+                pending_.erase(0, nl + 1);
+                return line;
+            }
+            pollfd fd{report_, POLLIN, 0};
+            if (::poll(&fd, 1, 10000) <= 0) return "";
+            char buf[256];
+            const ssize_t n = ::read(report_, buf, sizeof buf);
+            if (n <= 0) return "";
+            pending_.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+
+    void Resize(int cols, int rows) {
+        winsize ws{};
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ::ioctl(master_, TIOCSWINSZ, &ws);
+    }
+
+    // Everything the child wrote to its terminal so far.
+    std::string Screen() {
+        std::lock_guard lock(mutex_);
+        return screen_;
+    }
+
+    // The pty's line settings as the child left them.
+    termios Settings() const {
+        termios t{};
+        ::tcgetattr(master_, &t);
+        return t;
+    }
+
+    // Waits for the child to end and for all that it wrote to be read.
+    int Wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        if (reader_.joinable()) reader_.join();  // it ends when the terminal closes
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    void ReadScreen() {
+        while (!stop_) {
+            pollfd fd{master_, POLLIN, 0};
+            const int rc = ::poll(&fd, 1, 50);
+            if (rc == 0) continue;
+            if (rc < 0) break;
+            char buf[4096];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            std::lock_guard lock(mutex_);
+            screen_.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int report_ = -1;
+    std::string pending_;
+    std::thread reader_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::string screen_;
+};
+
+// The child's usual start: open the backend and say so.
+std::unique_ptr<Backend> OpenOrSay(const Child& child) {
+    auto backend = platform::MakeTerminalBackend();
+    std::string error;
+    if (!backend->Open(error)) {
+        child.Say("error " + error);
+        return nullptr;
+    }
+    child.Say("open " + std::to_string(backend->Width()) + "x" + std::to_string(backend->Height()));
+    return backend;
+}
+
+// Reports every event until n have come.
+void ReportEvents(const Child& child, Backend& backend, int n) {
+    for (int i = 0; i < n;) {
+        InputEvent ev;
+        if (!backend.WaitInput(ev, 10000)) {
+            child.Say("timeout");
+            return;
+        }
+        child.Say(Describe(ev));
+        ++i;
+    }
+}
+
+const std::vector<std::pair<const char*, const char*>> kXterm = {
+    {"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}, {"NO_COLOR", nullptr}, {"ESCDELAY", nullptr}};
+
+TEST(TerminalPty, StartUpFailuresGiveOneLineReasons) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> env;
+        bool stdoutNotTty;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {{{"TERM", "xterm-256color"}}, true, "error standard output is not a terminal"},
+        {{{"TERM", "xyz-no-such-terminal"}}, false, "error unknown terminal type 'xyz-no-such-terminal'"},
+        {{{"TERM", nullptr}}, false, "error the terminal type is not set (TERM)"},
+        {{{"TERM", "dumb"}}, false, "error terminal type 'dumb' cannot place the cursor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        PtySession pty(c.env, [](const Child& child) { OpenOrSay(child); }, c.stdoutNotTty);
+        EXPECT_EQ(pty.Next(), c.expected);
+        EXPECT_EQ(pty.Next(), "end");
+        EXPECT_EQ(pty.Wait(), 0);
+    }
+}
+
+TEST(TerminalPty, KeysEscAloneAltAndTheMouse) {
+    PtySession pty(kXterm, [](const Child& child) {
+        auto backend = OpenOrSay(child);
+        if (!backend) return;
+        Grid grid(backend->Width(), backend->Height());
+        backend->Present(grid, -1, -1);  // mouse reporting is on from here
+        child.Say("shown");
+        ReportEvents(child, *backend, 1000);
+    });
+    ASSERT_EQ(pty.Next(), "open 80x24");
+    ASSERT_EQ(pty.Next(), "shown");
+
+    const std::vector<std::pair<std::string, std::string>> steps = {
+        {"\033", KeyLine(VKey::Esc)},               // Esc alone, after the delay
+        {"\033f", "char 102 alt"},                   // Alt+F as a terminal sends it
+        {"\033 ", "char 32 alt"},                    // Alt+Space
+        {"\033\033OS", KeyLine(VKey::F4, " alt")},   // Alt+F4 as Esc + the F4 sequence
+        {"\033\033", KeyLine(VKey::Esc)},            // two Escs are two Escs
+        {"", KeyLine(VKey::Esc)},
+        {"\033[1;3S", KeyLine(VKey::F4, " alt")},    // xterm's own Alt+F4
+        {"\033OP", KeyLine(VKey::F1)},
+        {"\033[21~", KeyLine(VKey::F10)},
+        {"\033[Z", KeyLine(VKey::BackTab)},
+        {"\033[A", KeyLine(VKey::Up)},
+        {"\033OH", KeyLine(VKey::Home)},
+        {"\033[1~", KeyLine(VKey::Home)},
+        {"\033[4~", KeyLine(VKey::End)},
+        {"\033[6~", KeyLine(VKey::PageDown)},
+        {"\033[3~", KeyLine(VKey::Delete)},
+        {"\r", KeyLine(VKey::Enter)},
+        {"\t", KeyLine(VKey::Tab)},
+        {"\177", KeyLine(VKey::Backspace)},
+        {"\xc3\xa9", "char 130"},                    // é in UTF-8: code page 850 0x82
+        {"\xe2\x82\xac" "a", "char 97"},             // € has no place in code page 850: dropped
+        // Two clicks on the same cell at once: a press, then a double click.
+        {"\033[<0;5;3M\033[<0;5;3m\033[<0;5;3M\033[<0;5;3m", "mouse 0 4,2"},
+        {"", "mouse 1 4,2"},
+        {"\033[<64;5;3M", "mouse 2 4,2"},
+        {"\033[<65;5;3M", "mouse 3 4,2"},
+    };
+    for (const auto& [bytes, expected] : steps) {
+        SCOPED_TRACE(expected);
+        pty.Send(bytes);
+        EXPECT_EQ(pty.Next(), expected);
+    }
+}
+
+TEST(TerminalPty, WakeTimeoutResizeTitleAndRestore) {
+    PtySession pty(kXterm, [](const Child& child) {
+        auto backend = OpenOrSay(child);
+        if (!backend) return;
+        InputEvent ev;
+        child.Say(backend->WaitInput(ev, 30) ? "input" : "timeout");
+        std::thread waker([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            backend->Wake();
+        });
+        child.Say(backend->WaitInput(ev, -1) ? "input" : "woken");
+        waker.join();
+        child.Say("resize now");
+        if (backend->WaitInput(ev, 10000)) {
+            child.Say(Describe(ev) + " " + std::to_string(backend->Width()) + "x" +
+                      std::to_string(backend->Height()));
+        }
+        Grid grid(backend->Width(), backend->Height());
+        grid.At(0, 0) = platform::Cell{0xC9, Attr::TitleActive};  // ╔
+        grid.At(1, 0) = platform::Cell{0x8E, Attr::TitleActive};  // Ä
+        backend->Present(grid, 3, 0);
+        backend->SetTitle("OS2 INI File Management\033]0;evil\007");
+        backend->Close();
+        termios t{};
+        ::tcgetattr(STDIN_FILENO, &t);
+        child.Say((t.c_lflag & ICANON) && (t.c_lflag & ECHO) ? "restored" : "raw");
+    });
+    ASSERT_EQ(pty.Next(), "open 80x24");
+    EXPECT_EQ(pty.Next(), "timeout");
+    EXPECT_EQ(pty.Next(), "woken");
+    ASSERT_EQ(pty.Next(), "resize now");
+    pty.Resize(100, 30);
+    EXPECT_EQ(pty.Next(), "resize 100x30");
+    EXPECT_EQ(pty.Next(), "restored");
+    EXPECT_EQ(pty.Next(), "end");
+    EXPECT_EQ(pty.Wait(), 0);
+
+    const std::string screen = pty.Screen();
+    EXPECT_NE(screen.find("\xe2\x95\x94"), std::string::npos);  // ╔ in UTF-8
+    EXPECT_NE(screen.find("\xc3\x84"), std::string::npos);      // Ä
+    // The title, with the control characters inside it taken out.
+    EXPECT_NE(screen.find("\033]0;OS2 INI File Management]0;evil\007"), std::string::npos);
+    EXPECT_NE(screen.find("\033[44m"), std::string::npos);      // the blue of the title bar
+    // The mouse reports were asked for and, at the end, turned off again.
+    const auto on = screen.find("\033[?1006h");
+    const auto off = screen.find("\033[?1006l");
+    EXPECT_NE(on, std::string::npos);
+    EXPECT_NE(off, std::string::npos);
+    EXPECT_LT(on, off);
+}
+
+TEST(TerminalPty, NoColorAndAsciiLocale) {
+    PtySession pty({{"TERM", "xterm-256color"}, {"LC_ALL", "C"}, {"NO_COLOR", "1"}}, [](const Child& child) {
+        auto backend = OpenOrSay(child);
+        if (!backend) return;
+        Grid grid(backend->Width(), backend->Height());
+        const std::string text = "\xC9\xCD\xBB \x8E\x82 \xB3";  // ╔═╗ Äé │
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            grid.At(static_cast<int>(i), 0) = {static_cast<std::uint8_t>(text[i]), Attr::TitleActive};
+        }
+        backend->Present(grid, -1, -1);
+        backend->Close();
+        child.Say("done");
+    });
+    ASSERT_EQ(pty.Next(), "open 80x24");
+    ASSERT_EQ(pty.Next(), "done");
+    EXPECT_EQ(pty.Wait(), 0);
+    const std::string screen = pty.Screen();
+    EXPECT_NE(screen.find("+-+ Ae |"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("\033[44m"), std::string::npos);  // no colours
+    EXPECT_EQ(screen.find("\033[34m"), std::string::npos);
+    EXPECT_NE(screen.find(";7m"), std::string::npos);      // but reverse video
+}
+
+}  // namespace
