@@ -381,6 +381,9 @@ BOOL WinDismissDlg(HWND dlg, USHORT result) {
             r->result = result;
             if (Window* w = Find(dlg)) w->style &= ~WS_VISIBLE;
             MarkDirty();
+            // Wakes the modal loop, which may be waiting for input inside
+            // WinGetMsg (a message box dismissed by a key or a click).
+            WinPostMsg(dlg, WM_NULL, 0, 0);
             return TRUE;
         }
     }
