@@ -54,7 +54,7 @@ const std::string& LargeProfilePath() {
             for (int k = 0; k < 100; ++k) {
                 char key[32];
                 std::snprintf(key, sizeof key, "Key_%05d", a * 100 + k);
-                value.assign(60 + static_cast<std::size_t>((a * 37 + k * 11) % 81), 'v');
+                value.assign(40 + static_cast<std::size_t>((a * 37 + k * 11) % 61), 'v');
                 value.back() = '\0';
                 PrfWriteProfileData(h, app, key, value.data(), static_cast<ULONG>(value.size()));
             }

@@ -12,7 +12,7 @@ namespace bench {
 const std::string& ScratchDir();
 
 // Host path of a profile of about 2 MB: 200 applications of 100 keys each,
-// values of 60 to 140 bytes.  Written once through the profile services.
+// values of 40 to 100 bytes.  Written once through the profile services.
 const std::string& LargeProfilePath();
 // Its platform path ("C:\LARGE.INI").
 const char* LargeProfilePlatformPath();
