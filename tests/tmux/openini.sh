@@ -29,7 +29,6 @@ size=$(od -An -tu4 -j8 -N4 "$file" | tr -d ' ')
 [ "$size" = "$(stat -c %s "$file")" ] || tmux_fail "MYGROUPS.INI's size field $size is wrong"
 
 tmux_send M-f
-tmux_wait_for "E" || true
 tmux_wait_for "Exit" || tmux_fail "the File pulldown did not open again"
 tmux_send x
 tmux_wait_exit 0 || tmux_fail "the exit status is not 0"

@@ -1,0 +1,248 @@
+// Helpers of the dialog 102 tests (tests/openini, tests/badinput): the real
+// program in a headless session, driven to and through dialog 102 as a user
+// does it, files on its drive C: and a small builder of profile files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/pm.h"
+#include "platform/prf.h"
+#include "shell/appstate.h"
+#include "shell/shell.h"
+#include "support/session.h"
+
+namespace openini_test {
+
+using platform::VKey;
+using talvero_test::HeadlessSession;
+
+constexpr USHORT kDialog = 102;
+constexpr USHORT kName = 3010;
+constexpr USHORT kDrives = 3020;
+constexpr USHORT kDirs = 3030;
+constexpr USHORT kFiles = 3040;
+constexpr USHORT kCurDir = 3060;
+constexpr USHORT kMessageBox = 0xFFFE;  // the id the window system gives a message box
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Profile files byte for byte: a header, then application and key records
+// each followed by its name (and value), in the usual layout.  The offsets of
+// the pieces are kept, so that a test can break any one of them.
+class ProfileBuilder {
+public:
+    struct Key {
+        std::string name;
+        std::string value;
+    };
+    struct App {
+        std::string name;
+        std::vector<Key> keys;
+    };
+
+    explicit ProfileBuilder(std::vector<App> apps = {}) : apps_(std::move(apps)) {}
+
+    std::string Build() {
+        std::string out(20, '\0');
+        appOffsets.clear();
+        keyOffsets.clear();
+        std::uint32_t previousApp = 0;
+        for (const App& a : apps_) {
+            const std::uint32_t at = static_cast<std::uint32_t>(out.size());
+            appOffsets.push_back(at);
+            if (previousApp == 0) {
+                Put32(out, 4, at);
+            } else {
+                Put32(out, previousApp, at);
+            }
+            previousApp = at;
+            out.append(20, '\0');
+            const std::uint16_t nameLength = static_cast<std::uint16_t>(a.name.size() + 1);
+            Put16(out, at + 12, nameLength);
+            Put16(out, at + 14, nameLength);
+            Put32(out, at + 16, static_cast<std::uint32_t>(out.size()));
+            out += a.name;
+            out += '\0';
+            std::uint32_t previousKey = 0;
+            for (const Key& k : a.keys) {
+                const std::uint32_t kat = static_cast<std::uint32_t>(out.size());
+                keyOffsets.push_back(kat);
+                Put32(out, previousKey == 0 ? at + 4 : previousKey, kat);
+                previousKey = kat;
+                out.append(24, '\0');
+                const std::uint16_t keyLength = static_cast<std::uint16_t>(k.name.size() + 1);
+                Put16(out, kat + 8, keyLength);
+                Put16(out, kat + 10, keyLength);
+                Put32(out, kat + 12, static_cast<std::uint32_t>(out.size()));
+                out += k.name;
+                out += '\0';
+                Put16(out, kat + 16, static_cast<std::uint16_t>(k.value.size()));
+                Put16(out, kat + 18, static_cast<std::uint16_t>(k.value.size()));
+                Put32(out, kat + 20, static_cast<std::uint32_t>(out.size()));
+                out += k.value;
+            }
+        }
+        Put32(out, 0, 0xFFFFFFFFu);
+        Put32(out, 8, static_cast<std::uint32_t>(out.size()));
+        return out;
+    }
+
+    static void Put16(std::string& s, std::size_t at, std::uint16_t v) {
+        s[at] = static_cast<char>(v & 0xFF);
+        s[at + 1] = static_cast<char>(v >> 8);
+    }
+    static void Put32(std::string& s, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    }
+
+    std::vector<std::uint32_t> appOffsets;
+    std::vector<std::uint32_t> keyOffsets;
+
+private:
+    std::vector<App> apps_;
+};
+
+// A small valid profile.
+inline std::string ValidProfile() {
+    return ProfileBuilder({{"PM_Colors", {{"Background", std::string("255 255 255\0", 12)}}},
+                           {"Talvero", {{"One", "1"}, {"Two", std::string("\0\1\2", 3)}}}})
+        .Build();
+}
+
+// The real program in a headless session, with dialog 102 at hand.
+class Dialog102Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session.Start(TalveroMain);
+        ASSERT_TRUE(session.Running());
+    }
+    void TearDown() override {
+        for (int i = 0; i < 4 && session.Running() && session.ActiveDialogId() != 0; ++i) {
+            session.Key(VKey::Esc);
+        }
+        if (session.Running()) {
+            session.Alt('f');
+            session.Char('x');
+        }
+        EXPECT_EQ(session.Wait(), 0);
+    }
+
+    std::string Root() const { return platform::DriveRoot(); }
+    std::string Host(const std::string& relative) const { return Root() + "/" + relative; }
+
+    // A copy of AppState as the program thread sees it.
+    AppState State() {
+        AppState seen;
+        session.OnProgramThread([&] { seen = app; });
+        return seen;
+    }
+    // Moves the program's current directory (a platform path such as "C:\\A").
+    void ChangeDir(const std::string& platformDir) {
+        session.OnProgramThread([&] { DosChDir(platformDir.c_str(), 0); });
+    }
+
+    // File, "Open .INI file...": dialog 102 comes up.
+    void OpenDialog() {
+        session.Alt('f');
+        session.Char('o');
+        ASSERT_EQ(session.ActiveDialogId(), kDialog);
+    }
+    // The focus moves by Tab to a control of the dialog.
+    void FocusOn(USHORT id) {
+        for (int i = 0; i < 12 && session.FocusId() != id; ++i) {
+            session.Key(VKey::Tab);
+        }
+        ASSERT_EQ(session.FocusId(), id);
+    }
+    // Types a name into the empty name field (what it held is erased first).
+    void TypeName(const std::string& name) {
+        FocusOn(kName);
+        session.Key(VKey::End);
+        for (std::size_t n = NameText().size(); n > 0; --n) {
+            session.Key(VKey::Backspace);
+        }
+        session.Type(name);
+    }
+    std::string ItemText(USHORT id) {
+        char text[256] = {};
+        session.OnProgramThread([&] { WinQueryDlgItemText(session.ActiveDialog(), id, sizeof text, text); });
+        return text;
+    }
+    std::string NameText() { return ItemText(kName); }
+    std::string DirText() { return ItemText(kCurDir); }
+    // The lines of one of the dialog's lists.
+    std::vector<std::string> Lines(USHORT list) {
+        std::vector<std::string> lines;
+        session.OnProgramThread([&] {
+            const HWND dlg = session.ActiveDialog();
+            const SHORT count = SHORT1FROMMR(WinSendDlgItemMsg(dlg, list, LM_QUERYITEMCOUNT, 0, 0));
+            for (SHORT i = 0; i < count; ++i) {
+                char text[256] = {};
+                WinSendDlgItemMsg(dlg, list, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(i), sizeof text),
+                                  MPFROMP(text));
+                lines.push_back(text);
+            }
+        });
+        return lines;
+    }
+    // Selects a line of a list by keyboard: focus, then Home/Down to it.
+    void SelectLine(USHORT list, const std::string& line) {
+        const std::vector<std::string> lines = Lines(list);
+        std::size_t index = 0;
+        while (index < lines.size() && lines[index] != line) {
+            ++index;
+        }
+        ASSERT_LT(index, lines.size()) << "no line " << line;
+        FocusOn(list);
+        session.Key(VKey::Home);
+        for (std::size_t i = 0; i < index; ++i) {
+            session.Key(VKey::Down);
+        }
+        SHORT selected = LIT_NONE;
+        session.OnProgramThread([&] {
+            selected = SHORT1FROMMR(WinSendDlgItemMsg(session.ActiveDialog(), list, LM_QUERYSELECTION, 0, 0));
+        });
+        ASSERT_EQ(selected, static_cast<SHORT>(index));
+    }
+    // True while the profile handle is open.
+    bool IsOpen(HINI hini) {
+        BOOL ok = FALSE;
+        session.OnProgramThread([&] {
+            ULONG size = 0;
+            ok = PrfQueryProfileSize(hini, nullptr, nullptr, &size);
+        });
+        return ok != FALSE;
+    }
+    // Dismisses the message box that is up and returns the screen it showed.
+    std::string DismissBox() {
+        EXPECT_EQ(session.ActiveDialogId(), kMessageBox);
+        const std::string screen = session.Screen();
+        session.Key(VKey::Enter);
+        return screen;
+    }
+
+    HeadlessSession session;
+};
+
+}  // namespace openini_test

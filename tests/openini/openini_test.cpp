@@ -1,0 +1,396 @@
+// Dialog 102 as the user meets it: the real program, "~Open .INI file...",
+// typing or picking a name, moving through drives and directories, and the
+// cases in which the dialog refuses and stays open.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "openini/dialog102.h"
+#include "platform/prf.h"
+
+namespace openini_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class OpenIniTest : public Dialog102Test {};
+
+TEST_F(OpenIniTest, TypedNameOpensCurrentDirectoryNameIniAndEndsTheDialog) {
+    OpenDialog();
+    EXPECT_TRUE(session.Shows("Select \"Restore from\" or \"Save to\" Ini File"));
+    EXPECT_EQ(DirText(), "C:\\");
+    EXPECT_EQ(NameText(), "");
+    TypeName("ABC");
+    EXPECT_EQ(NameText(), "ABC");
+    session.Key(VKey::Enter);  // in the name field: the default button
+
+    EXPECT_EQ(session.ActiveDialogId(), 0);
+    const AppState s = State();
+    EXPECT_STREQ(s.iniPath, "C:\\ABC.INI");
+    EXPECT_NE(s.hiniOpened, 0);
+    EXPECT_TRUE(IsOpen(s.hiniOpened));
+    EXPECT_TRUE(fs::is_regular_file(Host("ABC.INI")));
+    // Dialog 102 uses the free region only as scratch.
+    EXPECT_EQ(s.workFree, s.workBase);
+    EXPECT_EQ(s.workRemaining, kWorkAreaSize);
+
+    // In a subdirectory, reached through the directory list.
+    fs::create_directories(Host("os2"));
+    OpenDialog();
+    SelectLine(kDirs, "[os2]");
+    session.Key(VKey::Enter);
+    EXPECT_EQ(DirText(), "C:\\os2\\");
+    TypeName("MYGROUPS");
+    session.Key(VKey::Enter);
+    EXPECT_EQ(session.ActiveDialogId(), 0);
+    EXPECT_STREQ(State().iniPath, "C:\\os2\\MYGROUPS.INI");
+    EXPECT_TRUE(fs::is_regular_file(Host("os2/MYGROUPS.INI")));
+}
+
+TEST_F(OpenIniTest, NameFieldTakesEightTypedCharacters) {
+    OpenDialog();
+    TypeName("ABCDEFGHIJ");
+    EXPECT_EQ(NameText(), "ABCDEFGH");
+}
+
+// Picking a listed file: its name up to the first "." goes to the name field;
+// Enter on the line or a double click opens it at once.
+TEST_F(OpenIniTest, ChosenFileFillsTheNameAndEnterOrDoubleClickOpensIt) {
+    struct Case {
+        const char* file;
+        const char* name;      // what the name field shows
+        const char* opened;    // the path opened
+        bool doubleClick;
+    };
+    const Case cases[] = {
+        {"TEST.INI", "TEST", "C:\\TEST.INI", false},
+        {"TEST.INI", "TEST", "C:\\TEST.INI", true},
+        {"A.B.INI", "A", "C:\\A.INI", false},
+        {"LONGPROFILENAME.INI", "LONGPROFILENAME", "C:\\LONGPROFILENAME.INI", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.doubleClick ? " by double click" : " by Enter"));
+        const std::string bytes = ValidProfile();
+        WriteBytes(Host(c.file), bytes);
+        OpenDialog();
+        ASSERT_TRUE(Has(Lines(kFiles), c.file));
+        SelectLine(kFiles, c.file);
+        EXPECT_EQ(NameText(), c.name);
+        EXPECT_EQ(session.ActiveDialogId(), kDialog);  // selecting alone opens nothing
+        if (c.doubleClick) {
+            ASSERT_TRUE(session.ClickText(c.file, true));
+        } else {
+            session.Key(VKey::Enter);
+        }
+        EXPECT_EQ(session.ActiveDialogId(), 0);
+        const AppState s = State();
+        EXPECT_STREQ(s.iniPath, c.opened);
+        EXPECT_TRUE(IsOpen(s.hiniOpened));
+        EXPECT_EQ(ReadBytes(Host(c.file)), bytes);  // opening changes nothing
+        fs::remove(Host(c.file));
+    }
+    EXPECT_TRUE(fs::is_regular_file(Host("A.INI")));
+}
+
+TEST_F(OpenIniTest, AnyFileListNotificationWithASelectionReplacesTheTypedName) {
+    WriteBytes(Host("TEST.INI"), ValidProfile());
+    OpenDialog();
+    TypeName("XYZ");
+    // A single click selects the line.
+    ASSERT_TRUE(session.ClickText("TEST.INI"));
+    EXPECT_EQ(NameText(), "TEST");
+    EXPECT_EQ(session.ActiveDialogId(), kDialog);
+    // Typed again, then the focus comes back to the list: the line's name wins.
+    FocusOn(kName);
+    session.Key(VKey::End);
+    session.Key(VKey::Backspace);
+    session.Type("Q");
+    EXPECT_EQ(NameText(), "TESQ");
+    FocusOn(kFiles);
+    EXPECT_EQ(NameText(), "TEST");
+}
+
+TEST_F(OpenIniTest, EnterOnADriveOrDirectoryLineRefillsAndEmptiesTheName) {
+    fs::create_directories(Host("sub/deeper"));
+    WriteBytes(Host("sub/INSIDE.INI"), ValidProfile());
+    OpenDialog();
+    EXPECT_FALSE(Has(Lines(kDirs), "[..]"));  // none at the root
+    EXPECT_EQ(Lines(kDrives), std::vector<std::string>{" C:"});
+
+    // A single click on a directory line changes nothing.
+    TypeName("ABC");
+    ASSERT_TRUE(session.ClickText("[sub]"));
+    EXPECT_EQ(DirText(), "C:\\");
+    EXPECT_EQ(NameText(), "ABC");
+
+    session.Key(VKey::Enter);  // the focus is in the directory list
+    EXPECT_EQ(session.ActiveDialogId(), kDialog);
+    EXPECT_EQ(DirText(), "C:\\sub\\");
+    EXPECT_EQ(NameText(), "");
+    EXPECT_TRUE(Has(Lines(kDirs), "[..]"));
+    EXPECT_TRUE(Has(Lines(kDirs), "[deeper]"));
+    EXPECT_EQ(Lines(kFiles), std::vector<std::string>{"INSIDE.INI"});
+
+    // [..] goes up.
+    TypeName("DEF");
+    SelectLine(kDirs, "[..]");
+    session.Key(VKey::Enter);
+    EXPECT_EQ(DirText(), "C:\\");
+    EXPECT_EQ(NameText(), "");
+
+    // Enter on the drive line: drive C: stays current with its directory.
+    ChangeDir("C:\\sub");
+    session.Key(VKey::Esc);
+    OpenDialog();
+    TypeName("GHI");
+    SelectLine(kDrives, " C:");
+    session.Key(VKey::Enter);
+    EXPECT_EQ(DirText(), "C:\\sub\\");
+    EXPECT_EQ(NameText(), "");
+
+    // The place stays after the dialog ends, even by Cancel.
+    session.Key(VKey::Esc);
+    OpenDialog();
+    EXPECT_EQ(DirText(), "C:\\sub\\");
+}
+
+TEST_F(OpenIniTest, EnterWithAnEmptyNameDoesNothing) {
+    OpenDialog();
+    FocusOn(kName);
+    session.Key(VKey::Enter);
+    EXPECT_EQ(session.ActiveDialogId(), kDialog);
+    EXPECT_EQ(State().hiniOpened, 0);
+    // Nor does the Enter button itself.
+    FocusOn(DID_OK);
+    session.Key(VKey::Enter);
+    EXPECT_EQ(session.ActiveDialogId(), kDialog);
+    EXPECT_EQ(State().hiniOpened, 0);
+}
+
+TEST_F(OpenIniTest, CancelAndClosingLeaveTheOpenedProfileAlone) {
+    OpenDialog();
+    TypeName("KEPT");
+    session.Key(VKey::Enter);
+    const HINI kept = State().hiniOpened;
+    ASSERT_NE(kept, 0);
+
+    const std::function<void()> ways[] = {
+        [&] { session.Key(VKey::Esc); },
+        [&] { FocusOn(DID_CANCEL); session.Key(VKey::Enter); },
+        [&] { ASSERT_TRUE(session.ClickText("Cancel")); },
+        [&] { session.Key(VKey::F4, true); },  // Alt+F4: WM_CLOSE, then Cancel
+    };
+    for (const auto& cancel : ways) {
+        OpenDialog();
+        TypeName("OTHER");
+        cancel();
+        EXPECT_EQ(session.ActiveDialogId(), 0);
+        EXPECT_EQ(State().hiniOpened, kept);
+        EXPECT_STREQ(State().iniPath, "C:\\KEPT.INI");
+        EXPECT_TRUE(IsOpen(kept));
+    }
+    EXPECT_FALSE(fs::exists(Host("OTHER.INI")));
+}
+
+TEST_F(OpenIniTest, ASecondOpenClosesTheFirstEvenWhenItFails) {
+    OpenDialog();
+    TypeName("FIRST");
+    session.Key(VKey::Enter);
+    const HINI first = State().hiniOpened;
+    ASSERT_TRUE(IsOpen(first));
+
+    OpenDialog();
+    TypeName("SECOND");
+    session.Key(VKey::Enter);
+    const HINI second = State().hiniOpened;
+    EXPECT_TRUE(IsOpen(second));
+    EXPECT_STREQ(State().iniPath, "C:\\SECOND.INI");
+    if (second != first) {
+        EXPECT_FALSE(IsOpen(first));
+    }
+
+    // A file that is not a profile: refused with a reason, the dialog stays.
+    WriteBytes(Host("BROKEN.INI"), "[section]\nkey=value\n");
+    OpenDialog();
+    TypeName("BROKEN");
+    session.Key(VKey::Enter);
+    const std::string box = DismissBox();
+    EXPECT_NE(box.find("Cannot open"), std::string::npos) << box;
+    EXPECT_EQ(session.ActiveDialogId(), kDialog);
+    EXPECT_EQ(State().hiniOpened, 0);
+    EXPECT_FALSE(IsOpen(second));
+    session.Key(VKey::Esc);
+    EXPECT_EQ(State().hiniOpened, 0);
+    EXPECT_EQ(ReadBytes(Host("BROKEN.INI")), "[section]\nkey=value\n");
+}
+
+// A file that cannot be opened: the reason shows, the dialog stays open and
+// another name can be tried from it.
+TEST_F(OpenIniTest, AFailedOpenShowsTheReasonAndKeepsTheDialogOpen) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;  // leaves the program in the directory to try
+        bool needsNonRoot;
+    };
+    const Case cases[] = {
+        {"a directory in the way",
+         [&] { fs::create_directories(Host("INTHEWAY.INI")); },
+         false},
+        {"a directory that cannot be written",
+         [&] {
+             fs::create_directories(Host("locked"));
+             fs::permissions(Host("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+             ChangeDir("C:\\locked");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsNonRoot && ::geteuid() == 0) {
+            continue;  // root writes into read-only directories
+        }
+        c.prepare();
+        OpenDialog();
+        TypeName("INTHEWAY");
+        session.Key(VKey::Enter);
+        std::string reason;
+        session.OnProgramThread([&] { reason = platform::PrfLastError(); });
+        EXPECT_FALSE(reason.empty());
+        const std::string box = DismissBox();
+        EXPECT_NE(box.find("Cannot open"), std::string::npos) << box;
+        EXPECT_EQ(session.ActiveDialogId(), kDialog);
+        EXPECT_EQ(State().hiniOpened, 0);
+        // Another name in a writable place works from the same dialog.
+        if (DirText() != "C:\\") {
+            SelectLine(kDirs, "[..]");
+            session.Key(VKey::Enter);
+        }
+        TypeName("NEW");
+        session.Key(VKey::Enter);
+        EXPECT_EQ(session.ActiveDialogId(), 0);
+        EXPECT_STREQ(State().iniPath, "C:\\NEW.INI");
+    }
+    if (fs::exists(Host("locked"))) {
+        fs::permissions(Host("locked"), fs::perms::owner_all);
+    }
+}
+
+// The path must fit its 61 characters and the directory text its 60: a path
+// that does not is refused whole, never cut into another one.
+TEST_F(OpenIniTest, PathThatDoesNotFitIsRefusedAndNothingIsCut) {
+    OpenDialog();
+    TypeName("KEEP");
+    session.Key(VKey::Enter);
+    ASSERT_NE(State().hiniOpened, 0);
+
+    struct Case {
+        std::size_t dirTextLength;  // of "C:\...\"
+        const char* name;
+        bool fits;
+    };
+    const Case cases[] = {
+        {49, "ABCDEFGH", true},   // 49 + 8 + 4 = 61
+        {50, "ABCDEFGH", false},  // 62
+        {56, "A", true},          // 61
+        {57, "A", false},         // 62
+        {61, "A", false},         // a directory text over 60 characters
+        {75, "A", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dirTextLength) + " + " + c.name);
+        const std::string dir(c.dirTextLength - 4, 'd');  // "C:\" + dir + "\"
+        fs::create_directories(Host(dir));
+        ChangeDir("C:\\" + dir);
+        const HINI before = State().hiniOpened;
+        const std::string pathBefore = State().iniPath;
+        OpenDialog();
+        ASSERT_EQ(DirText().size(), c.dirTextLength);
+        TypeName(c.name);
+        session.Key(VKey::Enter);
+        const std::string file = Host(dir + "/" + c.name + ".INI");
+        if (c.fits) {
+            EXPECT_EQ(session.ActiveDialogId(), 0);
+            EXPECT_EQ(std::string(State().iniPath), "C:\\" + dir + "\\" + c.name + ".INI");
+            EXPECT_TRUE(fs::is_regular_file(file));
+        } else {
+            const std::string box = DismissBox();
+            EXPECT_NE(box.find("Path too long"), std::string::npos) << box;
+            EXPECT_EQ(session.ActiveDialogId(), kDialog);
+            EXPECT_FALSE(fs::exists(file));
+            // The refused path closed nothing and changed nothing.
+            EXPECT_EQ(State().hiniOpened, before);
+            EXPECT_TRUE(IsOpen(before));
+            EXPECT_EQ(std::string(State().iniPath), pathBefore);
+            session.Key(VKey::Esc);
+        }
+        ChangeDir("C:\\");
+    }
+}
+
+// Names match listed files without regard to case; a new file is NAME.INI.
+TEST_F(OpenIniTest, TypedNameOpensTheFileThatMatchesWithoutRegardToCase) {
+    const std::string bytes = ValidProfile();
+    WriteBytes(Host("mygroups.ini"), bytes);
+    OpenDialog();
+    TypeName("MYGROUPS");
+    session.Key(VKey::Enter);
+    EXPECT_EQ(session.ActiveDialogId(), 0);
+    EXPECT_STREQ(State().iniPath, "C:\\mygroups.ini");
+    EXPECT_FALSE(fs::exists(Host("MYGROUPS.INI")));
+    EXPECT_EQ(ReadBytes(Host("mygroups.ini")), bytes);
+
+    // A name typed in lower case finds the upper-case file too.
+    WriteBytes(Host("UPPER.INI"), bytes);
+    OpenDialog();
+    TypeName("upper");
+    session.Key(VKey::Enter);
+    EXPECT_STREQ(State().iniPath, "C:\\UPPER.INI");
+    EXPECT_FALSE(fs::exists(Host("upper.INI")));
+
+    // No match: NAME.INI is created.
+    OpenDialog();
+    TypeName("Fresh");
+    session.Key(VKey::Enter);
+    EXPECT_STREQ(State().iniPath, "C:\\Fresh.INI");
+    EXPECT_TRUE(fs::is_regular_file(Host("Fresh.INI")));
+}
+
+// The callers that depend on the result: dialog 100 without a source runs
+// dialog 102 and goes on with 1, ends itself with 0.
+TEST_F(OpenIniTest, ResultTellsDialog100WhetherAFileWasOpened) {
+    session.Alt('f');
+    session.Char('r');  // "~Reload to System..." with no file open
+    ASSERT_EQ(session.ActiveDialogId(), kDialog);
+    EXPECT_EQ(State().hiniSource, 0);
+    EXPECT_EQ(State().hiniTarget, HINI_USERPROFILE);
+    session.Key(VKey::Esc);  // 0: dialog 100 cancels itself
+    EXPECT_EQ(session.ActiveDialogId(), 0);
+    EXPECT_TRUE(session.Running());
+
+    session.Alt('f');
+    session.Char('r');
+    ASSERT_EQ(session.ActiveDialogId(), kDialog);
+    TypeName("SOURCE");
+    session.Key(VKey::Enter);  // 1: dialog 100 takes the file as its source
+    EXPECT_EQ(session.ActiveDialogId(), 100);
+    const AppState s = State();
+    EXPECT_NE(s.hiniOpened, 0);
+    EXPECT_EQ(s.hiniSource, s.hiniOpened);
+    session.Key(VKey::Esc);
+    EXPECT_EQ(session.ActiveDialogId(), 0);
+
+    // The next extraction writes to that file.
+    session.Alt('f');
+    session.Char('e');
+    EXPECT_EQ(State().hiniSource, HINI_USERPROFILE);
+    EXPECT_EQ(State().hiniTarget, s.hiniOpened);
+    session.Key(VKey::Esc);
+}
+
+}  // namespace
+}  // namespace openini_test
