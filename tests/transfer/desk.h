@@ -253,8 +253,7 @@ public:
     // Dialog 102: types a name into its name field and presses Enter.
     void NameFile(const std::string& name) {
         ASSERT_EQ(Dialog(), kFileDialog);
-        s.Key(VKey::Tab);
-        s.Key(VKey::Tab);
+        TabTo(3010);
         s.Type(name);
         s.Key(VKey::Enter);
     }

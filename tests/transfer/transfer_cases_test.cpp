@@ -211,9 +211,9 @@ TEST(TransferCases, WorkAreaIsTakenBackWhenFull) {
     });
     d.Extract();
     EXPECT_EQ(d.Dialog(), kMessageBox);
-    EXPECT_TRUE(d.s.Shows("does not fit")) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("16750 bytes")) << d.s.Screen();
     d.s.Key(VKey::Enter);
-    EXPECT_EQ(d.Dialog(), 0);
+    EXPECT_EQ(d.Dialog(), 0) << d.s.Screen();
 }
 
 TEST(TransferCases, SixtyKilobyteGroupValueIsCopiedWhole) {
