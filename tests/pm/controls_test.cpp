@@ -61,7 +61,7 @@ public:
     }
     ~DialogRun() {
         if (session.Running()) {
-            session.OnProgramThread([this] { WinDismissDlg(dlg, 0); });
+            session.OnProgramThread([this] { WinPostMsg(dlg, WM_CLOSE, 0, 0); });
             session.Wait();
         }
     }
@@ -87,13 +87,16 @@ public:
         for (int i = 0; i < n; ++i) lines.push_back(ItemText(id, i));
         return lines;
     }
-    // The selection chain from LIT_FIRST until LIT_NONE.
+    // The selection chain from LIT_FIRST until LIT_NONE (or, in a
+    // single-selection list, until the answer repeats).
     std::vector<int> Selection(USHORT id) {
         std::vector<int> chain;
         SHORT at = LIT_FIRST;
-        while ((at = SHORT1FROMMR(Send(id, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(at))))) != LIT_NONE) {
-            chain.push_back(at);
-            if (chain.size() > 1000) break;
+        for (;;) {
+            const SHORT next = SHORT1FROMMR(Send(id, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(at))));
+            if (next == LIT_NONE || next <= at) break;
+            chain.push_back(next);
+            at = next;
         }
         return chain;
     }
@@ -256,12 +259,12 @@ TEST(Controls, ListNotifiesItsOwner) {
     EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kGroups, LN_SCROLL}}));
     EXPECT_LT(SHORT1FROMMR(run.Send(kGroups, LM_QUERYTOPINDEX)), topBefore);
 
-    ASSERT_TRUE(run.session.Find("Line 17", x, y));
+    ASSERT_TRUE(run.session.Find("Line 14", x, y));
     run.session.DoubleClick(x, y);
     notes = run.TakeNotes();
     ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes.back(), (Note{kGroups, LN_ENTER}));
-    EXPECT_EQ(run.Selection(kGroups), std::vector<int>{17});
+    EXPECT_EQ(run.Selection(kGroups), std::vector<int>{14});
 
     run.session.Key(VKey::Tab);
     EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kGroups, LN_KILLFOCUS}}));
@@ -351,6 +354,16 @@ TEST(Controls, EntryFieldLimitAndEditingKeys) {
     EXPECT_EQ(run.Text(kName), "LONGFILENAME");
     run.session.Key(VKey::Backspace);
     EXPECT_EQ(run.Text(kName), "LONGFILENAM");
+    // A text wider than the field scrolls with the caret: the end shows.
+    run.Send(kName, EM_SETTEXTLIMIT, MPFROMSHORT(32));
+    run.SetText(kName, "");
+    run.session.Type("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(run.Text(kName), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const std::string shown = Trim(run.Cells(kName));
+    EXPECT_LT(shown.size(), 26u);
+    EXPECT_EQ(shown, std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ").substr(26 - shown.size()));
+    run.session.Key(VKey::Home);
+    EXPECT_EQ(Trim(run.Cells(kName)), std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ").substr(0, shown.size()));
     // Enter belongs to the dialog: its default button.
     run.session.Key(VKey::Enter);
     EXPECT_EQ(run.Commands(), std::vector<USHORT>{DID_OK});

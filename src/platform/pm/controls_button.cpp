@@ -1,5 +1,5 @@
-// The push button class (WC_BUTTON): its text, without the '~' of a mnemonic,
-// between angle brackets and centred in its rectangle.  Space or Enter while
+// The push button class (WC_BUTTON): a bar across its rectangle with the text,
+// without the '~' of a mnemonic, centred between angle brackets.  Space or Enter while
 // it has the focus, or a click, presses it: the owner is posted WM_COMMAND
 // with the button's id and CMDSRC_PUSHBUTTON.
 #include <string>
@@ -23,11 +23,9 @@ std::string Label(const std::string& text) {
     return label;
 }
 
-// "< Enter >" when it fits, else "<Enter>", else the text alone.
+// "<Enter>" when it fits, else the text alone.
 std::string Face(const std::string& label, int width) {
-    const auto len = static_cast<int>(label.size());
-    if (len + 4 <= width) return "< " + label + " >";
-    if (len + 2 <= width) return "<" + label + ">";
+    if (static_cast<int>(label.size()) + 2 <= width) return "<" + label + ">";
     return label;
 }
 
@@ -45,12 +43,13 @@ void Paint(const Window& w) {
     } else if (w.style & BS_DEFAULT) {
         attr = Attr::ButtonDefault;
     }
-    // The dialog's background around the face, the face itself in the button's look.
+    // The dialog's background around the bar, the bar in the button's look.
     p.Fill(0, 0, w.rect.w, w.rect.h, Attr::Window);
     const std::string face = Face(Label(w.text), w.rect.w);
     const int len = static_cast<int>(face.size());
     const int x = std::max(0, (w.rect.w - len) / 2);
     const int y = std::max(0, (w.rect.h - 1) / 2);
+    p.Fill(0, y, w.rect.w, 1, attr);
     p.Text(x, y, face, attr, w.rect.w);
     SetCaret(w.hwnd, -1, -1);
 }
