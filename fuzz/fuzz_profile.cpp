@@ -1,0 +1,50 @@
+// Arbitrary bytes read as a profile file.  Whatever parses is written out in
+// the usual layout, read back and compared: the two must hold the same
+// applications, keys and values in the same order, and a second write must
+// give the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/profile/profile_format.h"
+#include "platform/profile/program_list.h"
+
+using platform::profile::Profile;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Profile first;
+    std::string fault;
+    if (!Profile::Parse(std::vector<char>(data, data + size), first, fault)) {
+        if (fault.empty()) std::abort();  // a refusal always says why
+        return 0;
+    }
+    std::vector<char> bytes;
+    if (!first.Serialise(bytes)) std::abort();
+    if (bytes.size() != first.SerialisedSize()) std::abort();
+    Profile second;
+    if (!Profile::Parse(bytes, second, fault)) std::abort();
+    if (!(first == second)) std::abort();
+    std::vector<char> again;
+    if (!second.Serialise(again) || again != bytes) std::abort();
+
+    // The program list read from whatever the bytes hold.
+    for (const auto& group : platform::profile::Groups(first)) {
+        std::vector<platform::profile::ProgramEntry> programs;
+        platform::profile::Programs(first, group.handle, programs);
+        for (const auto& p : programs) {
+            const std::string_view block = platform::profile::Definition(first, p.handle);
+            if (platform::profile::ReadProgramDetails(block.data(), block.size(), nullptr) != block.size())
+                std::abort();
+        }
+    }
+    // A change of the parsed profile keeps it sound.
+    if (second.Write("Fuzz", "Key", std::string_view(reinterpret_cast<const char*>(data), size < 100 ? size : 100)) ==
+        Profile::WriteResult::tooLarge)
+        return 0;
+    if (!second.Serialise(again)) std::abort();
+    Profile third;
+    if (!Profile::Parse(again, third, fault) || !(third == second)) std::abort();
+    return 0;
+}
