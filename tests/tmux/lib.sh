@@ -25,6 +25,8 @@ tmux_init() {
         echo "tmux is not installed: skipped"
         exit 77
     fi
+    # UTF-8 here too: the screen is read as characters, not bytes.
+    export LANG=C.UTF-8 LC_ALL=C.UTF-8
     TMUX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/talvero-tmux.XXXXXX")
     TMUX_WORK=$TMUX_DIR/work
     mkdir -p "$TMUX_WORK" "$TMUX_DIR/home"
@@ -156,3 +158,43 @@ tmux_fail() {
 
 # tmux_expect TEXT MESSAGE: fails unless the pane shows TEXT now.
 tmux_expect() { tmux_screen | grep -qF -- "$1" || tmux_fail "$2 (no '$1' on the screen)"; }
+
+# tmux_find TEXT [N]: prints the cell "x y" (from 0) where TEXT shows for
+# the Nth time (default the first), row by row, left to right.
+tmux_find() {
+    local text=$1 n=${2:-1} y=0 x line prefix
+    while IFS= read -r line; do
+        x=0
+        while [[ $line == *"$text"* ]]; do
+            prefix=${line%%"$text"*}
+            x=$((x + ${#prefix}))
+            n=$((n - 1))
+            if [ "$n" -eq 0 ]; then
+                echo "$x $y"
+                return 0
+            fi
+            line=${line#*"$text"}
+            x=$((x + ${#text}))
+        done
+        y=$((y + 1))
+    done < <(tmux_screen)
+    return 1
+}
+
+# tmux_click X Y [double]: a left click (or two) on the cell, as the terminal
+# reports it to a program that asked for mouse reports (the SGR form).
+tmux_click() {
+    local report
+    report=$(printf '\033[<0;%d;%dM\033[<0;%d;%dm' $(($1 + 1)) $(($2 + 1)) $(($1 + 1)) $(($2 + 1)))
+    [ "${3:-}" = double ] && report+=$report
+    tmux_type "$report"
+}
+
+# tmux_click_text TEXT [N] [double]: clicks the first cell of the Nth TEXT
+# on the screen.
+tmux_click_text() {
+    local at
+    at=$(tmux_find "$1" "${2:-1}") || tmux_fail "cannot click '$1': not on the screen"
+    # shellcheck disable=SC2086
+    tmux_click $at "${3:-}"
+}
