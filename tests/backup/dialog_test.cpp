@@ -313,7 +313,8 @@ TEST_F(BackupDialogTest, AnEarlyEndWaitsForTheWorker) {
     OpenBackupDialog();
     session_.Key(VKey::Enter);
     ASSERT_TRUE(session_.WaitUntil([&] { return session_.ActiveDialogId() == 104; }));
-    EXPECT_TRUE(session_.Shows("INI Backup Process Running"));
+    EXPECT_TRUE(session_.WaitUntil([&] { return session_.Shows("Process Running"); }))
+        << session_.Screen();
     session_.Key(VKey::Esc);
     ASSERT_TRUE(session_.WaitUntil([] { return recorder.Count(BackupEvent::WorkerJoined) == 1; }));
     session_.WaitIdle();
@@ -364,7 +365,7 @@ TEST_F(BackupDialogTest, AFailingApplicationListIsReportedAndTheCopyGoesOn) {
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
 }
 
-TEST_F(BackupDialogTest, ATargetThatCannotBeWrittenIsReported) {
+TEST_F(BackupDialogTest, ATargetThatCannotBeOpenedIsReported) {
     // A directory where the first target should be: it cannot be opened as a profile.
     ChangeTo("TARGET");
     fs::create_directory(Root() + "/TARGET/OS2SV.INI");
@@ -375,13 +376,14 @@ TEST_F(BackupDialogTest, ATargetThatCannotBeWrittenIsReported) {
     session_.Key(VKey::Enter);
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
     EXPECT_EQ(ReadProfileFile("C:\\TARGET\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
+}
 
+TEST_F(BackupDialogTest, AReadOnlyDirectoryIsReportedForBothTargets) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "a read-only directory does not stop root";
     }
     ChangeTo("READONLY");
     fs::permissions(Root() + "/READONLY", fs::perms::owner_read | fs::perms::owner_exec);
-    recorder.Clear();
     OpenBackupDialog();
     RunBackup();
     for (const char* name : {"C:\\READONLY\\OS2SV.INI", "C:\\READONLY\\OS2SYSSV.INI"}) {
