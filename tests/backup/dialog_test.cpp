@@ -2,7 +2,10 @@
 // menu command 1200, dialog 103, the worker and dialog 104.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <condition_variable>
 #include <filesystem>
@@ -376,6 +379,29 @@ TEST_F(BackupDialogTest, ATargetThatCannotBeOpenedIsReported) {
     session_.Key(VKey::Enter);
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
     EXPECT_EQ(ReadProfileFile("C:\\TARGET\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
+}
+
+// A save that fails (a file size limit that the targets' contents pass, while
+// the empty profiles that the opens create still fit) is told for each file.
+TEST_F(BackupDialogTest, AFailedSaveIsReported) {
+    OpenBackupDialog();
+    struct rlimit old = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    RunBackup();
+    const auto sizeOnDisk = fs::file_size(Root() + "/OS2SV.INI");  // the empty profile of the open
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    for (const char* name : {"C:\\OS2SV.INI", "C:\\OS2SYSSV.INI"}) {
+        EXPECT_TRUE(session_.Shows("could not save")) << session_.Screen();
+        EXPECT_TRUE(session_.Shows(name)) << session_.Screen();
+        session_.Key(VKey::Enter);
+    }
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    EXPECT_LE(sizeOnDisk, 64u);
 }
 
 TEST_F(BackupDialogTest, AReadOnlyDirectoryIsReportedForBothTargets) {
