@@ -4,9 +4,12 @@
 // target.  Both keep their data in the work area (see shell/workarea.h).
 #include "transfer/transfer.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "filesel/openini.h"
@@ -272,30 +275,33 @@ MRESULT ProgramsInit(HWND hwnd) {
     return 0;
 }
 
+// A text built in a fixed buffer; what does not fit is cut off.
+template <std::size_t N>
+struct BoundedText {
+    char text[N] = {};
+    std::size_t length = 0;
+
+    [[gnu::format(printf, 2, 3)]] void Addf(const char* format, ...) {
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(text + length, N - length, format, args);
+        va_end(args);
+        if (n > 0) {
+            length = std::min(N - 1, length + static_cast<std::size_t>(n));
+        }
+    }
+};
+
 // What an Enter could not write, gathered for one message box.
 struct TransferReport {
-    char text[1024] = {};
-    std::size_t length = 0;
+    static constexpr int kListed = 8;
+    BoundedText<1024> lines;
     int items = 0;
-    int unlisted = 0;
 
-    void Append(const char* s) {
-        const std::size_t n = std::strlen(s);
-        if (length + n + 1 > sizeof text) {
-            return;
-        }
-        std::memcpy(text + length, s, n + 1);
-        length += n;
-    }
     void Add(const char* what, const char* name, const char* why = "") {
-        if (items >= 8) {
-            ++unlisted;
-            return;
+        if (items++ < kListed) {
+            lines.Addf("\n- %s \"%s\"%s", what, name, why);
         }
-        char line[200];
-        std::snprintf(line, sizeof line, "\n- %s \"%s\"%s", what, name, why);
-        Append(line);
-        ++items;
     }
 };
 
@@ -415,20 +421,24 @@ MRESULT ProgramsEnter(HWND hwnd) {
     // The target is on disk before the group dialog shows again.
     const bool saved = platform::PrfSaveProfile(app.hiniTarget) != FALSE;
     if (report.items > 0 || !saved) {
-        char text[1400];
-        int used = std::snprintf(text, sizeof text, "Not everything of group \"%s\" could be written to %s.",
-                                 title, ProfileName(app.hiniTarget));
+        BoundedText<1400> message;
+        message.Addf("Not everything of group \"%s\" could be written to %s.", title,
+                     ProfileName(app.hiniTarget));
         if (report.items > 0) {
-            used += std::snprintf(text + used, sizeof text - used, "\nNot written:%s", report.text);
-            if (report.unlisted > 0) {
-                used += std::snprintf(text + used, sizeof text - used, "\n- and %d more", report.unlisted);
+            message.Addf("\nNot written:%s", report.lines.text);
+            if (report.items > TransferReport::kListed) {
+                message.Addf("\n- and %d more", report.items - TransferReport::kListed);
             }
         }
         if (!saved) {
-            std::snprintf(text + used, sizeof text - used, "\nThe profile could not be saved: %s",
-                          platform::PrfLastError().c_str());
+            const std::string& reason = platform::PrfLastError();
+            if (reason.empty()) {
+                message.Addf("\n%s could not be saved.", ProfileName(app.hiniTarget));
+            } else {
+                message.Addf("\n%s", reason.c_str());
+            }
         }
-        ShowProblem(hwnd, text);
+        ShowProblem(hwnd, message.text);
     }
     WinDismissDlg(hwnd, 1);
     return 0;

@@ -84,9 +84,13 @@ TEST(TransferCases, ProgramsGoInLineOrderWhateverTheSelectionOrder) {
               (std::vector<std::string>{titles[0], titles[2], titles[3]}));
     // The group's keys are there; the group and its application come first in the new file.
     EXPECT_EQ(d.Run([&] { return ReadKeys(file, "Order Test"); }), (Keys{{"Colour", "blue"}}));
+    // The new file's applications show the order of the writes: the group
+    // list, then the group's keys, then the application holding its programs.
     const std::vector<std::string> apps = d.Run([&] { return AppNames(file); });
-    ASSERT_GE(apps.size(), 2u);
+    ASSERT_EQ(apps.size(), 3u);
     EXPECT_EQ(apps[0], "PM_ProgramList000");
+    EXPECT_EQ(apps[1], "Order Test");
+    EXPECT_EQ(apps[2].rfind("PM_Group:", 0), 0u) << apps[2];
 }
 
 TEST(TransferCases, SourceWithoutTheGroupsApplicationStillWritesGroupAndPrograms) {
@@ -256,7 +260,8 @@ TEST(TransferCases, WhatCouldNotBeWrittenIsReported) {
     d.PressEnterButton();
     ASSERT_EQ(d.Dialog(), kMessageBox) << d.s.Screen();
     EXPECT_TRUE(d.s.Shows("C:\\GONE\\FRAGILE.INI")) << d.s.Screen();
-    EXPECT_TRUE(d.s.Shows("could not be saved")) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("Not everything of group")) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("Could not save")) << "the profile services' reason";
     d.s.Key(VKey::Enter);
     EXPECT_EQ(d.Dialog(), kGroupDialog);
     d.s.Key(VKey::Esc);
