@@ -282,7 +282,7 @@ void PaintFrame(HWND frame, Grid& grid) {
         bool active = frame == s.activeFrame && s.modals.empty();
         Attr attr = active ? Attr::TitleActive : Attr::TitleInactive;
         for (int x = r.x; x < r.x + r.w; ++x) PutText(grid, x, p.titleRow, " ", attr);
-        int room = r.w - 10;
+        int room = r.w - 8;
         std::string title = w->text.substr(0, static_cast<std::size_t>(std::max(0, room)));
         PutText(grid, r.x + (r.w - static_cast<int>(title.size())) / 2, p.titleRow, title, attr);
         auto symbol = [&](int x, BYTE ch) {
