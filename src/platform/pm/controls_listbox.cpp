@@ -232,7 +232,7 @@ MRESULT QueryItemText(Window& w, MPARAM mp1, MPARAM mp2) {
     if (!buffer || max == 0) return 0;
     const std::string_view text = d.items.Text(static_cast<int>(line));  // empty when out of range
     const std::size_t n = std::min<std::size_t>(text.size(), max - 1u);
-    std::memcpy(buffer, text.data(), n);
+    if (n > 0) std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return Result(static_cast<long>(n));
 }

@@ -106,31 +106,43 @@ void ListItems::TreeAdd(std::vector<int>& tree, int chunk, int delta) {
     for (std::size_t k = static_cast<std::size_t>(chunk) + 1; k <= n; k += k & (~k + 1)) tree[k] += delta;
 }
 
-int ListItems::ChunkStart(int chunk) const {
+namespace {
+
+// The sum of the first n entries of a Fenwick tree.
+int TreeSum(const std::vector<int>& tree, std::size_t n) {
     int sum = 0;
-    for (std::size_t k = static_cast<std::size_t>(chunk); k > 0; k -= k & (~k + 1)) sum += countTree_[k];
+    for (std::size_t k = n; k > 0; k -= k & (~k + 1)) sum += tree[k];
     return sum;
 }
 
+// The number of leading entries whose sum is at most rest; rest becomes what
+// is left of it past them.
+std::size_t TreeFind(const std::vector<int>& tree, int& rest) {
+    std::size_t pos = 0;
+    std::size_t step = 1;
+    while (step * 2 < tree.size()) step *= 2;
+    for (; step > 0; step /= 2) {
+        if (pos + step < tree.size() && tree[pos + step] <= rest) {
+            pos += step;
+            rest -= tree[pos];
+        }
+    }
+    return pos;
+}
+
+}  // namespace
+
+int ListItems::ChunkStart(int chunk) const { return TreeSum(countTree_, static_cast<std::size_t>(chunk)); }
+
 int ListItems::SelectedBefore(int chunk) const {
-    int sum = 0;
-    for (std::size_t k = static_cast<std::size_t>(chunk); k > 0; k -= k & (~k + 1)) sum += selectedTree_[k];
-    return sum;
+    return TreeSum(selectedTree_, static_cast<std::size_t>(chunk));
 }
 
 ListItems::Where ListItems::Locate(int index) const {
     // The last chunk whose start is at most index.
-    std::size_t pos = 0;
     int rest = index;
-    std::size_t step = 1;
-    while (step * 2 < countTree_.size()) step *= 2;
-    for (; step > 0; step /= 2) {
-        if (pos + step < countTree_.size() && countTree_[pos + step] <= rest) {
-            pos += step;
-            rest -= countTree_[pos];
-        }
-    }
-    return {static_cast<int>(pos), rest};
+    const std::size_t chunk = TreeFind(countTree_, rest);
+    return {static_cast<int>(chunk), rest};
 }
 
 int ListItems::InsertAt(Where w, std::string_view text) {
@@ -317,16 +329,8 @@ int ListItems::NextSelected(int after) const {
     // (k+1)-th selected line, k being the number up to the chunk's end.
     const int wanted = SelectedBefore(w.chunk + 1);
     if (wanted >= selected_) return kNone;
-    std::size_t pos = 0;
     int rest = wanted;
-    std::size_t step = 1;
-    while (step * 2 < selectedTree_.size()) step *= 2;
-    for (; step > 0; step /= 2) {
-        if (pos + step < selectedTree_.size() && selectedTree_[pos + step] <= rest) {
-            pos += step;
-            rest -= selectedTree_[pos];
-        }
-    }
+    const std::size_t pos = TreeFind(selectedTree_, rest);
     const Chunk& hit = chunks_[pos];
     for (std::size_t i = 0; i < hit.lines.size(); ++i)
         if (hit.lines[i].selected) return ChunkStart(static_cast<int>(pos)) + static_cast<int>(i);
