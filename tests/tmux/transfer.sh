@@ -1,0 +1,106 @@
+#!/bin/bash
+# Extraction and reload in a real terminal, by keyboard: the starter desktop's
+# group "Games" with two of its three programs goes into a new file GAMES.INI;
+# a later run, whose user profile has no groups, reloads it from there and
+# then finds the group and the two programs in its own user profile.
+source "$(dirname "$0")/lib.sh"
+tmux_init
+
+# --- Run 1: extract ----------------------------------------------------------
+tmux_start "$1"
+tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
+
+tmux_send M-f
+tmux_wait_for "Extract from system..." || tmux_fail "the File pulldown did not open"
+tmux_send e
+tmux_wait_for "Currently Installed Groups" || tmux_fail "dialog 100 did not open"
+tmux_expect "Main Group" "the starter groups are not listed"
+# Enter and Cancel come first; Down on the list picks its first line, Games.
+tmux_send Tab Tab Down Enter
+tmux_wait_for "Installed Programs" || tmux_fail "Enter on Games did not open dialog 101"
+tmux_expect "Select Installed Programs(s) to Save" "no Save line in an extraction"
+tmux_expect "Solitaire" "the programs of Games are not listed"
+# Reversi (line 1) and Maze Runner (line 3), then Tab on to Enter.
+tmux_send Tab Tab Space Down Down Space Tab Enter
+# No file is open yet: dialog 102 asks for the target.
+tmux_wait_for '"Restore from"' || tmux_fail "Enter in dialog 101 did not ask for a file"
+tmux_send Tab Tab
+tmux_type GAMES
+tmux_send Enter
+tmux_wait_gone "Installed Programs" || tmux_fail "Enter did not end dialog 101"
+tmux_expect "Currently Installed Groups" "dialog 100 does not stay open"
+tmux_send Escape
+tmux_wait_gone "Currently Installed Groups" || tmux_fail "Esc did not end dialog 100"
+tmux_send M-f
+tmux_wait_for "Exit" || tmux_fail "the File pulldown did not open"
+tmux_send x
+tmux_wait_exit 0 || tmux_fail "run 1: the exit status is not 0"
+
+work=$TMUX_WORK
+[ -f "$work/GAMES.INI" ] || tmux_fail "no GAMES.INI"
+for t in Games Reversi "Maze Runner"; do
+    grep -aqF "$t" "$work/GAMES.INI" || tmux_fail "GAMES.INI does not hold $t"
+done
+grep -aqF Solitaire "$work/GAMES.INI" && tmux_fail "GAMES.INI holds Solitaire, which was not selected"
+
+# --- Run 2: a profile without groups, made through "Open .INI file..." ----------
+tmux_start "$1"
+tmux_wait_for "OS2 INI File Management" || tmux_fail "run 2: no main window"
+tmux_send M-f
+tmux_wait_for "Open .INI file..." || tmux_fail "run 2: the File pulldown did not open"
+tmux_send o
+tmux_wait_for '"Restore from"' || tmux_fail "run 2: dialog 102 did not open"
+tmux_send Tab Tab
+tmux_type BLANK
+tmux_send Enter
+tmux_wait_gone '"Restore from"' || tmux_fail "run 2: dialog 102 did not end"
+tmux_send M-f
+tmux_wait_for "Exit" || tmux_fail "run 2: the File pulldown did not open"
+tmux_send x
+tmux_wait_exit 0 || tmux_fail "run 2: the exit status is not 0"
+[ -f "$work/BLANK.INI" ] || tmux_fail "no BLANK.INI"
+
+# --- Run 3: reload into that profile as the user profile ---------------------
+tmux_start env USER_INI="$work/BLANK.INI" "$1"
+tmux_wait_for "OS2 INI File Management" || tmux_fail "run 3: no main window"
+tmux_send M-f
+tmux_wait_for "Reload to System..." || tmux_fail "run 3: the File pulldown did not open"
+tmux_send r
+# No file is open: dialog 100 asks for the source first.
+tmux_wait_for '"Restore from"' || tmux_fail "run 3: the reload did not ask for a file"
+tmux_send Tab Tab
+tmux_type GAMES
+tmux_send Enter
+tmux_wait_for "Currently Installed Groups" || tmux_fail "run 3: dialog 100 did not open"
+tmux_expect "Games" "run 3: GAMES.INI's group is not listed"
+tmux_send Tab Tab Down Enter
+tmux_wait_for "Installed Programs" || tmux_fail "run 3: dialog 101 did not open"
+tmux_expect "Select Installed Programs(s) to Restore" "no Restore line in a reload"
+tmux_expect "Maze Runner" "run 3: the extracted programs are not listed"
+tmux_send Tab Tab Space Down Space Tab Enter
+tmux_wait_gone "Installed Programs" || tmux_fail "run 3: Enter did not end dialog 101"
+tmux_send Escape
+tmux_wait_gone "Currently Installed Groups" || tmux_fail "run 3: Esc did not end dialog 100"
+
+# The user profile now has the group with both programs: extract shows them.
+tmux_send M-f
+tmux_wait_for "Extract from system..." || tmux_fail "run 3: the File pulldown did not open"
+tmux_send e
+tmux_wait_for "Currently Installed Groups" || tmux_fail "run 3: dialog 100 did not open for the extraction"
+tmux_expect "Games" "run 3: the reloaded group is not in the user profile"
+tmux_send Tab Tab Down Enter
+tmux_wait_for "Installed Programs" || tmux_fail "run 3: dialog 101 did not open for the reloaded group"
+tmux_expect "Reversi" "run 3: Reversi was not reloaded"
+tmux_expect "Maze Runner" "run 3: Maze Runner was not reloaded"
+tmux_send Escape
+tmux_wait_gone "Installed Programs" || tmux_fail "run 3: Esc did not end dialog 101"
+tmux_send Escape
+tmux_wait_gone "Currently Installed Groups" || tmux_fail "run 3: Esc did not end dialog 100"
+tmux_send M-f
+tmux_wait_for "Exit" || tmux_fail "run 3: the File pulldown did not open"
+tmux_send x
+tmux_wait_exit 0 || tmux_fail "run 3: the exit status is not 0"
+for t in Games Reversi "Maze Runner"; do
+    grep -aqF "$t" "$work/BLANK.INI" || tmux_fail "the user profile BLANK.INI does not hold $t on disk"
+done
+echo "ok"
