@@ -209,6 +209,19 @@ TEST_F(BackupDialogTest, EnterCopiesBothProfilesIntoTheDirectoryShown) {
     EXPECT_EQ(session_.ActiveDialogId(), 0);
 }
 
+// With less free room in the work area than the directory text needs, the
+// text is not cut into another directory's name: the area is given back first.
+TEST_F(BackupDialogTest, AFullWorkAreaStillHandsOverTheWholeDirectory) {
+    ChangeTo("SUB");
+    session_.OnProgramThread([] { ASSERT_TRUE(WorkReserve(WorkRoom() - 5)); });  // "C:\SUB\" needs 8
+    OpenBackupDialog();
+    RunBackup();
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    EXPECT_EQ(ReadProfileFile("C:\\SUB\\OS2SV.INI"), Profile(HINI_USERPROFILE));
+    EXPECT_FALSE(fs::exists(Root() + "/SOS2SV.INI"));
+    ExpectWorkAreaReset();
+}
+
 TEST_F(BackupDialogTest, OnlyEnterOnALineMovesAndTheShownDirectoryIsTheTarget) {
     ChangeTo("BACKUP/INNER");
     const HINI own = PrfOpenProfile(0, "C:\\BACKUP\\INNER\\OS2SV.INI");

@@ -16,7 +16,7 @@ tmux_send f
 tmux_wait_for "Backup system INIs..." || tmux_fail "the File pulldown did not open"
 tmux_send b
 tmux_wait_for "Backup OS2.INI and OS2SYS.INI" || tmux_fail "dialog 103 did not open"
-tmux_expect "Select drive/directory" "dialog 103 shows no hint"
+tmux_expect "to create files" "dialog 103 shows no hint"
 tmux_send Escape
 tmux_wait_gone "Backup OS2.INI and OS2SYS.INI" || tmux_fail "Esc did not cancel dialog 103"
 [ ! -e "$TMUX_WORK/OS2SV.INI" ] || tmux_fail "Cancel wrote OS2SV.INI"
