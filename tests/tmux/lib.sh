@@ -94,6 +94,11 @@ tmux_screen() { tm capture-pane -p -t "$TMUX_SESSION" -J 2>/dev/null; }
 # The terminal title that the program set.
 tmux_title() { tm display-message -p -t "$TMUX_SESSION" '#{pane_title}'; }
 
+# tmux_format FORMAT: a tmux format of the pane, such as '#{alternate_on}'
+# (the program's full screen is up) or '#{mouse_sgr_flag}' (it asked for
+# mouse reports).
+tmux_format() { tm display-message -p -t "$TMUX_SESSION" "$1"; }
+
 # tmux_wait_for TEXT [SECONDS]: until the pane shows TEXT; 1 on a timeout.
 tmux_wait_for() {
     local text=$1 limit=$(( ${2:-$TMUX_TIMEOUT} * 10 )) i

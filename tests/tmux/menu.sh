@@ -37,6 +37,7 @@ expect_exit() {
 #    steps back out; Esc then F (sent as two keys) is Alt+F; x chooses Exit.
 start "F10"
 tmux_wait_title "$title" || tmux_fail "the terminal title was not set"
+[ "$(tmux_format '#{mouse_sgr_flag}')" = 1 ] || tmux_fail "the program did not ask for mouse reports"
 tmux_send F10
 tmux_send Enter
 expect_pulldown "F10, Enter"
@@ -49,6 +50,8 @@ tmux_send Escape f
 expect_pulldown "Esc then f"
 tmux_send x
 expect_exit "Exit chosen by its letter"
+[ "$(tmux_format '#{alternate_on} #{mouse_any_flag}')" = "0 0" ] ||
+    tmux_fail "the terminal was not given back (full screen or mouse reports still on)"
 
 # 2. Alt+F as the terminal sends it, then Alt+F4 closes the main window.
 start "Alt+F4"

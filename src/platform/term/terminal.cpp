@@ -65,8 +65,9 @@ void WriteAll(int fd, const std::string& data) {
 std::atomic<bool> g_screenActive{false};
 std::atomic<int> g_wakeFd{-1};
 struct sigaction g_oldWinch {};
-bool g_titlePushed = false;
-bool g_mouseOn = false;
+struct sigaction g_oldTstp {};
+std::atomic<bool> g_titlePushed{false};
+std::atomic<bool> g_mouseOn{false};
 
 constexpr std::array<int, 8> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                               SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
@@ -97,15 +98,33 @@ extern "C" void OnFatalSignal(int sig) {
     std::raise(sig);
 }
 
+bool IsHandler(const struct sigaction& sa) {
+    return (sa.sa_flags & SA_SIGINFO) || (sa.sa_handler != SIG_DFL && sa.sa_handler != SIG_IGN);
+}
+
+void CallHandler(const struct sigaction& sa, int sig) {
+    if (!IsHandler(sa)) return;
+    if (sa.sa_flags & SA_SIGINFO) {
+        sa.sa_sigaction(sig, nullptr, nullptr);
+    } else {
+        sa.sa_handler(sig);
+    }
+}
+
+// Ctrl+Z: ncurses gives the terminal back, stops and takes it again on
+// resumption; the mouse reports that it does not know of go off and on
+// around it, or the shell would receive them.
+extern "C" void OnTstp(int sig) {
+    const int savedErrno = errno;
+    if (g_mouseOn) (void)!::write(STDOUT_FILENO, kMouseOff, sizeof kMouseOff - 1);
+    CallHandler(g_oldTstp, sig);
+    if (g_mouseOn && g_screenActive) (void)!::write(STDOUT_FILENO, kMouseOn, sizeof kMouseOn - 1);
+    errno = savedErrno;
+}
+
 extern "C" void OnWinch(int sig) {
     const int savedErrno = errno;
-    if (g_oldWinch.sa_handler != SIG_DFL && g_oldWinch.sa_handler != SIG_IGN) {
-        if (g_oldWinch.sa_flags & SA_SIGINFO) {
-            g_oldWinch.sa_sigaction(sig, nullptr, nullptr);
-        } else {
-            g_oldWinch.sa_handler(sig);
-        }
-    }
+    CallHandler(g_oldWinch, sig);
     const int fd = g_wakeFd.load();
     if (fd >= 0) (void)!::write(fd, "r", 1);
     errno = savedErrno;
@@ -150,6 +169,7 @@ private:
 
     bool open_ = false;
     bool handlersInstalled_ = false;
+    bool tstpInstalled_ = false;
     SCREEN* screen_ = nullptr;
     int wakePipe_[2] = {-1, -1};
     int width_ = 0;
@@ -319,6 +339,16 @@ void TerminalBackend::InstallSignalHandlers() {
     winch.sa_handler = OnWinch;
     winch.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &winch, &g_oldWinch);
+    tstpInstalled_ = false;
+    struct sigaction old {};
+    if (sigaction(SIGTSTP, nullptr, &old) == 0 && IsHandler(old)) {
+        struct sigaction tstp = old;
+        tstp.sa_flags &= ~SA_SIGINFO;
+        tstp.sa_handler = OnTstp;
+        g_oldTstp = old;
+        sigaction(SIGTSTP, &tstp, nullptr);
+        tstpInstalled_ = true;
+    }
 }
 
 void TerminalBackend::RemoveSignalHandlers() {
@@ -326,6 +356,7 @@ void TerminalBackend::RemoveSignalHandlers() {
     handlersInstalled_ = false;
     for (std::size_t i = 0; i < kFatalSignals.size(); ++i) sigaction(kFatalSignals[i], &g_oldFatal[i], nullptr);
     sigaction(SIGWINCH, &g_oldWinch, nullptr);
+    if (tstpInstalled_) sigaction(SIGTSTP, &g_oldTstp, nullptr);
 }
 
 void TerminalBackend::Close() {
