@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -129,10 +130,14 @@ TEST_F(DosTest, LinksCannotLeaveTheDrive) {
     EXPECT_NE(rc, 0);
     EXPECT_EQ(DosChDir("short", 0), 0);  // a link that stays on the drive may be followed
     EXPECT_EQ(CurDir(), "short");
-    // It is listed as the directory it leads to; the one that leaves is listed too (it cannot be entered).
+    // It is listed as the directory it leads to; the one that leaves the drive is not listed.
+    std::ofstream("/tmp/talvero-dos-outside.ini") << "x";
+    ASSERT_EQ(symlink("/tmp/talvero-dos-outside.ini", (root_ + "/outside.ini").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (root_ + "/broken").c_str()), 0);
     DosChDir("\\", 0);
-    const auto all = List("*.*", kAll);
-    EXPECT_EQ(all.at("short"), FILE_DIRECTORY);
+    EXPECT_EQ(List("*.*", kAll), (std::map<std::string, USHORT>{{"inside", FILE_DIRECTORY},
+                                                                {"short", FILE_DIRECTORY}}));
+    std::remove("/tmp/talvero-dos-outside.ini");
 }
 
 TEST_F(DosTest, UnreadableDirectoryIsNotEntered) {

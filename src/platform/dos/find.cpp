@@ -312,6 +312,9 @@ USHORT Snapshot(const char* pattern, USHORT mask, Search& s) {
         } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
             struct stat st {};
             if (fstatat(dirFd, raw, &st, 0) != 0) continue;
+            // A link that leads off the drive is left out.
+            if (e->d_type == DT_LNK && state.root != "/" && !ResolvesUnderRoot(host + "/" + raw, state.root))
+                continue;
             if (S_ISDIR(st.st_mode)) {
                 isDir = true;
             } else if (S_ISREG(st.st_mode)) {

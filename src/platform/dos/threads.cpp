@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos/internal.h"
@@ -34,6 +35,7 @@ struct Threads {
     std::mutex mutex;
     std::condition_variable ended;
     std::map<TID, std::shared_ptr<ThreadRecord>> records;  // live ones and ended ones not yet reused
+    std::vector<std::shared_ptr<ThreadRecord>> unjoined;   // ended, perhaps not joined yet
     TID next = 2;                                          // 1 is the main thread
 };
 
@@ -47,9 +49,10 @@ thread_local bool onStartedThread = false;
 // Joins the host threads that have ended.  Called with the mutex held; their
 // threads have done everything but return, so the joins are short.
 void JoinEnded(Threads& t) {
-    for (auto& [tid, record] : t.records) {
-        if (record->ended && record->thread.joinable()) record->thread.join();
+    for (auto& record : t.unjoined) {
+        if (record->thread.joinable()) record->thread.join();
     }
+    t.unjoined.clear();
 }
 
 // At process end: join what has ended, let go of what still runs.
@@ -80,6 +83,7 @@ void Trampoline(PFNTHREAD entry, std::shared_ptr<ThreadRecord> record) {
     {
         std::lock_guard lock(t.mutex);
         record->ended = true;
+        t.unjoined.push_back(record);
     }
     t.ended.notify_all();
 }
