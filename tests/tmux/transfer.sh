@@ -14,12 +14,12 @@ tmux_send M-f
 tmux_wait_for "Extract from system..." || tmux_fail "the File pulldown did not open"
 tmux_send e
 tmux_wait_for "Currently Installed Groups" || tmux_fail "dialog 100 did not open"
-tmux_expect "Main Group" "the starter groups are not listed"
+tmux_wait_for "Main Group" || tmux_fail "the starter groups are not listed"
 # Enter and Cancel come first; Down on the list picks its first line, Games.
 tmux_send Tab Tab Down Enter
 tmux_wait_for "Installed Programs" || tmux_fail "Enter on Games did not open dialog 101"
-tmux_expect "Select Installed Programs(s) to Save" "no Save line in an extraction"
-tmux_expect "Solitaire" "the programs of Games are not listed"
+tmux_wait_for "Select Installed Programs(s) to Save" || tmux_fail "no Save line in an extraction"
+tmux_wait_for "Solitaire" || tmux_fail "the programs of Games are not listed"
 # Reversi (line 1) and Maze Runner (line 3), then Tab on to Enter.
 tmux_send Tab Tab Space Down Down Space Tab Enter
 # No file is open yet: dialog 102 asks for the target.
@@ -27,8 +27,9 @@ tmux_wait_for '"Restore from"' || tmux_fail "Enter in dialog 101 did not ask for
 tmux_send Tab Tab
 tmux_type GAMES
 tmux_send Enter
+tmux_wait_gone '"Restore from"' || tmux_fail "Enter did not end dialog 102"
 tmux_wait_gone "Installed Programs" || tmux_fail "Enter did not end dialog 101"
-tmux_expect "Currently Installed Groups" "dialog 100 does not stay open"
+tmux_wait_for "Currently Installed Groups" || tmux_fail "dialog 100 does not stay open"
 tmux_send Escape
 tmux_wait_gone "Currently Installed Groups" || tmux_fail "Esc did not end dialog 100"
 tmux_send M-f
@@ -71,14 +72,16 @@ tmux_wait_for '"Restore from"' || tmux_fail "run 3: the reload did not ask for a
 tmux_send Tab Tab
 tmux_type GAMES
 tmux_send Enter
+tmux_wait_gone '"Restore from"' || tmux_fail "run 3: dialog 102 did not end"
 tmux_wait_for "Currently Installed Groups" || tmux_fail "run 3: dialog 100 did not open"
-tmux_expect "Games" "run 3: GAMES.INI's group is not listed"
+tmux_wait_for "Games" || tmux_fail "run 3: GAMES.INI's group is not listed"
 tmux_send Tab Tab Down Enter
 tmux_wait_for "Installed Programs" || tmux_fail "run 3: dialog 101 did not open"
-tmux_expect "Select Installed Programs(s) to Restore" "no Restore line in a reload"
-tmux_expect "Maze Runner" "run 3: the extracted programs are not listed"
+tmux_wait_for "Select Installed Programs(s) to Restore" || tmux_fail "no Restore line in a reload"
+tmux_wait_for "Maze Runner" || tmux_fail "run 3: the extracted programs are not listed"
 tmux_send Tab Tab Space Down Space Tab Enter
 tmux_wait_gone "Installed Programs" || tmux_fail "run 3: Enter did not end dialog 101"
+tmux_wait_for "Currently Installed Groups" || tmux_fail "run 3: dialog 100 does not stay open"
 tmux_send Escape
 tmux_wait_gone "Currently Installed Groups" || tmux_fail "run 3: Esc did not end dialog 100"
 
@@ -87,11 +90,11 @@ tmux_send M-f
 tmux_wait_for "Extract from system..." || tmux_fail "run 3: the File pulldown did not open"
 tmux_send e
 tmux_wait_for "Currently Installed Groups" || tmux_fail "run 3: dialog 100 did not open for the extraction"
-tmux_expect "Games" "run 3: the reloaded group is not in the user profile"
+tmux_wait_for "Games" || tmux_fail "run 3: the reloaded group is not in the user profile"
 tmux_send Tab Tab Down Enter
 tmux_wait_for "Installed Programs" || tmux_fail "run 3: dialog 101 did not open for the reloaded group"
-tmux_expect "Reversi" "run 3: Reversi was not reloaded"
-tmux_expect "Maze Runner" "run 3: Maze Runner was not reloaded"
+tmux_wait_for "Reversi" || tmux_fail "run 3: Reversi was not reloaded"
+tmux_wait_for "Maze Runner" || tmux_fail "run 3: Maze Runner was not reloaded"
 tmux_send Escape
 tmux_wait_gone "Installed Programs" || tmux_fail "run 3: Esc did not end dialog 101"
 tmux_send Escape
