@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // A change of the parsed profile keeps it sound.
-    if (second.Write("Fuzz", "Key", std::string_view(reinterpret_cast<const char*>(data), size < 100 ? size : 100)) ==
+    if (second.Write("Fuzz", "Key",
+                     std::string_view(reinterpret_cast<const char*>(data), size < 100 ? size : 100)) ==
         Profile::WriteResult::tooLarge)
         return 0;
     if (!second.Serialise(again)) std::abort();

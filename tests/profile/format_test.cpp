@@ -34,7 +34,8 @@ Profile AwkwardProfile() {
     for (int c = 1; c < 256; ++c) every.push_back(static_cast<char>(c));
     p.AddApp("NoKeys");
     p.Write(every, "every byte", every);
-    for (int c = 1; c < 256; ++c) p.Write("Single", std::string(1, static_cast<char>(c)), std::string(1, '\0'));
+    for (int c = 1; c < 256; ++c)
+        p.Write("Single", std::string(1, static_cast<char>(c)), std::string(1, '\0'));
     p.Write("Values", "empty", "");
     p.Write("Values", "largest", std::string(65535, '\xA5'));
     p.Write("Values", "nuls", std::string("\0a\0b\0", 5));
@@ -144,64 +145,75 @@ std::string SampleBytes() {
 
 struct Corruption {
     const char* name;
-    std::string (*make)();
+    std::string bytes;
     const char* fault;  // what the refusal says
 };
 
-const Corruption kCorruptions[] = {
-    {"empty", [] { return std::string(); }, "the file is empty"},
-    {"truncated header", [] { return SampleBytes().substr(0, 12); }, "its header is truncated"},
-    {"text with sections", [] { return std::string("[PM_Colors]\r\nBackground=204 204 204\r\n"); },
-     "it is a text file, not a binary profile"},
-    {"short text", [] { return std::string("[A]\n"); }, "it is a text file, not a binary profile"},
-    {"signature", [] { auto b = SampleBytes(); b[0] = 0; return b; }, "it does not start with the profile signature"},
-    {"4 GB size field", [] { auto b = SampleBytes(); Put32(b, 8, 0xFFFFFFFF); return b; },
-     "its size field says 4294967295 bytes but the file has 148"},
-    {"cut short", [] { return SampleBytes().substr(0, 100); }, "its size field says 148 bytes but the file has 100"},
-    {"grown", [] { return SampleBytes() + "x"; }, "its size field says 148 bytes but the file has 149"},
-    {"first application past the end", [] { auto b = SampleBytes(); Put32(b, 4, 140); return b; },
-     "an application record lies outside the file"},
-    {"first application in the header", [] { auto b = SampleBytes(); Put32(b, 4, 4); return b; },
-     "an application record lies outside the file"},
-    {"application chain loops", [] { auto b = SampleBytes(); Put32(b, 99, 20); return b; },
-     "the application chain loops"},
-    {"application loops on itself", [] { auto b = SampleBytes(); Put32(b, 20, 20); return b; },
-     "the application chain loops"},
-    {"key chain loops", [] { auto b = SampleBytes(); Put32(b, 72, 42); return b; }, "a key chain loops"},
-    {"key loops on itself", [] { auto b = SampleBytes(); Put32(b, 42, 42); return b; }, "a key chain loops"},
-    {"key shared by two applications", [] { auto b = SampleBytes(); Put32(b, 103, 42); return b; },
-     "two applications share a key record"},
-    {"key record past the end", [] { auto b = SampleBytes(); Put32(b, 42, 130); return b; },
-     "a key record lies outside the file"},
-    {"application name lengths disagree", [] { auto b = SampleBytes(); Put16(b, 32, 3); return b; },
-     "the two lengths of an application name disagree"},
-    {"key name lengths disagree", [] { auto b = SampleBytes(); Put16(b, 52, 1); return b; },
-     "the two lengths of a key name disagree"},
-    {"value lengths disagree", [] { auto b = SampleBytes(); Put16(b, 60, 5); return b; },
-     "the two lengths of a value disagree"},
-    {"name without its NUL", [] { auto b = SampleBytes(); b[41] = 'x'; return b; }, "an application name lacks its NUL"},
-    {"key name without its NUL", [] { auto b = SampleBytes(); b[67] = 'x'; return b; }, "a key name lacks its NUL"},
-    {"name with a NUL inside",
-     [] { auto b = SampleBytes(); Put16(b, 32, 4); Put16(b, 34, 4); b[40] = 0; b[43] = 0; return b; },
-     "an application name holds a NUL before its end"},
-    {"empty name", [] { auto b = SampleBytes(); Put16(b, 32, 1); Put16(b, 34, 1); b[40] = 0; return b; },
-     "an application name is empty"},
-    {"name past the end", [] { auto b = SampleBytes(); Put32(b, 36, 147); return b; },
-     "an application name lies outside the file"},
-    {"value past the end", [] { auto b = SampleBytes(); Put32(b, 62, 146); return b; }, "a value lies outside the file"},
-    {"value offset far away", [] { auto b = SampleBytes(); Put32(b, 62, 0xFFFFFFF0); return b; },
-     "a value lies outside the file"},
-    {"two applications of one name", [] { auto b = SampleBytes(); b[119] = 'A'; return b; },
-     "two applications have the same name"},
-    {"two keys of one name", [] { auto b = SampleBytes(); b[96] = 'K'; return b; },
-     "an application has two keys of the same name"},
-};
+std::vector<Corruption> Corruptions() {
+    const std::string s = SampleBytes();
+    auto with32 = [&](std::size_t at, std::uint32_t v) {
+        std::string b = s;
+        Put32(b, at, v);
+        return b;
+    };
+    auto with16 = [&](std::size_t at, std::uint16_t v) {
+        std::string b = s;
+        Put16(b, at, v);
+        return b;
+    };
+    auto withByte = [&](std::size_t at, char c) {
+        std::string b = s;
+        b[at] = c;
+        return b;
+    };
+    std::string innerNul = s;  // "A\0" claimed as 4 bytes with a NUL in front
+    Put16(innerNul, 32, 4);
+    Put16(innerNul, 34, 4);
+    innerNul[40] = 0;
+    std::string emptyName = s;
+    Put16(emptyName, 32, 1);
+    Put16(emptyName, 34, 1);
+    emptyName[40] = 0;
+    return {
+        {"empty", "", "the file is empty"},
+        {"truncated header", s.substr(0, 12), "its header is truncated"},
+        {"text with sections", "[PM_Colors]\r\nBackground=204 204 204\r\n",
+         "it is a text file, not a binary profile"},
+        {"short text", "[A]\n", "it is a text file, not a binary profile"},
+        {"signature", withByte(0, 0), "it does not start with the profile signature"},
+        {"4 GB size field", with32(8, 0xFFFFFFFF),
+         "its size field says 4294967295 bytes but the file has 148"},
+        {"cut short", s.substr(0, 100), "its size field says 148 bytes but the file has 100"},
+        {"grown", s + "x", "its size field says 148 bytes but the file has 149"},
+        {"first application past the end", with32(4, 140), "an application record lies outside the file"},
+        {"first application in the header", with32(4, 4), "an application record lies outside the file"},
+        {"application chain loops", with32(99, 20), "the application chain loops"},
+        {"application loops on itself", with32(20, 20), "the application chain loops"},
+        {"key chain loops", with32(72, 42), "a key chain loops"},
+        {"key loops on itself", with32(42, 42), "a key chain loops"},
+        {"key shared by two applications", with32(103, 42), "two applications share a key record"},
+        {"key record past the end", with32(42, 130), "a key record lies outside the file"},
+        {"application name lengths disagree", with16(32, 3),
+         "the two lengths of an application name disagree"},
+        {"key name lengths disagree", with16(52, 1), "the two lengths of a key name disagree"},
+        {"value lengths disagree", with16(60, 5), "the two lengths of a value disagree"},
+        {"name without its NUL", withByte(41, 'x'), "an application name lacks its NUL"},
+        {"key name without its NUL", withByte(67, 'x'), "a key name lacks its NUL"},
+        {"name with a NUL inside", innerNul, "an application name holds a NUL before its end"},
+        {"empty name", emptyName, "an application name is empty"},
+        {"name past the end", with32(36, 147), "an application name lies outside the file"},
+        {"value past the end", with32(62, 146), "a value lies outside the file"},
+        {"value offset far away", with32(62, 0xFFFFFFF0), "a value lies outside the file"},
+        {"two applications of one name", withByte(119, 'A'), "two applications have the same name"},
+        {"two keys of one name", withByte(96, 'K'), "an application has two keys of the same name"},
+    };
+}
 
 class CorruptFile : public ProfileTest, public ::testing::WithParamInterface<Corruption> {};
 
 TEST_P(CorruptFile, IsRefusedWithItsFaultAndLeftByteIdentical) {
     const Corruption& c = GetParam();
-    const std::string bytes = c.make();
+    const std::string& bytes = c.bytes;
     {
         Profile p;
         std::string fault;
@@ -235,7 +247,7 @@ TEST_P(CorruptFile, IsRefusedWithItsFaultAndLeftByteIdentical) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CorruptFile, ::testing::ValuesIn(kCorruptions),
+INSTANTIATE_TEST_SUITE_P(Table, CorruptFile, ::testing::ValuesIn(Corruptions()),
                          [](const ::testing::TestParamInfo<Corruption>& param) {
                              std::string name;
                              for (const char* p = param.param.name; *p; ++p)

@@ -33,7 +33,8 @@ struct Title {
 std::vector<Title> Titles(HINI hini, HPROGRAM group) {
     std::vector<unsigned char> buffer(16384);
     ULONG count = 99;
-    const ULONG bytes = PrfQueryProgramTitles(hini, group, buffer.data(), static_cast<ULONG>(buffer.size()), &count);
+    const ULONG bytes =
+        PrfQueryProgramTitles(hini, group, buffer.data(), static_cast<ULONG>(buffer.size()), &count);
     std::vector<Title> titles;
     for (ULONG i = 0; i < count; ++i) {
         const unsigned char* entry = buffer.data() + 16 * i;
@@ -63,13 +64,19 @@ std::vector<platform::profile::GroupInfo> StoredGroups(HINI hini) {
     std::vector<platform::profile::GroupInfo> groups;
     if (!PrfQueryProfileData(hini, "PM_ProgramList000", "ProgramEntry", buffer.data(), &size)) return groups;
     for (ULONG at = 0; at + 67 <= size; at += 67)
-        groups.push_back({Get32(&buffer[at]), static_cast<std::uint16_t>(buffer[at + 4] | buffer[at + 5] << 8),
+        groups.push_back({Get32(&buffer[at]),
+                          static_cast<std::uint16_t>(buffer[at + 4] | buffer[at + 5] << 8),
                           reinterpret_cast<const char*>(&buffer[at + 6])});
     return groups;
 }
 
-const ProgramInfo kEditor{platform::profile::kProgTypePM, "Editor", "C:\\OS2\\E.EXE", "README.TXT", "C:\\", ""};
-const ProgramInfo kShell{platform::profile::kProgTypeFullScreen, "Shell", "C:\\OS2\\CMD.EXE", "/K", "C:\\",
+const ProgramInfo kEditor{
+    platform::profile::kProgTypePM, "Editor", "C:\\OS2\\E.EXE", "README.TXT", "C:\\", ""};
+const ProgramInfo kShell{platform::profile::kProgTypeFullScreen,
+                         "Shell",
+                         "C:\\OS2\\CMD.EXE",
+                         "/K",
+                         "C:\\",
                          "PATH=C:\\OS2\nPROMPT=$P$G"};
 
 using ProgramGroups = ProfileTest;
@@ -180,8 +187,9 @@ TEST_F(ProgramGroups, DefinitionsThatAreNotSoundAreRefused) {
     wrongVersion[8] = 9;
     std::string noTitle = good;
     noTitle[16] = '\0';
-    const Bad bad[] = {{"magic", wrongMagic},   {"length too small", tooShort}, {"strings short", tooLong},
-                       {"no NUL", missingNul}, {"version", wrongVersion},      {"empty title", noTitle},
+    const Bad bad[] = {{"magic", wrongMagic},           {"length too small", tooShort},
+                       {"strings short", tooLong},      {"no NUL", missingNul},
+                       {"version", wrongVersion},       {"empty title", noTitle},
                        {"zeros", std::string(64, '\0')}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);

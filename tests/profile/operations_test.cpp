@@ -89,7 +89,8 @@ TEST_F(ProfileOperations, QueryResultsTable) {
         // The size query tells what the matching query needs.
         ULONG need = 77;
         const BOOL known = PrfQueryProfileSize(h, c.app, c.key, &need);
-        const bool exists = c.ok || (c.handle == 1 && std::string(c.name).find("missing") == std::string::npos);
+        const bool exists =
+            c.ok || (c.handle == 1 && std::string(c.name).find("missing") == std::string::npos);
         EXPECT_EQ(known != 0, exists);
         if (c.ok) {
             EXPECT_EQ(need, c.placed.size());
@@ -167,13 +168,13 @@ TEST_F(ProfileOperations, WritesCreateAndReplace) {
         bool ok;
     };
     const Write writes[] = {
-        {"Alpha", "k1", "replaced", 8, true},     // replaced in its place
-        {"Gamma", "new", "x", 1, true},           // creates the application
-        {"Alpha", "k3", "", 0, true},             // an empty value
-        {"Alpha", longest, "v", 1, true},         // the longest name
-        {"Alpha", tooLong, "v", 1, false},        // a name too long
-        {"Alpha", "big", big, 65535, true},       // the largest value
-        {"Alpha", "bigger", big, 65536, false},   // too large a value
+        {"Alpha", "k1", "replaced", 8, true},    // replaced in its place
+        {"Gamma", "new", "x", 1, true},          // creates the application
+        {"Alpha", "k3", "", 0, true},            // an empty value
+        {"Alpha", longest, "v", 1, true},        // the longest name
+        {"Alpha", tooLong, "v", 1, false},       // a name too long
+        {"Alpha", "big", big, 65535, true},      // the largest value
+        {"Alpha", "bigger", big, 65536, false},  // too large a value
     };
     for (const Write& w : writes) {
         SCOPED_TRACE(w.key.substr(0, 10));
@@ -246,7 +247,8 @@ TEST_F(ProfileOperations, TwoHandlesOfOneFileShareTheProfile) {
 TEST_F(ProfileOperations, AnAbsentFileIsCreatedAtTheOpen) {
     const HINI h = PrfOpenProfile(0, "C:\\NEW.INI");
     ASSERT_NE(h, 0);
-    EXPECT_EQ(ReadBytes(Host("NEW.INI")), std::string("\xFF\xFF\xFF\xFF\0\0\0\0\x14\0\0\0\0\0\0\0\0\0\0\0", 20));
+    EXPECT_EQ(ReadBytes(Host("NEW.INI")),
+              std::string("\xFF\xFF\xFF\xFF\0\0\0\0\x14\0\0\0\0\0\0\0\0\0\0\0", 20));
     ULONG size = 10;
     char buffer[10];
     ASSERT_TRUE(PrfQueryProfileData(h, nullptr, nullptr, buffer, &size));

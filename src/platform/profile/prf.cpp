@@ -33,8 +33,8 @@ struct LoadedProfile {
     std::string shownPath;  // as messages name it (code page 850)
     Profile data;
     bool dirty = false;
-    int handles = 0;         // open handles from PrfOpenProfile
-    bool pinned = false;     // the user or the system profile
+    int handles = 0;      // open handles from PrfOpenProfile
+    bool pinned = false;  // the user or the system profile
 };
 
 struct Layer {
@@ -333,10 +333,12 @@ BOOL PrfQueryProfileData(HINI hini, const char* app, const char* key, void* buff
     }
     const Profile& data = p->data;
     if (t.app < 0)
-        return PlaceList(data.AppCount(), [&](std::size_t i) { return data.AppName(i); }, buffer, size);
+        return PlaceList(
+            data.AppCount(), [&](std::size_t i) { return data.AppName(i); }, buffer, size);
     const auto a = static_cast<std::size_t>(t.app);
     if (t.key < 0)
-        return PlaceList(data.KeyCount(a), [&](std::size_t i) { return data.KeyName(a, i); }, buffer, size);
+        return PlaceList(
+            data.KeyCount(a), [&](std::size_t i) { return data.KeyName(a, i); }, buffer, size);
     const std::string_view value = data.Value(a, static_cast<std::size_t>(t.key));
     if (value.size() > *size || (!buffer && !value.empty())) {
         Fail("The value needs " + std::to_string(value.size()) + " bytes, " + std::to_string(*size) +
@@ -363,7 +365,8 @@ BOOL PrfQueryProfileSize(HINI hini, const char* app, const char* key, ULONG* siz
         return FALSE;
     }
     if (t.key >= 0) {
-        *size = static_cast<ULONG>(p->data.Value(static_cast<std::size_t>(t.app), static_cast<std::size_t>(t.key)).size());
+        *size = static_cast<ULONG>(
+            p->data.Value(static_cast<std::size_t>(t.app), static_cast<std::size_t>(t.key)).size());
         return TRUE;
     }
     const std::uint64_t need = ListSize(p->data, t);
@@ -567,9 +570,9 @@ bool PrfStartup(std::string& error) {
 
     LoadedProfile* user =
         LoadStartupProfile(layer, userPath, userDefault, platform::profile::StarterUserProfile, error);
-    LoadedProfile* system =
-        user ? LoadStartupProfile(layer, systemPath, systemDefault, platform::profile::StarterSystemProfile, error)
-             : nullptr;
+    LoadedProfile* system = user ? LoadStartupProfile(layer, systemPath, systemDefault,
+                                                      platform::profile::StarterSystemProfile, error)
+                                 : nullptr;
     if (!user || !system) {
         layer.profiles.clear();
         return false;

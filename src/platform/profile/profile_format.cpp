@@ -64,7 +64,7 @@ std::int64_t NameIndex::Find(std::string_view name, const NameOf& nameOf) const 
 }
 
 template <class NameOf>
-void NameIndex::Insert(std::uint32_t pos, const NameOf& nameOf) {
+bool NameIndex::Insert(std::uint32_t pos, const NameOf& nameOf) {
     if ((static_cast<std::size_t>(count_) + 1) * 4 > slots_.size() * 3) {
         // Grow to keep the table at most three quarters full.
         std::vector<std::uint32_t> old = std::move(slots_);
@@ -78,10 +78,21 @@ void NameIndex::Insert(std::uint32_t pos, const NameOf& nameOf) {
         }
     }
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = HashName(nameOf(pos)) & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
+    const std::string_view name = nameOf(pos);
+    std::size_t i = HashName(name) & mask;
+    for (; slots_[i] != 0; i = (i + 1) & mask) {
+        if (nameOf(slots_[i] - 1) == name) return false;
+    }
     slots_[i] = pos + 1;
     ++count_;
+    return true;
+}
+
+void NameIndex::Reserve(std::size_t n) {
+    if (count_ != 0 || n * 4 <= slots_.size() * 3) return;
+    std::size_t size = 8;
+    while (size * 3 < n * 4 + 4) size *= 2;
+    slots_.assign(size, 0);
 }
 
 void NameIndex::Clear() {
@@ -103,7 +114,8 @@ bool Profile::CheckHeader(const char* data, std::size_t available, std::uint64_t
         return false;
     }
     if (Read32(data) != 0xFFFFFFFFu) {
-        fault = text ? "it is a text file, not a binary profile" : "it does not start with the profile signature";
+        fault =
+            text ? "it is a text file, not a binary profile" : "it does not start with the profile signature";
         return false;
     }
     const std::uint32_t sizeField = Read32(data + 8);
@@ -173,13 +185,13 @@ bool Profile::Parse(std::vector<char> bytes, Profile& out, std::string& fault) {
         Span appName;
         if (!readName("an application name", Read16(rec + 12), Read16(rec + 14), Read32(rec + 16), appName))
             return false;
-        if (p.FindApp(p.View(appName)) >= 0) {
+        const std::size_t app = p.apps_.size();
+        p.apps_.push_back(App{appName, {}, {}});
+        auto appNameOf = [&](std::uint32_t i) { return p.View(p.apps_[i].name); };
+        if (!p.index_.Insert(static_cast<std::uint32_t>(app), appNameOf)) {
             fault = "two applications have the same name";
             return false;
         }
-        const std::size_t app = p.apps_.size();
-        p.apps_.push_back(App{appName, {}, {}});
-        p.index_.Insert(static_cast<std::uint32_t>(app), [&](std::uint32_t i) { return p.View(p.apps_[i].name); });
         p.liveBytes_ += appName.length;
         p.fileSize_ += kAppRecordSize + appName.length + 1;
 
@@ -207,7 +219,8 @@ bool Profile::Parse(std::vector<char> bytes, Profile& out, std::string& fault) {
             seenKey[keyOffset] = true;
             const char* key = data + keyOffset;
             Span keyName;
-            if (!readName("a key name", Read16(key + 8), Read16(key + 10), Read32(key + 12), keyName)) return false;
+            if (!readName("a key name", Read16(key + 8), Read16(key + 10), Read32(key + 12), keyName))
+                return false;
             const std::uint16_t valueLen = Read16(key + 16);
             if (valueLen != Read16(key + 18)) {
                 fault = "the two lengths of a value disagree";
@@ -218,17 +231,20 @@ bool Profile::Parse(std::vector<char> bytes, Profile& out, std::string& fault) {
                 fault = "a value lies outside the file";
                 return false;
             }
-            App& a = p.apps_[app];
-            auto keyNameOf = [&](std::uint32_t i) { return p.View(a.keys[i].name); };
-            if (a.index.Find(p.View(keyName), keyNameOf) >= 0) {
-                fault = "an application has two keys of the same name";
-                return false;
-            }
-            a.keys.push_back(Key{keyName, {valueLen ? valueOffset : 0, valueLen}});
-            a.index.Insert(static_cast<std::uint32_t>(a.keys.size() - 1), keyNameOf);
+            p.apps_[app].keys.push_back(Key{keyName, {valueLen ? valueOffset : 0, valueLen}});
             p.liveBytes_ += keyName.length + valueLen;
             p.fileSize_ += kKeyRecordSize + keyName.length + 1 + valueLen;
             keyOffset = Read32(key);
+        }
+        // The key index, built once the chain's length is known.
+        App& a = p.apps_[app];
+        auto keyNameOf = [&](std::uint32_t i) { return p.View(a.keys[i].name); };
+        a.index.Reserve(a.keys.size());
+        for (std::uint32_t i = 0; i < a.keys.size(); ++i) {
+            if (!a.index.Insert(i, keyNameOf)) {
+                fault = "an application has two keys of the same name";
+                return false;
+            }
         }
         appOffset = Read32(rec);
     }
@@ -269,8 +285,8 @@ bool Profile::operator==(const Profile& other) const {
 void Profile::Compact(std::size_t more) {
     const std::uint64_t garbage = arena_.size() - liveBytes_;
     const bool mustCompact = arena_.size() + more > std::numeric_limits<std::uint32_t>::max();
-    if (!mustCompact && (arena_.size() + more <= arena_.capacity() || garbage < 65536 ||
-                         garbage < arena_.size() / 2))
+    if (!mustCompact &&
+        (arena_.size() + more <= arena_.capacity() || garbage < 65536 || garbage < arena_.size() / 2))
         return;
     std::vector<char> fresh;
     fresh.reserve(static_cast<std::size_t>(liveBytes_) + more);
@@ -320,7 +336,8 @@ Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, 
     std::int64_t k = a >= 0 ? FindKey(static_cast<std::size_t>(a), key) : -1;
     std::uint64_t grows = value.size();
     if (k >= 0) {
-        if (Value(static_cast<std::size_t>(a), static_cast<std::size_t>(k)) == value) return WriteResult::unchanged;
+        if (Value(static_cast<std::size_t>(a), static_cast<std::size_t>(k)) == value)
+            return WriteResult::unchanged;
         grows -= std::min<std::uint64_t>(grows, apps_[a].keys[k].value.length);
     } else {
         grows += kKeyRecordSize + key.size() + 1;
@@ -382,7 +399,8 @@ bool Profile::Serialise(std::vector<char>& out) const {
             Put16(krec + 18, key.value.length);
             Put32(krec + 20, valueAt);
             std::memcpy(base + keyNameAt, arena_.data() + key.name.offset, key.name.length);
-            if (key.value.length) std::memcpy(base + valueAt, arena_.data() + key.value.offset, key.value.length);
+            if (key.value.length)
+                std::memcpy(base + valueAt, arena_.data() + key.value.offset, key.value.length);
             at = valueAt + key.value.length;
             Put32(krec, k + 1 < app.keys.size() ? at : 0);
         }

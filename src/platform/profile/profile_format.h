@@ -30,9 +30,12 @@ class NameIndex {
 public:
     template <class NameOf>
     std::int64_t Find(std::string_view name, const NameOf& nameOf) const;
-    // Records position pos, whose name is not in the table yet.
+    // Records position pos; false (and nothing recorded) when its name is
+    // in the table already.
     template <class NameOf>
-    void Insert(std::uint32_t pos, const NameOf& nameOf);
+    bool Insert(std::uint32_t pos, const NameOf& nameOf);
+    // Makes room for n positions in all, so that inserting them rehashes nothing.
+    void Reserve(std::size_t n);
     void Clear();
 
 private:
@@ -63,8 +66,12 @@ public:
     std::int64_t FindApp(std::string_view name) const;
 
     std::size_t KeyCount(std::size_t app) const { return apps_[app].keys.size(); }
-    std::string_view KeyName(std::size_t app, std::size_t key) const { return View(apps_[app].keys[key].name); }
-    std::string_view Value(std::size_t app, std::size_t key) const { return View(apps_[app].keys[key].value); }
+    std::string_view KeyName(std::size_t app, std::size_t key) const {
+        return View(apps_[app].keys[key].name);
+    }
+    std::string_view Value(std::size_t app, std::size_t key) const {
+        return View(apps_[app].keys[key].value);
+    }
     std::int64_t FindKey(std::size_t app, std::string_view name) const;
     std::size_t TotalKeys() const;
 
@@ -104,7 +111,7 @@ private:
     std::size_t NewApp(std::string_view name);
 
     std::vector<char> arena_;
-    std::uint64_t liveBytes_ = 0;  // arena bytes that names and values still use
+    std::uint64_t liveBytes_ = 0;           // arena bytes that names and values still use
     std::uint64_t fileSize_ = kHeaderSize;  // what Serialise would produce
     std::vector<App> apps_;
     NameIndex index_;

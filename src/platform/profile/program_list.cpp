@@ -53,11 +53,13 @@ HPROGRAM NextHandle(const Profile& profile) {
     std::uint64_t highest = 0;
     const std::string_view list = GroupList(profile);
     for (std::size_t at = 0; at + kGroupRecordSize <= list.size(); at += kGroupRecordSize)
-        highest = std::max<std::uint64_t>(highest, Get32(reinterpret_cast<const unsigned char*>(list.data() + at)));
+        highest =
+            std::max<std::uint64_t>(highest, Get32(reinterpret_cast<const unsigned char*>(list.data() + at)));
     for (std::size_t a = 0; a < profile.AppCount(); ++a) {
         const std::string_view name = profile.AppName(a);
         HPROGRAM h = 0;
-        if (!name.starts_with(kGroupAppPrefix) || !ParseHandle(name.substr(kGroupAppPrefix.size()), h)) continue;
+        if (!name.starts_with(kGroupAppPrefix) || !ParseHandle(name.substr(kGroupAppPrefix.size()), h))
+            continue;
         highest = std::max<std::uint64_t>(highest, h);
         for (std::size_t k = 0; k < profile.KeyCount(a); ++k) {
             if (ParseHandle(profile.KeyName(a, k), h)) highest = std::max<std::uint64_t>(highest, h);
@@ -188,7 +190,8 @@ bool Programs(const Profile& profile, HPROGRAM group, std::vector<ProgramEntry>&
         HPROGRAM h = 0;
         ProgramInfo info;
         const std::string_view value = profile.Value(a, k);
-        if (!ParseHandle(profile.KeyName(a, k), h) || ReadProgramDetails(value.data(), value.size(), &info) == 0)
+        if (!ParseHandle(profile.KeyName(a, k), h) ||
+            ReadProgramDetails(value.data(), value.size(), &info) == 0)
             continue;  // not a program: left alone, never listed
         out.push_back({h, std::move(info.title)});
     }
@@ -201,7 +204,8 @@ std::string_view Definition(const Profile& profile, HPROGRAM program) {
     for (std::size_t a = 0; a < profile.AppCount(); ++a) {
         const std::string_view name = profile.AppName(a);
         HPROGRAM g = 0;
-        if (!name.starts_with(kGroupAppPrefix) || !ParseHandle(name.substr(kGroupAppPrefix.size()), g)) continue;
+        if (!name.starts_with(kGroupAppPrefix) || !ParseHandle(name.substr(kGroupAppPrefix.size()), g))
+            continue;
         const std::int64_t k = profile.FindKey(a, key);
         if (k < 0) continue;
         const std::string_view value = profile.Value(a, static_cast<std::size_t>(k));

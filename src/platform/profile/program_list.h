@@ -93,7 +93,8 @@ bool Programs(const Profile& profile, HPROGRAM group, std::vector<ProgramEntry>&
 std::string_view Definition(const Profile& profile, HPROGRAM program);
 // Adds the program described by the block to the group, replacing the
 // group's program of the same title; its handle, or 0 with a reason.
-HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bool& changed, std::string& error);
+HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bool& changed,
+                    std::string& error);
 
 std::string GroupAppName(HPROGRAM group);
 

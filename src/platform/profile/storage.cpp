@@ -131,7 +131,8 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
         reason = ErrorText(errno);
         return LoadStatus::failed;
     }
-    if (!Profile::CheckHeader(header, static_cast<std::size_t>(got), fileSize, reason)) return LoadStatus::notProfile;
+    if (!Profile::CheckHeader(header, static_cast<std::size_t>(got), fileSize, reason))
+        return LoadStatus::notProfile;
 
     std::vector<char> bytes(static_cast<std::size_t>(fileSize) + 1);
     std::memcpy(bytes.data(), header, sizeof header);
