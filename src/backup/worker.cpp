@@ -37,7 +37,7 @@ void Missed(const char* what, const char* app, const char* key) {
     }
     const std::string& why = platform::PrfLastError();
     std::snprintf(lastCopy.reason, sizeof lastCopy.reason, "%s%s%s%s%s%s%s", what, app ? " " : "",
-                  app ? app : "", key ? " " : "", key ? key : "", why.empty() ? "" : ": ", why.c_str());
+                  app ? app : "", key ? " / " : "", key ? key : "", why.empty() ? "." : ": ", why.c_str());
 }
 
 // One query of a name list or value.  It goes into its room of the work area
@@ -99,7 +99,7 @@ void CopyApplication(HINI source, HINI target, const char* appName, ULONG keyAre
     const BYTE* keys =
         Query(source, appName, nullptr, AreaAt(keyArea), RoomFrom(keyArea), keySpill, &keyListLen);
     if (keys == nullptr) {
-        Missed("The keys of", appName, nullptr);
+        Missed("Could not read the keys of", appName, nullptr);
         return;
     }
     // The value area follows the key list when that stands in the work area.
@@ -116,9 +116,9 @@ void CopyApplication(HINI source, HINI target, const char* appName, ULONG keyAre
         const BYTE* value =
             Query(source, appName, key, AreaAt(valueArea), RoomFrom(valueArea), valueSpill, &valueLen);
         if (value == nullptr) {
-            Missed("The value of", appName, key);
+            Missed("Could not read the value of", appName, key);
         } else if (!PrfWriteProfileData(target, appName, key, value, valueLen)) {
-            Missed("Writing", appName, key);
+            Missed("Could not write", appName, key);
         }
         keyName += nameLength + 1;
     }
@@ -143,7 +143,7 @@ void CopyWholeProfile(HINI source, HINI target) {
     ULONG appListLen = 0;
     const BYTE* apps = Query(source, nullptr, nullptr, AreaAt(0), RoomFrom(0), appSpill, &appListLen);
     if (apps == nullptr) {
-        Missed("The list of applications", nullptr, nullptr);
+        Missed("Could not read the list of applications", nullptr, nullptr);
         return;
     }
     const ULONG keyArea = apps == appSpill.data() ? 0 : (appListLen & 0xFFFF) + 1;
