@@ -266,6 +266,12 @@ TEST(Controls, ListNotifiesItsOwner) {
     EXPECT_EQ(notes.back(), (Note{kGroups, LN_ENTER}));
     EXPECT_EQ(run.Selection(kGroups), std::vector<int>{14});
 
+    run.Send(kGroups, LM_SETTOPINDEX, MPFROMSHORT(10));
+    EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kGroups, LN_SCROLL}}));
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kGroups, LM_QUERYTOPINDEX)), 10);
+    EXPECT_TRUE(run.session.Shows("Line 10"));
+    EXPECT_FALSE(run.session.Shows("Line 09"));
+
     run.session.Key(VKey::Tab);
     EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kGroups, LN_KILLFOCUS}}));
     EXPECT_NE(run.session.FocusId(), kGroups);
@@ -323,6 +329,16 @@ TEST(Controls, SingleSelectionListFollowsTheKeys) {
     EXPECT_EQ(run.Selection(kFiles), std::vector<int>{3});
     run.session.Key(VKey::End);
     EXPECT_EQ(run.Selection(kFiles), std::vector<int>{6});
+    // The selected line shows as the cursor while the list has the focus, as
+    // selected without it.
+    int x = 0, y = 0;
+    ASSERT_TRUE(run.session.Find("G.INI", x, y));
+    EXPECT_EQ(run.session.AttrAt(x, y), platform::Attr::ListSelectedCursor);
+    ASSERT_TRUE(run.session.Find("F.INI", x, y));
+    EXPECT_EQ(run.session.AttrAt(x, y), platform::Attr::List);
+    run.session.Key(VKey::Tab);
+    ASSERT_TRUE(run.session.Find("G.INI", x, y));
+    EXPECT_EQ(run.session.AttrAt(x, y), platform::Attr::ListSelected);
 }
 
 TEST(Controls, EntryFieldLimitAndEditingKeys) {
