@@ -99,58 +99,60 @@ tmux_title() { tm display-message -p -t "$TMUX_SESSION" '#{pane_title}'; }
 # mouse reports).
 tmux_format() { tm display-message -p -t "$TMUX_SESSION" "$1"; }
 
-# tmux_wait_for TEXT [SECONDS]: until the pane shows TEXT; 1 on a timeout.
-tmux_wait_for() {
-    local text=$1 limit=$(( ${2:-$TMUX_TIMEOUT} * 10 )) i
+# tmux_until SECONDS COMMAND...: runs the command every tenth of a second
+# until it succeeds; 1 when SECONDS pass first.
+tmux_until() {
+    local limit=$(($1 * 10)) i
+    shift
     for ((i = 0; i < limit; i++)); do
-        tmux_screen | grep -qF -- "$text" && return 0
+        "$@" && return 0
         sleep 0.1
     done
-    echo "timed out waiting for: $text" >&2
+    return 1
+}
+
+# True when the pane shows TEXT now, or does not.
+tmux_shows() { tmux_screen | grep -qF -- "$1"; }
+tmux_lacks() { ! tmux_shows "$1"; }
+tmux_title_is() { [ "$(tmux_title)" = "$1" ]; }
+
+# tmux_wait_for TEXT [SECONDS]: until the pane shows TEXT; 1 on a timeout.
+tmux_wait_for() {
+    tmux_until "${2:-$TMUX_TIMEOUT}" tmux_shows "$1" && return 0
+    echo "timed out waiting for: $1" >&2
     return 1
 }
 
 # tmux_wait_gone TEXT [SECONDS]: until the pane no longer shows TEXT.
 tmux_wait_gone() {
-    local text=$1 limit=$(( ${2:-$TMUX_TIMEOUT} * 10 )) i
-    for ((i = 0; i < limit; i++)); do
-        tmux_screen | grep -qF -- "$text" || return 0
-        sleep 0.1
-    done
-    echo "timed out waiting for the end of: $text" >&2
+    tmux_until "${2:-$TMUX_TIMEOUT}" tmux_lacks "$1" && return 0
+    echo "timed out waiting for the end of: $1" >&2
     return 1
 }
 
 # tmux_wait_title TEXT [SECONDS]: until the terminal title is TEXT.
 tmux_wait_title() {
-    local text=$1 limit=$(( ${2:-$TMUX_TIMEOUT} * 10 )) i
-    for ((i = 0; i < limit; i++)); do
-        [ "$(tmux_title)" = "$text" ] && return 0
-        sleep 0.1
-    done
-    echo "the title is '$(tmux_title)', not '$text'" >&2
+    tmux_until "${2:-$TMUX_TIMEOUT}" tmux_title_is "$1" && return 0
+    echo "the title is '$(tmux_title)', not '$1'" >&2
     return 1
 }
 
 # tmux_wait_exit [EXPECTED] [SECONDS]: waits for the command to end and
 # prints its exit status; with EXPECTED, 1 unless the status is that.
 tmux_wait_exit() {
-    local expected=${1:-} limit=$(( ${2:-$TMUX_TIMEOUT} * 10 )) i status
-    for ((i = 0; i < limit; i++)); do
-        if [ -f "$TMUX_DIR/status" ]; then
-            status=$(cat "$TMUX_DIR/status")
-            echo "$status"
-            [ -z "$expected" ] || [ "$status" = "$expected" ]
-            return
-        fi
-        sleep 0.1
-    done
-    echo "timed out waiting for the command to end" >&2
-    return 1
+    local expected=${1:-} status
+    if ! tmux_until "${2:-$TMUX_TIMEOUT}" tmux_ended; then
+        echo "timed out waiting for the command to end" >&2
+        return 1
+    fi
+    status=$(cat "$TMUX_DIR/status")
+    echo "$status"
+    [ -z "$expected" ] || [ "$status" = "$expected" ]
 }
 
-# True while the command runs.
+# True while the command runs, or once it has ended.
 tmux_running() { [ ! -f "$TMUX_DIR/status" ]; }
+tmux_ended() { [ -f "$TMUX_DIR/status" ]; }
 
 # tmux_fail MESSAGE: shows the pane and ends the test with status 1.
 tmux_fail() {
