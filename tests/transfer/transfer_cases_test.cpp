@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "desk.h"
+#include "platform/profile/program_list.h"
 #include "shell/workarea.h"
 
 namespace transfer_test {
@@ -34,6 +35,39 @@ Group MakeGroup(Desk& d, const std::string& title, std::size_t programs, const K
         }
         return Group{group, title};
     });
+}
+
+// A group of the user profile with programs of the given titles.
+Group MakeNamedGroup(Desk& d, const std::string& title, const std::vector<std::string>& programs,
+                     const Keys& keys = {}) {
+    return d.Run([&] {
+        const HPROGRAM group = PrfCreateGroup(HINI_USERPROFILE, title.c_str(), 0);
+        for (const std::string& name : programs) {
+            platform::profile::ProgramInfo info;
+            info.type = platform::profile::kProgTypePM;
+            info.title = name;
+            info.executable = "C:\\APPS\\" + std::to_string(name.size()) + ".EXE";
+            info.startupDir = "C:\\APPS";
+            std::string block;
+            EXPECT_TRUE(platform::profile::BuildProgramDetails(info, block));
+            EXPECT_NE(PrfAddProgram(HINI_USERPROFILE, block.data(), group), 0u);
+        }
+        for (const auto& [key, value] : keys) {
+            PrfWriteProfileData(HINI_USERPROFILE, title.c_str(), key.c_str(), value.data(),
+                                static_cast<ULONG>(value.size()));
+        }
+        return Group{group, title};
+    });
+}
+
+std::vector<std::string> Numbered(const std::string& stem, int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", i);
+        names.push_back(stem + number);
+    }
+    return names;
 }
 
 std::vector<std::string> TitlesOf(const std::vector<Program>& programs) {
@@ -202,6 +236,66 @@ TEST(TransferCases, WorkAreaIsTakenBackWhenFull) {
     EXPECT_GT(titleBytes, 40u);
     EXPECT_EQ(d.Used(), n + 2 + static_cast<long>(titleBytes) + 1) << "taken back to behind the group list";
     d.s.Key(VKey::Esc);
+
+    // Many more openings of dialog 101: each shows the whole list, and the
+    // area is taken back whenever it runs out.
+    for (int i = 0; i < 150; ++i) {
+        d.OpenGroup("Group 000");
+        ASSERT_EQ(d.Lines(kProgramList).size(), 3u) << "opening " << i;
+        ASSERT_LE(d.Used(), 0x4000);
+        ASSERT_EQ(d.Used() + d.Remaining(), 0x4000);
+        d.s.Key(VKey::Esc);
+    }
+
+    // A program list that leaves almost nothing free: the key list, the
+    // values and the definitions of the Enter that follows do not fit the
+    // free region and are copied through buffers of their own.
+    d.Run([&] {
+        Keys keys;
+        for (int i = 0; i < 300; ++i) {
+            keys.emplace_back("A key name long enough to fill the list quickly " + std::to_string(i), "v");
+        }
+        keys.emplace_back("Value", std::string(3000, 'x'));
+        for (const auto& [key, value] : keys) {
+            PrfWriteProfileData(HINI_USERPROFILE, "Group 000", key.c_str(), value.data(),
+                                static_cast<ULONG>(value.size()));
+        }
+    });
+    const Keys keys = d.Run([] { return ReadKeys(HINI_USERPROFILE, "Group 000"); });
+    d.Run([titleBytes] { WorkReserve(WorkRoom() - (titleBytes + 2 + 10)); });
+    const long before = d.Used();
+    d.OpenGroup("Group 000");
+    ASSERT_EQ(d.Used(), before + static_cast<long>(titleBytes) + 1) << "the list fits: nothing taken back";
+    ASSERT_EQ(d.Remaining(), 11u);
+    d.PickPrograms(d.Lines(kProgramList));
+    d.PressEnterButton();
+    ASSERT_EQ(d.Dialog(), kFileDialog);
+    d.NameFile("TIGHT");
+    ASSERT_EQ(d.Dialog(), kGroupDialog) << d.s.Screen();
+    EXPECT_FALSE(d.s.Shows("Not everything"));
+    const HINI file = d.Run([] { return app.hiniOpened; });
+    const std::vector<Group> written = d.Run([&] { return Groups(file); });
+    const Group* copy = FindGroup(written, "Group 000");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(d.Run([&] { return Definitions(file, copy->handle); }),
+              d.Run([&] { return Definitions(HINI_USERPROFILE, group.handle); }));
+    EXPECT_EQ(d.Run([&] { return ReadKeys(file, "Group 000"); }), keys);
+    d.s.Key(VKey::Esc);
+
+    // A group whose program list is longer than the whole area: said so, and
+    // dialog 101 ends.
+    const Group crowded = MakeNamedGroup(d, "Crowded", Numbered(std::string(50, 'P'), 300));
+    list = GroupRecord(crowded.handle, "Crowded");
+    d.Run([&] {
+        PrfWriteProfileData(HINI_USERPROFILE, "PM_ProgramList000", "ProgramEntry", list.data(),
+                            static_cast<ULONG>(list.size()));
+    });
+    d.Extract();
+    d.OpenGroup("Crowded");
+    EXPECT_EQ(d.Dialog(), kMessageBox);
+    EXPECT_TRUE(d.s.Shows("Crowded")) << d.s.Screen();
+    d.s.Key(VKey::Enter);
+    EXPECT_EQ(d.Dialog(), kGroupDialog) << d.s.Screen();
     d.s.Key(VKey::Esc);
 
     // A group list longer than the whole area: said so, and the dialog ends.
