@@ -7,6 +7,19 @@
 
 #include "platform/os2def.h"
 
+// Result codes (0 is success).
+constexpr USHORT ERROR_FILE_NOT_FOUND = 2;
+constexpr USHORT ERROR_PATH_NOT_FOUND = 3;
+constexpr USHORT ERROR_ACCESS_DENIED = 5;
+constexpr USHORT ERROR_INVALID_HANDLE = 6;
+constexpr USHORT ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr USHORT ERROR_INVALID_DRIVE = 15;
+constexpr USHORT ERROR_NO_MORE_FILES = 18;
+constexpr USHORT ERROR_INVALID_PARAMETER = 87;
+constexpr USHORT ERROR_NO_PROC_SLOTS = 89;
+constexpr USHORT ERROR_BUFFER_OVERFLOW = 111;
+constexpr USHORT ERROR_INVALID_THREADID = 309;
+
 // Segments.
 USHORT DosAllocSeg(USHORT size, SEL* selector, USHORT flags);  // size 0 means 65536
 USHORT DosFreeSeg(SEL selector);

@@ -160,7 +160,7 @@ TEST_F(DosTest, PathAreaLimits) {
     ASSERT_EQ(DosChDir(("..\\" + std::string(39, 'z')).c_str(), 0), 0);
     BYTE buf[80];
     USHORT size = 76;
-    EXPECT_EQ(DosQCurDir(0, buf, &size), 111);
+    EXPECT_EQ(DosQCurDir(0, buf, &size), ERROR_BUFFER_OVERFLOW);
     EXPECT_EQ(size, 77);
     EXPECT_EQ(CurDir(77).size(), 76u);
 }
@@ -231,9 +231,9 @@ TEST_F(DosTest, PatternsMatchWithoutRegardToCase) {
     EXPECT_EQ(Names(List("*i*x", kFiles)), (Names_{"x.inix"}));
     USHORT rc = 0;
     EXPECT_TRUE(List("*.dat", kAll, &rc).empty());
-    EXPECT_EQ(rc, 18);
+    EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
     EXPECT_TRUE(List("NOPE\\*.*", kAll, &rc).empty());
-    EXPECT_EQ(rc, 3);
+    EXPECT_EQ(rc, ERROR_PATH_NOT_FOUND);
 }
 
 TEST_F(DosTest, PatternsWithADirectoryPart) {
@@ -344,11 +344,11 @@ TEST_F(DosTest, SearchHandles) {
     ASSERT_EQ(DosFindFirst("a.ini", &own, 0, &buf, sizeof buf, &count, 0), 0);
     EXPECT_NE(own, HDIR_CREATE);
     EXPECT_NE(own, HDIR_SYSTEM);
-    EXPECT_EQ(DosFindNext(own, &buf, sizeof buf, &count), 18);
+    EXPECT_EQ(DosFindNext(own, &buf, sizeof buf, &count), ERROR_NO_MORE_FILES);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(DosFindNext(sys, &buf, sizeof buf, &count), 0);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(DosFindNext(sys, &buf, sizeof buf, &count), 18);
+    EXPECT_EQ(DosFindNext(sys, &buf, sizeof buf, &count), ERROR_NO_MORE_FILES);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(DosFindClose(own), 0);
     EXPECT_NE(DosFindClose(own), 0);
@@ -356,10 +356,10 @@ TEST_F(DosTest, SearchHandles) {
     // A new search on the standing handle ends the one before.
     ASSERT_EQ(DosFindFirst("*.ini", &sys, 0, &buf, sizeof buf, &count, 0), 0);
     ASSERT_EQ(DosFindFirst("b.ini", &sys, 0, &buf, sizeof buf, &count, 0), 0);
-    EXPECT_EQ(DosFindNext(sys, &buf, sizeof buf, &count), 18);
+    EXPECT_EQ(DosFindNext(sys, &buf, sizeof buf, &count), ERROR_NO_MORE_FILES);
     EXPECT_EQ(DosFindClose(sys), 0);
     // A buffer too small for the entry.
-    EXPECT_EQ(DosFindFirst("a.ini", &sys, 0, &buf, 20, &count, 0), 111);
+    EXPECT_EQ(DosFindFirst("a.ini", &sys, 0, &buf, 20, &count, 0), ERROR_BUFFER_OVERFLOW);
     EXPECT_EQ(count, 0);
 }
 

@@ -183,45 +183,45 @@ bool HostPathFromPlatform(const char* path, std::string& hostPath) {
 using namespace platform::dos;
 
 USHORT DosQCurDisk(USHORT* drive, ULONG* driveMap) {
-    if (!drive || !driveMap) return ERR_INVALID_PARAMETER;
+    if (!drive || !driveMap) return ERROR_INVALID_PARAMETER;
     *drive = 3;
     *driveMap = 0x4;
     return NO_ERROR;
 }
 
-USHORT DosSelectDisk(USHORT drive) { return drive == 3 ? NO_ERROR : ERR_INVALID_DRIVE; }
+USHORT DosSelectDisk(USHORT drive) { return drive == 3 ? NO_ERROR : ERROR_INVALID_DRIVE; }
 
 USHORT DosQCurDir(USHORT drive, BYTE* path, USHORT* pathSize) {
-    if (!path || !pathSize) return ERR_INVALID_PARAMETER;
-    if (drive != 0 && drive != 3) return ERR_INVALID_DRIVE;
+    if (!path || !pathSize) return ERROR_INVALID_PARAMETER;
+    if (drive != 0 && drive != 3) return ERROR_INVALID_DRIVE;
     const DriveState state = CurrentDriveState();
     std::string text;
     for (const std::string& part : state.current) {
         std::string cp;
-        if (!platform::Utf8ToCp850(part, cp)) return ERR_PATH_NOT_FOUND;
+        if (!platform::Utf8ToCp850(part, cp)) return ERROR_PATH_NOT_FOUND;
         if (!text.empty()) text += '\\';
         text += cp;
     }
     if (text.size() + 1 > *pathSize) {
         *pathSize = static_cast<USHORT>(text.size() + 1 > 0xFFFF ? 0xFFFF : text.size() + 1);
-        return ERR_BUFFER_OVERFLOW;
+        return ERROR_BUFFER_OVERFLOW;
     }
     std::memcpy(path, text.c_str(), text.size() + 1);
     return NO_ERROR;
 }
 
 USHORT DosChDir(const char* dir, ULONG /*reserved*/) {
-    if (!dir) return ERR_INVALID_PARAMETER;
+    if (!dir) return ERROR_INVALID_PARAMETER;
     const DriveState state = CurrentDriveState();
     Components parts;
-    if (!ResolvePlatformPath(dir, state.current, parts)) return ERR_PATH_NOT_FOUND;
+    if (!ResolvePlatformPath(dir, state.current, parts)) return ERROR_PATH_NOT_FOUND;
     const std::string host = JoinHost(state.root, parts);
     struct stat st {};
-    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERR_PATH_NOT_FOUND;
-    if (!ResolvesUnderRoot(host, state.root)) return ERR_PATH_NOT_FOUND;
+    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+    if (!ResolvesUnderRoot(host, state.root)) return ERROR_PATH_NOT_FOUND;
     // A directory that cannot be listed would leave the lists empty, without
     // even the way back up: refuse it.
-    if (access(host.c_str(), R_OK | X_OK) != 0) return ERR_ACCESS_DENIED;
+    if (access(host.c_str(), R_OK | X_OK) != 0) return ERROR_ACCESS_DENIED;
     SetCurrentComponents(parts);
     return NO_ERROR;
 }

@@ -264,7 +264,7 @@ void LookUpAll(const std::string& host, int dirFd, Search& s) {
 
 // Reads the directory of the pattern and keeps what matches.
 USHORT Snapshot(const char* pattern, USHORT mask, Search& s) {
-    if (!pattern) return ERR_INVALID_PARAMETER;
+    if (!pattern) return ERROR_INVALID_PARAMETER;
     std::string_view whole(pattern);
     std::size_t split = whole.rfind('\\');
     if (split == std::string_view::npos && whole.size() >= 2 && whole[1] == ':') split = 1;
@@ -274,18 +274,18 @@ USHORT Snapshot(const char* pattern, USHORT mask, Search& s) {
 
     const DriveState state = CurrentDriveState();
     Components parts;
-    if (!ResolvePlatformPath(dirPart.c_str(), state.current, parts)) return ERR_PATH_NOT_FOUND;
+    if (!ResolvePlatformPath(dirPart.c_str(), state.current, parts)) return ERROR_PATH_NOT_FOUND;
     const std::string host = JoinHost(state.root, parts);
-    if (!ResolvesUnderRoot(host, state.root)) return ERR_PATH_NOT_FOUND;
+    if (!ResolvesUnderRoot(host, state.root)) return ERROR_PATH_NOT_FOUND;
 
     const int dirFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return errno == EACCES ? ERR_ACCESS_DENIED : ERR_PATH_NOT_FOUND;
+    if (dirFd < 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
     const int listFd = dup(dirFd);
     DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
     if (!dir) {
         if (listFd >= 0) close(listFd);
         close(dirFd);
-        return ERR_PATH_NOT_FOUND;
+        return ERROR_PATH_NOT_FOUND;
     }
 
     std::string folded(wild);
@@ -339,12 +339,12 @@ USHORT Snapshot(const char* pattern, USHORT mask, Search& s) {
 bool FillNext(Search& s, FILEFINDBUF* buffer, USHORT bufferSize, USHORT& result) {
     while (s.next < s.entries.size() && !s.entries[s.next].present) ++s.next;
     if (s.next == s.entries.size()) {
-        result = ERR_NO_MORE_FILES;
+        result = ERROR_NO_MORE_FILES;
         return false;
     }
     const Entry& e = s.entries[s.next];
     if (offsetof(FILEFINDBUF, achName) + e.length + 1u > bufferSize) {
-        result = ERR_BUFFER_OVERFLOW;
+        result = ERROR_BUFFER_OVERFLOW;
         return false;
     }
     ++s.next;
@@ -368,13 +368,13 @@ using namespace platform::dos;
 
 USHORT DosFindFirst(const char* pattern, HDIR* hdir, USHORT attribute, FILEFINDBUF* buffer, USHORT bufferSize,
                     USHORT* count, ULONG /*reserved*/) {
-    if (!hdir || !buffer || !count) return ERR_INVALID_PARAMETER;
+    if (!hdir || !buffer || !count) return ERROR_INVALID_PARAMETER;
     Searches& all = TheSearches();
     std::lock_guard lock(all.mutex);
     HDIR handle = *hdir;
     if (handle != HDIR_CREATE && handle != HDIR_SYSTEM && !all.open.count(handle)) {
         *count = 0;
-        return ERR_INVALID_HANDLE;
+        return ERROR_INVALID_HANDLE;
     }
     if (handle != HDIR_CREATE) all.open.erase(handle);  // a new search on a handle ends the old one
     *count = 0;
@@ -396,12 +396,12 @@ USHORT DosFindFirst(const char* pattern, HDIR* hdir, USHORT attribute, FILEFINDB
 }
 
 USHORT DosFindNext(HDIR hdir, FILEFINDBUF* buffer, USHORT bufferSize, USHORT* count) {
-    if (!buffer || !count) return ERR_INVALID_PARAMETER;
+    if (!buffer || !count) return ERROR_INVALID_PARAMETER;
     Searches& all = TheSearches();
     std::lock_guard lock(all.mutex);
     *count = 0;
     auto it = all.open.find(hdir);
-    if (it == all.open.end()) return ERR_INVALID_HANDLE;
+    if (it == all.open.end()) return ERROR_INVALID_HANDLE;
     USHORT rc;
     if (!FillNext(*it->second, buffer, bufferSize, rc)) return rc;
     *count = 1;
@@ -411,5 +411,5 @@ USHORT DosFindNext(HDIR hdir, FILEFINDBUF* buffer, USHORT bufferSize, USHORT* co
 USHORT DosFindClose(HDIR hdir) {
     Searches& all = TheSearches();
     std::lock_guard lock(all.mutex);
-    return all.open.erase(hdir) ? NO_ERROR : ERR_INVALID_HANDLE;
+    return all.open.erase(hdir) ? NO_ERROR : ERROR_INVALID_HANDLE;
 }

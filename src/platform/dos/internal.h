@@ -5,23 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/os2def.h"
 
 namespace platform::dos {
 
-// Result codes of the kernel services.
 constexpr USHORT NO_ERROR = 0;
-constexpr USHORT ERR_FILE_NOT_FOUND = 2;
-constexpr USHORT ERR_PATH_NOT_FOUND = 3;
-constexpr USHORT ERR_ACCESS_DENIED = 5;
-constexpr USHORT ERR_INVALID_HANDLE = 6;
-constexpr USHORT ERR_NOT_ENOUGH_MEMORY = 8;
-constexpr USHORT ERR_INVALID_DRIVE = 15;
-constexpr USHORT ERR_NO_MORE_FILES = 18;
-constexpr USHORT ERR_INVALID_PARAMETER = 87;
-constexpr USHORT ERR_NO_PROC_SLOTS = 89;
-constexpr USHORT ERR_BUFFER_OVERFLOW = 111;
-constexpr USHORT ERR_INVALID_THREADID = 309;
 
 // A place on drive C:, as the host names below the drive root: its components
 // (UTF-8), outermost first.  Empty is the root itself.

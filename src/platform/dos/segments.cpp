@@ -25,14 +25,14 @@ Segments& TheSegments() {
 using namespace platform::dos;
 
 USHORT DosAllocSeg(USHORT size, SEL* selector, USHORT /*flags*/) {
-    if (!selector) return ERR_INVALID_PARAMETER;
+    if (!selector) return ERROR_INVALID_PARAMETER;
     const std::size_t bytes = size == 0 ? 0x10000 : size;
     Segments& s = TheSegments();
     std::lock_guard lock(s.mutex);
-    if (s.blocks.size() >= 0xFFFF) return ERR_NOT_ENOUGH_MEMORY;
+    if (s.blocks.size() >= 0xFFFF) return ERROR_NOT_ENOUGH_MEMORY;
     while (s.next == 0 || s.blocks.count(s.next)) ++s.next;
     std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[bytes]());
-    if (!block) return ERR_NOT_ENOUGH_MEMORY;
+    if (!block) return ERROR_NOT_ENOUGH_MEMORY;
     const SEL sel = s.next++;
     s.blocks.emplace(sel, std::move(block));
     *selector = sel;
@@ -42,7 +42,7 @@ USHORT DosAllocSeg(USHORT size, SEL* selector, USHORT /*flags*/) {
 USHORT DosFreeSeg(SEL selector) {
     Segments& s = TheSegments();
     std::lock_guard lock(s.mutex);
-    return s.blocks.erase(selector) ? NO_ERROR : ERR_ACCESS_DENIED;
+    return s.blocks.erase(selector) ? NO_ERROR : ERROR_ACCESS_DENIED;
 }
 
 void* SelectorToPointer(SEL selector) {

@@ -93,7 +93,7 @@ void Trampoline(PFNTHREAD entry, std::shared_ptr<ThreadRecord> record) {
 using namespace platform::dos;
 
 USHORT DosCreateThread(PFNTHREAD entry, TID* tid, BYTE* stackTop) {
-    if (!entry || !tid) return ERR_INVALID_PARAMETER;
+    if (!entry || !tid) return ERROR_INVALID_PARAMETER;
     Threads& t = TheThreads();
     std::lock_guard lock(t.mutex);
     JoinEnded(t);
@@ -105,13 +105,13 @@ USHORT DosCreateThread(PFNTHREAD entry, TID* tid, BYTE* stackTop) {
         auto it = t.records.find(candidate);
         if (it == t.records.end() || (it->second->ended && !it->second->thread.joinable())) id = candidate;
     }
-    if (id == 0) return ERR_NO_PROC_SLOTS;
+    if (id == 0) return ERROR_NO_PROC_SLOTS;
     auto record = std::make_shared<ThreadRecord>();
     record->stackTop = stackTop;
     try {
         record->thread = std::thread(Trampoline, entry, record);
     } catch (const std::system_error&) {
-        return ERR_NO_PROC_SLOTS;
+        return ERROR_NO_PROC_SLOTS;
     }
     t.records[id] = std::move(record);
     *tid = id;
@@ -122,10 +122,10 @@ USHORT DosWaitThread(TID tid) {
     Threads& t = TheThreads();
     std::unique_lock lock(t.mutex);
     auto it = t.records.find(tid);
-    if (it == t.records.end()) return ERR_INVALID_THREADID;
+    if (it == t.records.end()) return ERROR_INVALID_THREADID;
     std::shared_ptr<ThreadRecord> record = it->second;
     if (record->thread.joinable() && record->thread.get_id() == std::this_thread::get_id())
-        return ERR_INVALID_THREADID;  // a thread cannot wait for itself
+        return ERROR_INVALID_THREADID;  // a thread cannot wait for itself
     t.ended.wait(lock, [&] { return record->ended; });
     if (record->thread.joinable()) record->thread.join();
     return NO_ERROR;
