@@ -72,19 +72,19 @@ struct Recorder {
         atNotice = nullptr;
         failingSource = 0;
     }
-    std::vector<Seen> Seen_() {
+    std::vector<Seen> All() {
         std::lock_guard<std::mutex> lock(mutex);
         return seen;
     }
     int Count(BackupEvent e) {
         int n = 0;
-        for (const Seen& s : Seen_()) {
+        for (const Seen& s : All()) {
             n += s.event == e;
         }
         return n;
     }
     int IndexOf(BackupEvent e) {
-        const std::vector<Seen> all = Seen_();
+        const std::vector<Seen> all = All();
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (all[i].event == e) {
                 return static_cast<int>(i);
@@ -270,7 +270,7 @@ TEST_F(BackupDialogTest, CancelAndCloseWriteNothingAndStartNoThread) {
         session_.WaitIdle();
         EXPECT_EQ(session_.ActiveDialogId(), 0);
     }
-    EXPECT_TRUE(recorder.Seen_().empty());
+    EXPECT_TRUE(recorder.All().empty());
     EXPECT_FALSE(fs::exists(Root() + "/OS2SV.INI"));
     EXPECT_FALSE(fs::exists(Root() + "/OS2SYSSV.INI"));
 }
@@ -307,7 +307,7 @@ TEST_F(BackupDialogTest, TheNoticeArrivesInEitherOrder) {
         RunBackup();
         EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
         EXPECT_EQ(recorder.Count(BackupEvent::NoticePosted), 1);
-        const std::vector<Seen> seen = recorder.Seen_();
+        const std::vector<Seen> seen = recorder.All();
         const int notice = recorder.IndexOf(BackupEvent::NoticePosted);
         ASSERT_GE(notice, 0);
         EXPECT_EQ(seen[notice].onMainThread, order.workerFirst);
@@ -444,7 +444,7 @@ TEST_F(BackupDialogTest, ADirectoryTooLongForTheNamesIsRefused) {
     EXPECT_TRUE(session_.Shows("too long")) << session_.Screen();
     session_.Key(VKey::Enter);
     EXPECT_EQ(session_.ActiveDialogId(), 103);  // still open, nothing started
-    EXPECT_TRUE(recorder.Seen_().empty());
+    EXPECT_TRUE(recorder.All().empty());
     EXPECT_TRUE(fs::is_empty(Root() + "/" + tooLong));
     session_.Key(VKey::Esc);
 

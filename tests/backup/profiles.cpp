@@ -66,7 +66,8 @@ Entries ReadProfile(HINI hini) {
 Entries ReadProfileFile(const char* platformPath) {
     const HINI hini = PrfOpenProfile(0, platformPath);
     if (hini == 0) {
-        throw std::runtime_error(std::string("cannot open ") + platformPath + ": " + platform::PrfLastError());
+        throw std::runtime_error(std::string("cannot open ") + platformPath + ": " +
+                                 platform::PrfLastError());
     }
     Entries entries = ReadProfile(hini);
     PrfCloseProfile(hini);
