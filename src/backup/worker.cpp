@@ -132,7 +132,8 @@ const BackupOutcome& LastBackupOutcome() { return lastOutcome; }
 // The work area is carved afresh: the application list from its first byte,
 // the current application's key list one byte past it, the current value one
 // byte past that, each query given the room up to the block's end.  A list or
-// value that does not fit its room goes through a buffer of its own size.
+// value that does not fit its room goes through a buffer of its own size: the
+// only memory the worker allocates, and only for such data.
 void CopyWholeProfile(HINI source, HINI target) {
     lastCopy = CopyShortfall{};
     WorkReset();
