@@ -236,6 +236,9 @@ TEST(Controls, ListNotifiesItsOwner) {
     run.session.Click(x, y);
     EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kGroups, LN_SETFOCUS}, {kGroups, LN_SELECT}}));
     EXPECT_EQ(run.Selection(kGroups), std::vector<int>{1});
+    run.session.Click(x, y);  // the same line again: selected anew, and said so
+    EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kGroups, LN_SELECT}}));
+    EXPECT_EQ(run.Selection(kGroups), std::vector<int>{1});
 
     run.session.Key(VKey::Down);
     EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kGroups, LN_SELECT}}));
@@ -281,6 +284,10 @@ TEST(Controls, LettersJumpAndSpaceTogglesInAMultipleSelectionList) {
     DialogRun run(101);
     for (const char* text : {"alpha", "Beta", "bravo", "charlie", "delta"}) run.Insert(kPrograms, text);
     run.Focus(kPrograms);
+    run.session.Char(' ');  // the cursor starts on the top line
+    EXPECT_EQ(run.Selection(kPrograms), std::vector<int>{0});
+    run.session.Char(' ');
+    EXPECT_TRUE(run.Selection(kPrograms).empty());
     run.session.Char('b');
     run.session.Char(' ');
     EXPECT_EQ(run.Selection(kPrograms), std::vector<int>{1});
@@ -299,7 +306,7 @@ TEST(Controls, LettersJumpAndSpaceTogglesInAMultipleSelectionList) {
     run.session.Char(' ');
     EXPECT_EQ(run.Selection(kPrograms), (std::vector<int>{1, 2, 3}));
     std::vector<Note> notes = run.TakeNotes();
-    EXPECT_EQ(std::count(notes.begin(), notes.end(), Note{kPrograms, LN_SELECT}), 5);
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), Note{kPrograms, LN_SELECT}), 7);
     // A click toggles a line.
     int x = 0, y = 0;
     ASSERT_TRUE(run.session.Find("alpha", x, y));

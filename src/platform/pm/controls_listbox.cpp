@@ -302,7 +302,13 @@ MRESULT Click(Window& w, MPARAM mp1, bool dbl) {
     const int line = LineAt(*again, d, x, y);
     if (line < 0) return TRUE;
     if (!Multiple(*again)) {
+        // A click selects the line even when it was selected already, and
+        // says so, as every click on a line does.
+        const bool was = d.items.Selected(line);
         MoveCursor(*again, line);
+        if (was && !dbl) {
+            if (Window* still = Find(hwnd)) Notify(*still, LN_SELECT);
+        }
     } else if (!dbl || !d.items.Selected(line)) {
         d.cursor = line;
         Toggle(*again, line);
@@ -382,10 +388,14 @@ MRESULT ListBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT:
         Paint(*w);
         return 0;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
+        // A multiple-selection list shows its cursor from the start: on the top line.
+        ListData& d = Data(*w);
+        if (SHORT1FROMMP(mp2) && Multiple(*w) && d.cursor < 0 && d.items.Count() > 0) d.cursor = d.top;
         Redraw(hwnd);
         Notify(*w, SHORT1FROMMP(mp2) ? LN_SETFOCUS : LN_KILLFOCUS);
         return 0;
+    }
     case WM_CHAR:
         return Char(*w, msg, mp1, mp2);
     case WM_BUTTON1DOWN:
