@@ -5,9 +5,11 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -225,11 +227,56 @@ void HeadlessSession::OnProgramThread(const std::function<void()>& f) {
 }
 
 bool HeadlessSession::WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The predicate runs on the program thread between two messages, so that
+    // it may read what the program writes (AppState, a test's log) even while
+    // a worker keeps waking the program.
+    struct Check {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool started = false;
+        bool finished = false;
+        bool cancelled = false;
+        bool value = false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (impl_->link) impl_->link->WaitIdle(std::max(1, timeoutMs));
-        if (pred()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
+        if (!Running()) return pred();
+        auto check = std::make_shared<Check>();
+        std::function<bool()> p = pred;
+        impl_->link->Post([check, p] {
+            {
+                std::lock_guard lock(check->mutex);
+                if (check->cancelled) return;
+                check->started = true;
+            }
+            bool value = p();
+            std::lock_guard lock(check->mutex);
+            check->value = value;
+            check->finished = true;
+            check->done.notify_all();
+        });
+        {
+            std::unique_lock lock(check->mutex);
+            while (!check->finished) {
+                if (check->done.wait_for(lock, std::chrono::milliseconds(20)) == std::cv_status::timeout) {
+                    if (!impl_->link || impl_->link->Ended() || std::chrono::steady_clock::now() >= deadline) {
+                        if (!check->started) break;
+                    }
+                }
+            }
+            if (!check->finished) {
+                check->cancelled = true;
+                lock.unlock();
+                if (!Running()) return pred();
+                return false;
+            }
+            if (check->value) {
+                lock.unlock();
+                WaitIdle();
+                return true;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }

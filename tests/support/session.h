@@ -41,7 +41,8 @@ public:
     // Runs f on the program thread while it is idle, then waits for idle again.
     void OnProgramThread(const std::function<void()>& f);
     void WaitIdle();
-    // Waits (idle between checks) until pred is true; false after timeoutMs.
+    // Waits until pred is true (then for idle); false after timeoutMs.  pred runs on
+    // the program thread between two messages, so it may read what the program writes.
     bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
     // The screen as the user sees it.
