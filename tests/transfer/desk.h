@@ -157,7 +157,22 @@ public:
     HeadlessSession s;
 
     Desk() = default;
-    explicit Desk(const std::function<void(HeadlessSession&)>& prepare) { prepare(s); }
+    // Leaves the dialogs still open with Esc and ends the program through
+    // File Exit, taking note of any box it shows on the way out.
+    ~Desk() {
+        for (int i = 0; i < 6 && s.Running() && s.ActiveDialogId() != 0; ++i) {
+            s.Key(VKey::Esc);
+        }
+        if (s.Running()) {
+            s.Alt('f');
+            s.Char('x');
+        }
+        for (int i = 0; i < 4 && s.Running() && s.ActiveDialogId() != 0; ++i) {
+            s.Key(VKey::Enter);
+        }
+    }
+    Desk(const Desk&) = delete;
+    Desk& operator=(const Desk&) = delete;
 
     void Start() {
         s.Start(TalveroMain);

@@ -364,35 +364,42 @@ TEST(TransferCases, WhatCouldNotBeWrittenIsReported) {
 TEST(TransferCases, UnreadableDefinitionIsNotAddedAndIsReported) {
     Desk d;
     d.Start();
-    const Group group = MakeGroup(d, "Lost Kit", 2);
-    ExtractLines(d, group, {0, 1}, "LOST");
+    // A file holding a group whose programs the user profile does not have.
+    d.Run([] {
+        const HINI file = PrfOpenProfile(app.hab, "C:\\LOST.INI");
+        ASSERT_NE(file, 0);
+        const HPROGRAM group = PrfCreateGroup(file, "Lost Kit", 0);
+        for (const char* title : {"Lost One", "Lost Two"}) {
+            platform::profile::ProgramInfo info;
+            info.title = title;
+            info.executable = "C:\\LOST.EXE";
+            std::string block;
+            ASSERT_TRUE(platform::profile::BuildProgramDetails(info, block));
+            PrfAddProgram(file, block.data(), group);
+        }
+        PrfCloseProfile(file);
+    });
 
     // Reload from that file, and lose the source while dialog 101 shows.
     d.Reload();
+    ASSERT_EQ(d.Dialog(), kFileDialog);
+    d.NameFile("LOST");
     ASSERT_EQ(d.Dialog(), kGroupDialog);
-    d.OpenGroup(group.title);
+    d.OpenGroup("Lost Kit");
     ASSERT_EQ(d.Dialog(), kProgramDialog);
-    const std::vector<std::string> shown = d.Lines(kProgramList);
-    d.PickPrograms({shown.at(1)});
-    d.Run([] { PrfCloseProfile(app.hiniSource); });
-    const std::size_t before = d.Run([&] {
-        const std::vector<Group> groups = Groups(HINI_USERPROFILE);
-        const Group* g = FindGroup(groups, "Lost Kit");
-        return g == nullptr ? std::size_t{0} : Programs(HINI_USERPROFILE, g->handle).size();
-    });
+    d.PickPrograms({"Lost Two"});
+    d.Run([] { app.hiniSource = 0x7777; });  // a handle that names no open profile
     d.PressEnterButton();
     ASSERT_EQ(d.Dialog(), kMessageBox) << d.s.Screen();
     EXPECT_TRUE(d.s.Shows("the user profile")) << d.s.Screen();
-    EXPECT_TRUE(d.s.Shows(shown.at(1))) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("program \"Lost Two\"")) << d.s.Screen();
     d.s.Key(VKey::Enter);
     EXPECT_EQ(d.Dialog(), kGroupDialog);
-    const std::size_t after = d.Run([&] {
-        const std::vector<Group> groups = Groups(HINI_USERPROFILE);
-        const Group* g = FindGroup(groups, "Lost Kit");
-        return g == nullptr ? std::size_t{0} : Programs(HINI_USERPROFILE, g->handle).size();
-    });
-    EXPECT_EQ(after, before) << "nothing was added for the unreadable definition";
-    d.s.Key(VKey::Esc);
+    const std::vector<Group> groups = d.Run([] { return Groups(HINI_USERPROFILE); });
+    const Group* made = FindGroup(groups, "Lost Kit");
+    ASSERT_NE(made, nullptr) << "the group itself was created";
+    EXPECT_TRUE(d.Run([&] { return Programs(HINI_USERPROFILE, made->handle); }).empty())
+        << "nothing was added for the unreadable definition";
 }
 
 }  // namespace
