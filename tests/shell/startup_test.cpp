@@ -1,0 +1,137 @@
+// Start-up that fails: the exit status is 1 and one line on standard error
+// says why; start-up that succeeds ends with 0.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+#include "support/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::VKey;
+using talvero_test::HeadlessSession;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::size_t Lines(const std::string& text) {
+    std::size_t n = 0;
+    for (char c : text) {
+        n += c == '\n';
+    }
+    return n;
+}
+
+TEST(Startup, AnInvalidUserProfileEndsWithStatusOneAndALineOnStandardError) {
+    HeadlessSession session;
+    const std::string user = session.TempDir() + "/OS2.INI";
+    const std::string text = "[Desktop]\nShell=PMSHELL.EXE\n";
+    std::ofstream(user, std::ios::binary) << text;
+
+    testing::internal::CaptureStderr();
+    session.Start(TalveroMain);
+    const int status = session.Wait();
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.rfind("talvero: ", 0), 0u) << err;
+    EXPECT_EQ(Lines(err), 1u) << err;
+    EXPECT_NE(err.find("OS2.INI"), std::string::npos) << err;
+    EXPECT_EQ(ReadAll(user), text);
+}
+
+TEST(Startup, ANormalEndHasStatusZero) {
+    HeadlessSession session;
+    testing::internal::CaptureStderr();
+    session.Start(TalveroMain);
+    ASSERT_TRUE(session.Running());
+    session.Alt('f');
+    session.Char('x');
+    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The real binary, in a directory of its own with its own profiles; stdout
+// and stdin either a pipe or a terminal (a pty) with the given TERM.
+struct BinaryRun {
+    int status = -1;
+    std::string err;
+};
+
+BinaryRun RunBinary(bool withTerminal, const char* term) {
+    const fs::path dir = fs::temp_directory_path() / ("talvero-startup-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "config");
+    int errPipe[2];
+    if (::pipe(errPipe) != 0) {
+        return {};
+    }
+    int master = -1;
+    pid_t pid = withTerminal ? ::forkpty(&master, nullptr, nullptr, nullptr) : ::fork();
+    if (pid == 0) {
+        ::dup2(errPipe[1], 2);
+        if (!withTerminal) {
+            const int devnull = ::open("/dev/null", O_RDONLY);
+            ::dup2(devnull, 0);
+            ::dup2(errPipe[1], 1);  // standard output: a pipe
+        }
+        ::close(errPipe[0]);
+        ::chdir(dir.c_str());
+        ::setenv("HOME", dir.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        ::unsetenv("USER_INI");
+        ::unsetenv("SYSTEM_INI");
+        ::setenv("TERM", term, 1);
+        ::execl(TALVERO_BINARY, TALVERO_BINARY, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(errPipe[1]);
+    BinaryRun run;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) {
+        run.err.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(errPipe[0]);
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    if (master >= 0) {
+        ::close(master);
+    }
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    fs::remove_all(dir);
+    return run;
+}
+
+TEST(Startup, WithoutAUsableTerminalTheProgramSaysWhyAndEndsWithOne) {
+    struct Case {
+        const char* what;
+        bool withTerminal;
+        const char* term;
+    };
+    const Case cases[] = {
+        {"standard output a pipe", false, "xterm"},
+        {"an unknown TERM", true, "no-such-terminal-type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BinaryRun run = RunBinary(c.withTerminal, c.term);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind("talvero: ", 0), 0u) << run.err;
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
+    }
+}
+
+}  // namespace
