@@ -262,6 +262,9 @@ TEST_F(ProfileFiles, DirectoryAndOtherNonFilesAreRefused) {
     EXPECT_EQ(PrfOpenProfile(0, "C:\\DIR.INI"), 0);
     EXPECT_EQ(platform::PrfLastError(), "C:\\DIR.INI is not a profile: it is a directory");
     EXPECT_TRUE(fs::is_directory(Host("DIR.INI")));
+    ASSERT_EQ(::mkfifo(Host("PIPE.INI").c_str(), 0644), 0);
+    EXPECT_EQ(PrfOpenProfile(0, "C:\\PIPE.INI"), 0);
+    EXPECT_EQ(platform::PrfLastError(), "C:\\PIPE.INI is not a profile: it is not a regular file");
 }
 
 TEST_F(ProfileFiles, RoundTripThroughTheOperationsAndTheDisk) {

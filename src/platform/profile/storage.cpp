@@ -104,7 +104,8 @@ bool CanonicalPath(const std::string& hostPath, std::string& canonical, std::str
 }
 
 LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reason) {
-    Fd fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // O_NONBLOCK: a pipe named like a profile must not hang the open.
+    Fd fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {
         if (errno == ENOENT) return LoadStatus::absent;
         reason = ErrorText(errno);
