@@ -74,7 +74,8 @@ public:
         return r;
     }
     int Insert(USHORT id, const std::string& text, SHORT where = LIT_END) {
-        return SHORT1FROMMR(Send(id, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(where)), MPFROMP(text.c_str())));
+        const MPARAM at = MPFROMSHORT(static_cast<USHORT>(where));
+        return SHORT1FROMMR(Send(id, LM_INSERTITEM, at, MPFROMP(text.c_str())));
     }
     std::string ItemText(USHORT id, int line) {
         char buffer[256] = {};
@@ -93,7 +94,8 @@ public:
         std::vector<int> chain;
         SHORT at = LIT_FIRST;
         for (;;) {
-            const SHORT next = SHORT1FROMMR(Send(id, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(at))));
+            const MPARAM from = MPFROMSHORT(static_cast<USHORT>(at));
+            const SHORT next = SHORT1FROMMR(Send(id, LM_QUERYSELECTION, from));
             if (next == LIT_NONE || next <= at) break;
             chain.push_back(next);
             at = next;
@@ -201,7 +203,8 @@ TEST(Controls, SingleSelectionKeepsOneLineWhateverTheStart) {
     for (int i = 0; i < 6; ++i) run.Insert(kGroups, "Group " + std::to_string(i));
     run.Select(kGroups, 2);
     for (SHORT start : {LIT_FIRST, SHORT{0}, SHORT{2}, SHORT{4}})
-        EXPECT_EQ(SHORT1FROMMR(run.Send(kGroups, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(start)))), 2);
+        EXPECT_EQ(SHORT1FROMMR(run.Send(kGroups, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(start)))),
+                  2);
     run.Select(kGroups, 4);
     EXPECT_EQ(SHORT1FROMMR(run.Send(kGroups, LM_QUERYSELECTION, MPFROMSHORT(0))), 4);
     run.Select(kGroups, 4, false);
@@ -229,7 +232,8 @@ TEST(Controls, ItemTextKeepsToTheCallersLimit) {
 
 TEST(Controls, ListNotifiesItsOwner) {
     DialogRun run(100);
-    for (int i = 0; i < 20; ++i) run.Insert(kGroups, "Line " + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        run.Insert(kGroups, "Line " + std::string(i < 10 ? "0" : "") + std::to_string(i));
     run.TakeNotes();
     int x = 0, y = 0;
     ASSERT_TRUE(run.session.Find("Line 01", x, y));
@@ -320,7 +324,8 @@ TEST(Controls, LettersJumpAndSpaceTogglesInAMultipleSelectionList) {
 
 TEST(Controls, SingleSelectionListFollowsTheKeys) {
     DialogRun run(102);
-    for (const char* text : {"A.INI", "B.INI", "C.INI", "D.INI", "E.INI", "F.INI", "G.INI"}) run.Insert(kFiles, text);
+    for (const char* text : {"A.INI", "B.INI", "C.INI", "D.INI", "E.INI", "F.INI", "G.INI"})
+        run.Insert(kFiles, text);
     run.Focus(kFiles);
     run.session.Key(VKey::Down);  // nothing selected yet: the first line
     EXPECT_EQ(run.Selection(kFiles), std::vector<int>{0});
@@ -329,7 +334,8 @@ TEST(Controls, SingleSelectionListFollowsTheKeys) {
     EXPECT_GE(page, 3);  // at least four lines show
     run.session.Key(VKey::Home);
     EXPECT_EQ(run.Selection(kFiles), std::vector<int>{0});
-    for (const char* text : {"A.INI", "B.INI", "C.INI", "D.INI"}) EXPECT_TRUE(run.session.Shows(text)) << text;
+    for (const char* text : {"A.INI", "B.INI", "C.INI", "D.INI"})
+        EXPECT_TRUE(run.session.Shows(text)) << text;
     run.session.Char('e');
     EXPECT_EQ(run.Selection(kFiles), std::vector<int>{4});
     run.session.Key(VKey::Up);

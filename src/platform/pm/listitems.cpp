@@ -209,9 +209,8 @@ int ListItems::InsertSorted(std::string_view text) {
     if (lo == static_cast<int>(chunks_.size()))
         return InsertAt({lo - 1, static_cast<int>(chunks_.back().lines.size())}, text);
     const std::vector<Entry>& lines = chunks_[lo].lines;
-    const auto it = std::upper_bound(lines.begin(), lines.end(), text, [this](std::string_view t, const Entry& e) {
-        return Compare(t, TextOf(e)) < 0;
-    });
+    const auto after = [this](std::string_view t, const Entry& e) { return Compare(t, TextOf(e)) < 0; };
+    const auto it = std::upper_bound(lines.begin(), lines.end(), text, after);
     return InsertAt({lo, static_cast<int>(it - lines.begin())}, text);
 }
 
@@ -237,7 +236,7 @@ void ListItems::Erase(int index) {
         chunks_.erase(chunks_.begin() + w.chunk);
         RebuildTrees();
     } else if (c.lines.size() < kSmall && w.chunk + 1 < static_cast<int>(chunks_.size()) &&
-               c.lines.size() + chunks_[w.chunk + 1].lines.size() <= static_cast<std::size_t>(kMaxChunk / 2)) {
+               c.lines.size() + chunks_[w.chunk + 1].lines.size() <= kMaxChunk / 2) {
         // Fold a small chunk into its successor so that chunks stay well filled.
         Chunk& next = chunks_[w.chunk + 1];
         next.lines.insert(next.lines.begin(), c.lines.begin(), c.lines.end());
