@@ -146,7 +146,7 @@ BoxLayout LayoutBox(const Window& w, const DialogData& d) {
     for (const std::string& t : b.buttons) buttonsWidth += static_cast<int>(t.size()) + 5;
     int inside = std::max({longest + iconWidth + 2, buttonsWidth + 2, static_cast<int>(w.text.size()) + 4, 20});
     int width = std::min(W, inside + 2);
-    int height = std::min(H, static_cast<int>(b.lines.size()) + 5);
+    int height = std::min(H, static_cast<int>(b.lines.size()) + 4);  // border, text, gap, buttons, border
     b.outer = CellRect{(W - width) / 2, (H - height) / 2, width, height};
     int x = b.outer.x + (width - buttonsWidth + 1) / 2;
     int y = b.outer.y + height - 2;
