@@ -80,6 +80,12 @@ inline Keys ReadKeys(HINI hini, const char* appName) {
     return keys;
 }
 
+inline void WriteKeys(HINI hini, const std::string& appName, const Keys& keys) {
+    for (const auto& [key, value] : keys) {
+        PrfWriteProfileData(hini, appName.c_str(), key.c_str(), value.data(), static_cast<ULONG>(value.size()));
+    }
+}
+
 inline std::string GroupRecord(HPROGRAM handle, const std::string& title) {
     std::string record(kRecord, '\0');
     std::memcpy(record.data(), &handle, 4);
@@ -122,6 +128,14 @@ inline std::vector<Program> Programs(HINI hini, HPROGRAM group) {
         programs.push_back(p);
     }
     return programs;
+}
+
+inline std::vector<std::string> Titles(const std::vector<Program>& programs) {
+    std::vector<std::string> titles;
+    for (const Program& p : programs) {
+        titles.push_back(p.title);
+    }
+    return titles;
 }
 
 inline std::string Definition(HINI hini, HPROGRAM program) {
@@ -198,6 +212,14 @@ public:
     }
     void Extract() { Command('e'); }
     void Reload() { Command('r'); }
+
+    // Replaces the user profile's stored group list by these bytes.
+    void SetGroupList(const std::string& bytes) {
+        Run([&] {
+            PrfWriteProfileData(HINI_USERPROFILE, "PM_ProgramList000", "ProgramEntry", bytes.data(),
+                                static_cast<ULONG>(bytes.size()));
+        });
+    }
 
     USHORT Dialog() const { return s.ActiveDialogId(); }
     ULONG Remaining() { return Run([] { return app.workRemaining; }); }

@@ -29,10 +29,7 @@ Group MakeGroup(Desk& d, const std::string& title, std::size_t programs, const K
         for (const std::string& def : definitions) {
             PrfAddProgram(HINI_USERPROFILE, def.data(), group);
         }
-        for (const auto& [key, value] : keys) {
-            PrfWriteProfileData(HINI_USERPROFILE, title.c_str(), key.c_str(), value.data(),
-                                static_cast<ULONG>(value.size()));
-        }
+        WriteKeys(HINI_USERPROFILE, title, keys);
         return Group{group, title};
     });
 }
@@ -52,10 +49,7 @@ Group MakeNamedGroup(Desk& d, const std::string& title, const std::vector<std::s
             EXPECT_TRUE(platform::profile::BuildProgramDetails(info, block));
             EXPECT_NE(PrfAddProgram(HINI_USERPROFILE, block.data(), group), 0u);
         }
-        for (const auto& [key, value] : keys) {
-            PrfWriteProfileData(HINI_USERPROFILE, title.c_str(), key.c_str(), value.data(),
-                                static_cast<ULONG>(value.size()));
-        }
+        WriteKeys(HINI_USERPROFILE, title, keys);
         return Group{group, title};
     });
 }
@@ -68,14 +62,6 @@ std::vector<std::string> Numbered(const std::string& stem, int count) {
         names.push_back(stem + number);
     }
     return names;
-}
-
-std::vector<std::string> TitlesOf(const std::vector<Program>& programs) {
-    std::vector<std::string> titles;
-    for (const Program& p : programs) {
-        titles.push_back(p.title);
-    }
-    return titles;
 }
 
 // Extracts `group` with the programs of the given lines, clicked in the order
@@ -106,7 +92,7 @@ TEST(TransferCases, ProgramsGoInLineOrderWhateverTheSelectionOrder) {
     Desk d;
     d.Start();
     const Group group = MakeGroup(d, "Order Test", 4, {{"Colour", "blue"}});
-    const std::vector<std::string> titles = d.Run([&] { return TitlesOf(Programs(HINI_USERPROFILE, group.handle)); });
+    const std::vector<std::string> titles = d.Run([&] { return Titles(Programs(HINI_USERPROFILE, group.handle)); });
     ASSERT_EQ(titles.size(), 4u);
     ExtractLines(d, group, {3, 0, 2}, "ORDER");
     const HINI file = Opened(d);
@@ -114,7 +100,7 @@ TEST(TransferCases, ProgramsGoInLineOrderWhateverTheSelectionOrder) {
     const std::vector<Group> written = d.Run([&] { return Groups(file); });
     copy = FindGroup(written, group.title);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(d.Run([&] { return TitlesOf(Programs(file, copy->handle)); }),
+    EXPECT_EQ(d.Run([&] { return Titles(Programs(file, copy->handle)); }),
               (std::vector<std::string>{titles[0], titles[2], titles[3]}));
     // The group's keys are there; the group and its application come first in the new file.
     EXPECT_EQ(d.Run([&] { return ReadKeys(file, "Order Test"); }), (Keys{{"Colour", "blue"}}));
@@ -212,10 +198,7 @@ TEST(TransferCases, WorkAreaIsTakenBackWhenFull) {
         std::snprintf(title, sizeof title, "Group %03d", i);
         list += GroupRecord(group.handle, title);
     }
-    d.Run([&] {
-        PrfWriteProfileData(HINI_USERPROFILE, "PM_ProgramList000", "ProgramEntry", list.data(),
-                            static_cast<ULONG>(list.size()));
-    });
+    d.SetGroupList(list);
     const long n = static_cast<long>(list.size());
     d.Extract();
     d.s.Key(VKey::Esc);
@@ -256,10 +239,7 @@ TEST(TransferCases, WorkAreaIsTakenBackWhenFull) {
             keys.emplace_back("A key name long enough to fill the list quickly " + std::to_string(i), "v");
         }
         keys.emplace_back("Value", std::string(3000, 'x'));
-        for (const auto& [key, value] : keys) {
-            PrfWriteProfileData(HINI_USERPROFILE, "Group 000", key.c_str(), value.data(),
-                                static_cast<ULONG>(value.size()));
-        }
+        WriteKeys(HINI_USERPROFILE, "Group 000", keys);
     });
     const Keys keys = d.Run([] { return ReadKeys(HINI_USERPROFILE, "Group 000"); });
     d.Run([titleBytes] { WorkReserve(WorkRoom() - (titleBytes + 2 + 10)); });
@@ -286,10 +266,7 @@ TEST(TransferCases, WorkAreaIsTakenBackWhenFull) {
     // dialog 101 ends.
     const Group crowded = MakeNamedGroup(d, "Crowded", Numbered(std::string(50, 'P'), 300));
     list = GroupRecord(crowded.handle, "Crowded");
-    d.Run([&] {
-        PrfWriteProfileData(HINI_USERPROFILE, "PM_ProgramList000", "ProgramEntry", list.data(),
-                            static_cast<ULONG>(list.size()));
-    });
+    d.SetGroupList(list);
     d.Extract();
     d.OpenGroup("Crowded");
     EXPECT_EQ(d.Dialog(), kMessageBox);
@@ -303,10 +280,7 @@ TEST(TransferCases, WorkAreaIsTakenBackWhenFull) {
     for (int i = 0; i < 250; ++i) {
         huge += GroupRecord(group.handle, "Many " + std::to_string(i));
     }
-    d.Run([&] {
-        PrfWriteProfileData(HINI_USERPROFILE, "PM_ProgramList000", "ProgramEntry", huge.data(),
-                            static_cast<ULONG>(huge.size()));
-    });
+    d.SetGroupList(huge);
     d.Extract();
     EXPECT_EQ(d.Dialog(), kMessageBox);
     EXPECT_TRUE(d.s.Shows("16750 bytes")) << d.s.Screen();

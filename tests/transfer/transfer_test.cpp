@@ -22,14 +22,6 @@ Group StarterGroup(Desk& d, std::size_t programs) {
     });
 }
 
-std::vector<std::string> Titles(const std::vector<Program>& programs) {
-    std::vector<std::string> titles;
-    for (const Program& p : programs) {
-        titles.push_back(p.title);
-    }
-    return titles;
-}
-
 // A valid profile file holding one key and no groups.
 std::string ProfileWithoutGroups() {
     platform::profile::Profile profile;
@@ -180,10 +172,7 @@ TEST(Transfer, GroupListLengthsAndTheirReservation) {
     };
     for (const Case c : {Case{0, 0}, Case{1, 0}, Case{66, 0}, Case{67, 1}, Case{134, 2}, Case{140, 2}}) {
         SCOPED_TRACE(c.bytes);
-        d.Run([&] {
-            PrfWriteProfileData(HINI_USERPROFILE, "PM_ProgramList000", "ProgramEntry", records.data(),
-                                static_cast<ULONG>(c.bytes));
-        });
+        d.SetGroupList(records.substr(0, c.bytes));
         for (int round = 0; round < 2; ++round) {
             const ULONG before = d.Remaining();
             d.Extract();
@@ -273,10 +262,7 @@ TEST(Transfer, SameTitleTwiceOpensTheFirstRecord) {
     const std::vector<Program> secondPrograms = d.Run([&] { return Programs(HINI_USERPROFILE, starter[1].handle); });
     ASSERT_NE(Titles(firstPrograms), Titles(secondPrograms));
     const std::string list = GroupRecord(starter[0].handle, "Twins") + GroupRecord(starter[1].handle, "Twins");
-    d.Run([&] {
-        PrfWriteProfileData(HINI_USERPROFILE, "PM_ProgramList000", "ProgramEntry", list.data(),
-                            static_cast<ULONG>(list.size()));
-    });
+    d.SetGroupList(list);
     for (int line = 0; line < 2; ++line) {
         SCOPED_TRACE(line);
         d.Extract();
