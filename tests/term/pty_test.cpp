@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -148,6 +149,14 @@ public:
         return screen_;
     }
 
+    // Closes the terminal's side, as when the terminal window is closed.
+    void HangUp() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        ::close(master_);
+        master_ = -1;
+    }
+
     // The pty's line settings as the child left them.
     termios Settings() const {
         termios t{};
@@ -161,7 +170,7 @@ public:
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
         if (reader_.joinable()) reader_.join();  // it ends when the terminal closes
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
 
 private:
@@ -334,6 +343,32 @@ TEST(TerminalPty, WakeTimeoutResizeTitleAndRestore) {
     EXPECT_NE(on, std::string::npos);
     EXPECT_NE(off, std::string::npos);
     EXPECT_LT(on, off);
+}
+
+TEST(TerminalPty, AHangUpEndsTheProgramEvenWhenItIgnoresHangUps) {
+    // Ignored hang-ups stay ignored, but a terminal that has gone is not
+    // waited on for ever.
+    PtySession ignoring(kXterm, [](const Child& child) {
+        std::signal(SIGHUP, SIG_IGN);
+        auto backend = OpenOrSay(child);
+        if (!backend) return;
+        InputEvent ev;
+        while (true) backend->WaitInput(ev, -1);
+    });
+    ASSERT_EQ(ignoring.Next(), "open 80x24");
+    ignoring.HangUp();
+    EXPECT_EQ(ignoring.Wait(), 1);
+
+    // Otherwise the hang-up ends it as the signal does.
+    PtySession plain(kXterm, [](const Child& child) {
+        auto backend = OpenOrSay(child);
+        if (!backend) return;
+        InputEvent ev;
+        while (true) backend->WaitInput(ev, -1);
+    });
+    ASSERT_EQ(plain.Next(), "open 80x24");
+    plain.HangUp();
+    EXPECT_EQ(plain.Wait(), 1000 + SIGHUP);
 }
 
 TEST(TerminalPty, NoColorAndAsciiLocale) {

@@ -333,7 +333,12 @@ void TerminalBackend::InstallSignalHandlers() {
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = OnFatalSignal;
     sa.sa_flags = SA_RESETHAND;
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) sigaction(kFatalSignals[i], &sa, &g_oldFatal[i]);
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+        // A signal that the program was started with ignored stays ignored.
+        sigaction(kFatalSignals[i], nullptr, &g_oldFatal[i]);
+        if (!(g_oldFatal[i].sa_flags & SA_SIGINFO) && g_oldFatal[i].sa_handler == SIG_IGN) continue;
+        sigaction(kFatalSignals[i], &sa, nullptr);
+    }
     struct sigaction winch {};
     sigemptyset(&winch.sa_mask);
     winch.sa_handler = OnWinch;
@@ -497,6 +502,15 @@ bool TerminalBackend::WaitInput(InputEvent& event, int timeoutMs) {
         if (rc < 0 && errno != EINTR) return false;
         if (fds[1].revents & POLLIN) {
             if (DrainPipe()) return false;  // woken
+        }
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !ReadAvailable()) {
+            // The terminal has gone: nothing can be shown or read any more,
+            // and waiting on it would only spin.  End as a hang-up ends us;
+            // if hang-ups are ignored, end all the same.  (What the program
+            // had to save it saved before it came to wait.)
+            RestoreTerminal();
+            std::raise(SIGHUP);
+            std::_Exit(1);
         }
         // Input, a resize (ncurses reports it as KEY_RESIZE) or a signal: read.
     }
