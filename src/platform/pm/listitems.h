@@ -10,8 +10,10 @@
 // so an insertion moves at most one chunk of such records with one memmove.
 // Texts that are replaced or deleted leave garbage in the pool, which is
 // compacted once it outweighs the live text (amortised O(1) per change).
-// Splitting, merging or removing a chunk rebuilds the trees in O(c); that
-// happens at most once per kMaxChunk / 2 insertions or deletions.
+// Splitting, merging or removing a chunk rebuilds the trees in O(c); a split
+// follows kMaxChunk / 2 insertions into a chunk at least, and a merge or
+// removal the deletions that emptied most of one, so the rebuilds amortise
+// to O(c / kMaxChunk) per change, which is O(1) up to a quarter of a million lines.
 //
 // Sorted order (InsertSorted, Compare): the texts compared with the letters
 // folded to upper case (a-z and the accented letters of the code page that
