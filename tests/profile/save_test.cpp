@@ -67,6 +67,7 @@ TEST_F(ProfileSave, AFailedSaveLeavesTheOldFileAndTheChangesPending) {
         if (platform::PrfLastError() != "Could not save C:\\BIG.INI: File too large") ::_exit(12);
         if (platform::PrfSaveAll()) ::_exit(13);  // still changed, still failing
         if (PrfCloseProfile(h)) ::_exit(14);
+        if (ReadBytes(Host("BIG.INI")) != old) ::_exit(16);  // the old file, whole
         // Room again: the pending change reaches the disk at the next idle save.
         if (::setrlimit(RLIMIT_FSIZE, &saved) != 0) ::_exit(9);
         if (!platform::PrfSaveAll()) ::_exit(15);
@@ -82,26 +83,6 @@ TEST_F(ProfileSave, AFailedSaveLeavesTheOldFileAndTheChangesPending) {
     EXPECT_EQ(p.Value(0, 0), "new");
     // No temporary file was left behind by the failures.
     EXPECT_EQ(DirectoryNames(dir_), std::vector<std::string>{"BIG.INI"});
-}
-
-TEST_F(ProfileSave, AFailedSaveOfAFileOnAFullDiskKeepsItByteIdentical) {
-    const std::string old = Serialised(LargeProfile('o'));
-    WriteBytes(Host("BIG.INI"), old);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const HINI h = PrfOpenProfile(0, "C:\\BIG.INI");
-        PrfWriteProfileData(h, "Application0", "Key0", "new", 3);
-        ::_exit(platform::PrfSaveProfile(h) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadBytes(Host("BIG.INI")), old);
 }
 
 TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewProfile) {

@@ -154,6 +154,21 @@ bool Locate(const LoadedProfile& p, const char* app, const char* key, Target& t)
     return true;
 }
 
+// The profile and target of a query; null (with *size 0 where there is a
+// size) when the handle, the application or the key is not there.
+LoadedProfile* LocateQuery(Layer& layer, HINI hini, const char* app, const char* key, ULONG* size, Target& t) {
+    if (!size) {
+        Fail("No size was given");
+        return nullptr;
+    }
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p || !Locate(*p, app, key, t)) {
+        *size = 0;
+        return nullptr;
+    }
+    return p;
+}
+
 std::uint64_t ListSize(const Profile& data, const Target& t) {
     std::uint64_t need = 1;
     if (t.app < 0) {
@@ -319,18 +334,11 @@ BOOL PrfCloseProfile(HINI hini) {
 }
 
 BOOL PrfQueryProfileData(HINI hini, const char* app, const char* key, void* buffer, ULONG* size) {
-    if (!size) {
-        Fail("No size was given");
-        return FALSE;
-    }
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
-    LoadedProfile* p = Resolve(layer, hini);
     Target t;
-    if (!p || !Locate(*p, app, key, t)) {
-        *size = 0;
-        return FALSE;
-    }
+    LoadedProfile* p = LocateQuery(layer, hini, app, key, size, t);
+    if (!p) return FALSE;
     const Profile& data = p->data;
     if (t.app < 0)
         return PlaceList(
@@ -352,18 +360,11 @@ BOOL PrfQueryProfileData(HINI hini, const char* app, const char* key, void* buff
 }
 
 BOOL PrfQueryProfileSize(HINI hini, const char* app, const char* key, ULONG* size) {
-    if (!size) {
-        Fail("No size was given");
-        return FALSE;
-    }
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
-    LoadedProfile* p = Resolve(layer, hini);
     Target t;
-    if (!p || !Locate(*p, app, key, t)) {
-        *size = 0;
-        return FALSE;
-    }
+    LoadedProfile* p = LocateQuery(layer, hini, app, key, size, t);
+    if (!p) return FALSE;
     if (t.key >= 0) {
         *size = static_cast<ULONG>(
             p->data.Value(static_cast<std::size_t>(t.app), static_cast<std::size_t>(t.key)).size());
