@@ -151,7 +151,11 @@ void OpenNamedProfile(HWND hwnd) {
     std::memcpy(app.iniPath, path.c_str(), path.size() + 1);
     app.hiniOpened = PrfOpenProfile(app.hab, app.iniPath);
     if (app.hiniOpened == 0) {
-        const std::string text = std::string("Cannot open ") + app.iniPath + ": " + platform::PrfLastError();
+        // The reason names the file as a rule; where it does not, say which.
+        const std::string& reason = platform::PrfLastError();
+        const std::string text = reason.find(app.iniPath) != std::string::npos
+                                     ? reason
+                                     : std::string("Cannot open ") + app.iniPath + ": " + reason;
         ShowMessage(hwnd, text.c_str());
         return;
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,27 @@ inline std::string ValidProfile() {
         .Build();
 }
 
+// True when the screen shows the words of text in their order: the way a
+// message box shows a text that it wraps across its lines.
+inline bool ShowsWordsInOrder(const std::string& screen, const std::string& text) {
+    std::size_t at = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t j = std::min(text.find(' ', i), text.size());
+        const std::string word = text.substr(i, j - i);
+        i = j + 1;
+        if (word.empty()) {
+            continue;
+        }
+        at = screen.find(word, at);
+        if (at == std::string::npos) {
+            return false;
+        }
+        at += word.size();
+    }
+    return true;
+}
+
 // The real program in a headless session, with dialog 102 at hand.
 class Dialog102Test : public ::testing::Test {
 protected:
@@ -233,6 +255,12 @@ protected:
             ok = PrfQueryProfileSize(hini, nullptr, nullptr, &size);
         });
         return ok != FALSE;
+    }
+    // The reason of the last failing profile call on the program thread.
+    std::string LastProfileError() {
+        std::string reason;
+        session.OnProgramThread([&] { reason = platform::PrfLastError(); });
+        return reason;
     }
     // Dismisses the message box that is up and returns the screen it showed.
     std::string DismissBox() {

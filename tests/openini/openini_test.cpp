@@ -219,8 +219,10 @@ TEST_F(OpenIniTest, ASecondOpenClosesTheFirstEvenWhenItFails) {
     OpenDialog();
     TypeName("BROKEN");
     session.Key(VKey::Enter);
+    const std::string reason = LastProfileError();
+    EXPECT_NE(reason.find("C:\\BROKEN.INI"), std::string::npos) << reason;
     const std::string box = DismissBox();
-    EXPECT_NE(box.find("Cannot open"), std::string::npos) << box;
+    EXPECT_TRUE(ShowsWordsInOrder(box, reason)) << box;
     EXPECT_EQ(session.ActiveDialogId(), kDialog);
     EXPECT_EQ(State().hiniOpened, 0);
     EXPECT_FALSE(IsOpen(second));
@@ -258,11 +260,10 @@ TEST_F(OpenIniTest, AFailedOpenShowsTheReasonAndKeepsTheDialogOpen) {
         OpenDialog();
         TypeName("INTHEWAY");
         session.Key(VKey::Enter);
-        std::string reason;
-        session.OnProgramThread([&] { reason = platform::PrfLastError(); });
-        EXPECT_FALSE(reason.empty());
+        const std::string reason = LastProfileError();
+        EXPECT_NE(reason.find("INTHEWAY.INI"), std::string::npos) << reason;
         const std::string box = DismissBox();
-        EXPECT_NE(box.find("Cannot open"), std::string::npos) << box;
+        EXPECT_TRUE(ShowsWordsInOrder(box, reason)) << box;
         EXPECT_EQ(session.ActiveDialogId(), kDialog);
         EXPECT_EQ(State().hiniOpened, 0);
         // Another name in a writable place works from the same dialog.
