@@ -176,6 +176,9 @@ TEST(KeyDecode, AltLettersSpaceAndPlainCharacters) {
         {U"\u00c4", 0x8E, false, false},  // Ä
         {U"\u2500", 0xC4, false, false},  // ─
         {U"\u00a0", 0xFF, false, false},  // no-break space
+        {U"\x1bOp", '0', false, false},   // the keypad in application mode
+        {U"\x1bOy", '9', false, false},
+        {U"\x1bOk", '+', false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.ch));

@@ -371,6 +371,27 @@ TEST(TerminalPty, AHangUpEndsTheProgramEvenWhenItIgnoresHangUps) {
     EXPECT_EQ(plain.Wait(), 1000 + SIGHUP);
 }
 
+TEST(TerminalPty, CtrlCGivesTheTerminalBackAndEnds) {
+    PtySession pty(kXterm, [](const Child& child) {
+        auto backend = OpenOrSay(child);
+        if (!backend) return;
+        backend->SetTitle("Talvero");
+        InputEvent ev;
+        while (true) backend->WaitInput(ev, -1);
+    });
+    ASSERT_EQ(pty.Next(), "open 80x24");
+    const termios raw = pty.Settings();
+    EXPECT_FALSE(raw.c_lflag & ICANON);
+    pty.Send("\003");
+    EXPECT_EQ(pty.Wait(), 1000 + SIGINT);
+    const termios restored = pty.Settings();
+    EXPECT_TRUE(restored.c_lflag & ICANON);
+    EXPECT_TRUE(restored.c_lflag & ECHO);
+    const std::string screen = pty.Screen();
+    EXPECT_NE(screen.find("\033[?1000l"), std::string::npos);  // no more mouse reports
+    EXPECT_NE(screen.find("\033[23;0t"), std::string::npos);   // the old title back
+}
+
 TEST(TerminalPty, NoColorAndAsciiLocale) {
     PtySession pty({{"TERM", "xterm-256color"}, {"LC_ALL", "C"}, {"NO_COLOR", "1"}}, [](const Child& child) {
         auto backend = OpenOrSay(child);

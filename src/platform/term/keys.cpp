@@ -258,6 +258,12 @@ std::size_t KeyDecoder::Decode(std::span<const KeyCode> codes, bool final, Input
                 if (c.value >= 0x40) {
                     if (!ss3 && i == 2 && c.value == U'M') return DecodeX10Mouse(codes, final, event);
                     if (DecodeSgrMouse(params, c.value, event)) return i + 1;
+                    if (ss3 && c.value >= U'j' && c.value <= U'y') {
+                        // The keypad in application mode: "ESC O p" is 0, and so on.
+                        static constexpr std::string_view kKeypad = "*+,-./0123456789";
+                        SetChar(event, static_cast<std::uint8_t>(kKeypad[c.value - U'j']), false);
+                        return i + 1;
+                    }
                     SetKey(event, KeyFromSequence(params, c.value, ss3));
                     if (event.key == VKey::None) event = InputEvent{};
                     return i + 1;
