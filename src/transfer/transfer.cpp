@@ -264,6 +264,7 @@ MRESULT ProgramsInit(HWND hwnd) {
     app.titleCursor = app.workFree;
     app.titleBytes = bytes;
     app.titleEnd = app.titleCursor + app.titleBytes;
+    *app.titleEnd = 0;  // the reserved byte behind the titles: none reads past it
     for (ULONG i = 0; i < count && (i + 1) * kTitleEntrySize <= bytes; ++i) {
         const ULONG ref = ReadULong(app.titleCursor + kTitleRefOffset);
         const char* title = ref < bytes ? reinterpret_cast<const char*>(app.workFree + ref) : "";
