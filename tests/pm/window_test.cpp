@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/pm.h"
@@ -28,6 +29,7 @@ struct Log {
     std::vector<USHORT> commands;         // the client's WM_COMMAND ids
     std::vector<USHORT> dialogCommands;   // the test dialogs' WM_COMMAND ids
     std::vector<int> results;             // what WinDlgBox / WinMessageBox returned
+    std::vector<std::pair<HWND, MPARAM>> focusChanges;  // the client's WM_SETFOCUS (mp1, mp2)
     int closes = 0;
     int paints = 0;
     int sizes = 0;
@@ -50,6 +52,9 @@ MRESULT TestClientProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_SIZE:
         ++g.sizes;
+        return 0;
+    case WM_SETFOCUS:
+        g.focusChanges.emplace_back(static_cast<HWND>(mp1), mp2);
         return 0;
     case WM_PAINT: {
         ++g.paints;
@@ -212,6 +217,20 @@ TEST_F(WindowTest, MouseMenu) {
     ASSERT_TRUE(session.ClickText("File"));
     EXPECT_FALSE(session.Shows("Open .INI file..."));
     EXPECT_EQ(g.commands.size(), 1u);
+}
+
+TEST_F(WindowTest, FocusChangesTellBothWindows) {
+    g.focusChanges.clear();
+    session.OnProgramThread([] {
+        WinSetFocus(HWND_DESKTOP, g.frame);   // the client loses the focus to the frame
+        WinSetFocus(HWND_DESKTOP, g.frame);   // no change, no message
+        WinSetFocus(HWND_DESKTOP, g.client);  // and gets it back
+    });
+    using Change = std::pair<HWND, MPARAM>;
+    EXPECT_EQ(g.focusChanges, std::vector<Change>({Change{g.frame, FALSE}, Change{g.frame, TRUE}}));
+    HWND focus = 0;
+    session.OnProgramThread([&] { focus = WinQueryFocus(HWND_DESKTOP); });
+    EXPECT_EQ(focus, g.client);
 }
 
 TEST_F(WindowTest, AltF4ReachesTheClientsClose) {
