@@ -151,12 +151,7 @@ void OpenNamedProfile(HWND hwnd) {
     std::memcpy(app.iniPath, path.c_str(), path.size() + 1);
     app.hiniOpened = PrfOpenProfile(app.hab, app.iniPath);
     if (app.hiniOpened == 0) {
-        // The reason names the file as a rule; where it does not, say which.
-        const std::string& reason = platform::PrfLastError();
-        const std::string text = reason.find(app.iniPath) != std::string::npos
-                                     ? reason
-                                     : std::string("Cannot open ") + app.iniPath + ": " + reason;
-        ShowMessage(hwnd, text.c_str());
+        ShowProfileFailure(hwnd, "Cannot open", app.iniPath);
         return;
     }
     WinDismissDlg(hwnd, 1);

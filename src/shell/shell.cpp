@@ -96,10 +96,15 @@ void CloseOpenedProfile(HWND owner) {
     const HINI hini = app.hiniOpened;
     app.hiniOpened = 0;
     if (!PrfCloseProfile(hini)) {
-        const std::string text =
-            std::string("The profile ") + app.iniPath + " could not be saved: " + platform::PrfLastError();
-        ShowMessage(owner, text.c_str());
+        ShowProfileFailure(owner, "Could not save", app.iniPath);
     }
+}
+
+void ShowProfileFailure(HWND owner, const char* what, const char* path) {
+    const std::string& reason = platform::PrfLastError();
+    const std::string text =
+        reason.find(path) != std::string::npos ? reason : std::string(what) + " " + path + ": " + reason;
+    ShowMessage(owner, text.c_str());
 }
 
 BOOL RegisterMainClass() {

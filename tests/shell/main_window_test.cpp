@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -143,6 +144,28 @@ TEST(MainWindowEnd, EveryWayOutClosesTheProfileFreesTheWorkAreaAndEndsWithZero) 
         PrfCloseProfile(check);
         platform::PrfShutdown();
     }
+}
+
+// The opened profile's last changes cannot be saved when the program ends:
+// the user is told before it goes, and it still ends normally.
+TEST_F(MainWindowTest, AProfileThatCannotBeSavedAtTheEndIsReported) {
+    const std::string dir = platform::DriveRoot() + "/gone";
+    std::filesystem::create_directories(dir);
+    session.OnProgramThread([&] {
+        app.hiniOpened = PrfOpenProfile(app.hab, "C:\\gone\\LOST.INI");
+        std::strcpy(app.iniPath, "C:\\gone\\LOST.INI");
+        // The change is pending when its directory disappears.
+        PrfWriteProfileData(app.hiniOpened, "App", "Key", "v", 2);
+        std::filesystem::remove_all(dir);
+    });
+    session.Alt('f');
+    session.Char('x');
+    ASSERT_TRUE(session.Running());
+    EXPECT_EQ(session.ActiveDialogId(), 0xFFFE);
+    EXPECT_TRUE(session.Shows("C:\\gone\\LOST.INI")) << session.Screen();
+    EXPECT_TRUE(session.Shows("Could not save")) << session.Screen();
+    session.Key(VKey::Enter);
+    EXPECT_EQ(session.Wait(), 0);
 }
 
 TEST_F(MainWindowTest, CloseForAnotherWindowDoesNothing) {
