@@ -64,9 +64,11 @@ std::vector<std::string> Numbered(const std::string& stem, int count) {
     return names;
 }
 
-// Extracts `group` with the programs of the given lines, clicked in the order
-// given; names the file when dialog 102 asks.
-void ExtractLines(Desk& d, const Group& group, const std::vector<std::size_t>& lines, const char* file) {
+// Extracts `group` with the programs of the given lines, picked in the order
+// given (by keyboard, or with the mouse on lines that show); names the file
+// when dialog 102 asks.
+void ExtractLines(Desk& d, const Group& group, const std::vector<std::size_t>& lines, const char* file,
+                  bool mouse = false) {
     d.Extract();
     ASSERT_EQ(d.Dialog(), kGroupDialog);
     d.OpenGroup(group.title);
@@ -76,7 +78,13 @@ void ExtractLines(Desk& d, const Group& group, const std::vector<std::size_t>& l
     for (std::size_t line : lines) {
         picks.push_back(shown.at(line));
     }
-    d.PickPrograms(picks);
+    if (mouse) {
+        for (const std::string& pick : picks) {
+            ASSERT_TRUE(d.s.ClickText(pick)) << d.s.Screen();
+        }
+    } else {
+        d.PickPrograms(picks);
+    }
     d.PressEnterButton();
     if (file != nullptr) {
         ASSERT_EQ(d.Dialog(), kFileDialog);
@@ -94,7 +102,7 @@ TEST(TransferCases, ProgramsGoInLineOrderWhateverTheSelectionOrder) {
     const Group group = MakeGroup(d, "Order Test", 4, {{"Colour", "blue"}});
     const std::vector<std::string> titles = d.Run([&] { return Titles(Programs(HINI_USERPROFILE, group.handle)); });
     ASSERT_EQ(titles.size(), 4u);
-    ExtractLines(d, group, {3, 0, 2}, "ORDER");
+    ExtractLines(d, group, {3, 0, 2}, "ORDER", true);
     const HINI file = Opened(d);
     const Group* copy = nullptr;
     const std::vector<Group> written = d.Run([&] { return Groups(file); });
@@ -150,9 +158,30 @@ TEST(TransferCases, FileAskedForOnceAndReusedForTheNextGroup) {
     EXPECT_NE(FindGroup(written, "First Kit"), nullptr);
     EXPECT_NE(FindGroup(written, "Second Kit"), nullptr);
     d.s.Key(VKey::Esc);
-    // A later extraction takes the open file as its target at once.
+    // A later extraction takes the open file as its target at once; the same
+    // group again leaves one group with one copy of its program.
     ExtractLines(d, first, {0}, nullptr);
     EXPECT_EQ(Opened(d), file);
+    const std::vector<Group> again = d.Run([&] { return Groups(file); });
+    EXPECT_EQ(again.size(), 2u);
+    const Group* kit = FindGroup(again, "First Kit");
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(d.Run([&] { return Programs(file, kit->handle).size(); }), 1u);
+}
+
+TEST(TransferCases, GroupWithoutProgramsShowsAnEmptyListAndEnterDoesNothing) {
+    Desk d;
+    d.Start();
+    MakeNamedGroup(d, "Empty Kit", {});
+    const ULONG before = d.Remaining();
+    d.Extract();
+    const long groupList = static_cast<long>(before - d.Remaining());
+    d.OpenGroup("Empty Kit");
+    ASSERT_EQ(d.Dialog(), kProgramDialog);
+    EXPECT_TRUE(d.Lines(kProgramList).empty());
+    EXPECT_EQ(before - d.Remaining(), static_cast<ULONG>(groupList) + 1) << "an empty title list reserves 1 byte";
+    d.s.Key(VKey::Enter);  // the Enter button has the focus
+    EXPECT_EQ(d.Dialog(), kProgramDialog) << "nothing is selected: no file is asked for";
 }
 
 TEST(TransferCases, CancellingTheFileDialog) {
