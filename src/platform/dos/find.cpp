@@ -1,9 +1,8 @@
 // The directory search.  DosFindFirst reads the directory once and keeps what
 // matches, with its attributes, size and date: the later DosFindNext calls
-// hand out that snapshot.  The
-// host's names that code page 850 cannot hold, or that hold a backslash, are
-// left out, and so is anything that is neither a regular file nor a directory
-// (after links are followed).
+// hand out that snapshot.  The host's names that code page 850 cannot hold,
+// or that hold a backslash, are left out, and so is anything that is neither
+// a regular file nor a directory (after links are followed).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -233,7 +232,7 @@ void LookUp(int dirFd, Search& s, const Identity& identity, std::size_t first, s
 // Looking up a large directory's entries one by one is what a listing costs
 // most; spread it over a few threads, each with a descriptor of its own (a
 // shared one is contended).
-void LookUpAll(const std::string& host, int dirFd, Search& s) {
+void LookUpAll(int dirFd, Search& s) {
     const Identity identity;
     constexpr std::size_t kPerThread = 4096;
     const std::size_t n = s.entries.size();
@@ -250,7 +249,7 @@ void LookUpAll(const std::string& host, int dirFd, Search& s) {
         const std::size_t first = t * slice, last = std::min(n, first + slice);
         try {
             helpers.emplace_back([&, first, last] {
-                const int own = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                const int own = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                 LookUp(own >= 0 ? own : dirFd, s, identity, first, last);
                 if (own >= 0) close(own);
             });
@@ -330,7 +329,7 @@ USHORT Snapshot(const char* pattern, USHORT mask, Search& s) {
         AddEntry(s, name, raw, attributes);
     }
     closedir(dir);
-    LookUpAll(host, dirFd, s);
+    LookUpAll(dirFd, s);
     close(dirFd);
     return NO_ERROR;
 }
