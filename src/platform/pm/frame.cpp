@@ -253,8 +253,15 @@ void LayoutFrame(HWND frame) {
     Window* w = Find(frame);
     FrameData* f = FrameOf(frame);
     if (!w || !f) return;
+    CellRect before = w->rect;
     w->rect = Placement(*w, *f);
     FrameParts p = PartsOf(*w, *f);
+    if (before.w != w->rect.w || before.h != w->rect.h) {
+        WinSendMsg(frame, WM_SIZE, MPFROM2SHORT(before.w, before.h), MPFROM2SHORT(w->rect.w, w->rect.h));
+        w = Find(frame);
+        f = FrameOf(frame);
+        if (!w || !f) return;
+    }
     Window* client = Find(f->client);
     if (!client) return;
     CellRect old = client->rect;
