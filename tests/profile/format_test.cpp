@@ -63,6 +63,31 @@ TEST(ProfileFormat, RoundTripKeepsEverythingInOrder) {
     EXPECT_EQ(back.Value(values, static_cast<std::size_t>(back.FindKey(values, "empty"))), "");
 }
 
+TEST(ProfileFormat, CopiesWithinOneProfileSurviveItsStoreMovingAndCompacting) {
+    Profile p;
+    p.Write("Source", "Key", std::string(60000, 'x'));
+    for (int i = 0; i < 40; ++i) {
+        // Names and values taken from the profile itself while it grows.
+        p.Write(p.AppName(0), "Copy" + std::to_string(i), p.Value(0, 0));
+        p.Write("Names", p.KeyName(0, static_cast<std::size_t>(i)), p.KeyName(0, 0));
+    }
+    // Replacing one value again and again leaves garbage to compact away.
+    for (int i = 0; i < 60; ++i) p.Write("Source", "Key", std::string(60000, static_cast<char>('a' + i % 26)));
+    ASSERT_EQ(p.KeyCount(0), 41u);
+    EXPECT_EQ(p.Value(0, 0), std::string(60000, static_cast<char>('a' + 59 % 26)));
+    for (std::size_t k = 1; k < 41; ++k) EXPECT_EQ(p.Value(0, k), std::string(60000, 'x'));
+    const auto names = static_cast<std::size_t>(p.FindApp("Names"));
+    ASSERT_EQ(p.KeyCount(names), 40u);
+    EXPECT_EQ(p.KeyName(names, 0), "Key");
+    EXPECT_EQ(p.KeyName(names, 39), "Copy38");
+    EXPECT_EQ(p.Value(names, 39), "Key");
+    Profile back;
+    std::string fault;
+    ASSERT_TRUE(ParseBytes(Serialised(p), back, fault)) << fault;
+    EXPECT_TRUE(back == p);
+    EXPECT_EQ(back.SerialisedSize(), p.SerialisedSize());
+}
+
 TEST(ProfileFormat, WriterUsesTheUsualLayout) {
     Profile p;
     p.Write("A", "K", "xy");

@@ -156,7 +156,8 @@ bool Locate(const LoadedProfile& p, const char* app, const char* key, Target& t)
 
 // The profile and target of a query; null (with *size 0 where there is a
 // size) when the handle, the application or the key is not there.
-LoadedProfile* LocateQuery(Layer& layer, HINI hini, const char* app, const char* key, ULONG* size, Target& t) {
+LoadedProfile* LocateQuery(Layer& layer, HINI hini, const char* app, const char* key, ULONG* size,
+                           Target& t) {
     if (!size) {
         Fail("No size was given");
         return nullptr;

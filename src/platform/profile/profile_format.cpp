@@ -41,7 +41,11 @@ bool LooksLikeText(const char* data, std::size_t size) {
     return true;
 }
 
-std::size_t HashName(std::string_view name) { return std::hash<std::string_view>{}(name); }
+std::uint32_t HashName(std::string_view name) {
+    const std::size_t h = std::hash<std::string_view>{}(name);
+    const auto wide = static_cast<std::uint64_t>(h);
+    return static_cast<std::uint32_t>(wide ^ (wide >> 32));
+}
 
 // Where a name or value of a record may lie.
 bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
@@ -52,14 +56,18 @@ bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
 
 // ---------------------------------------------------------------- NameIndex
 
+// A slot holds the name's 32-bit hash above its position + 1; 0 is free.  The
+// hash spares most name comparisons and every rehash of names on growth.
 template <class NameOf>
 std::int64_t NameIndex::Find(std::string_view name, const NameOf& nameOf) const {
     if (slots_.empty()) return -1;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = HashName(name) & mask;; i = (i + 1) & mask) {
-        const std::uint32_t slot = slots_[i];
+    const std::uint32_t hash = HashName(name);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = slots_[i];
         if (slot == 0) return -1;
-        if (nameOf(slot - 1) == name) return slot - 1;
+        const auto pos = static_cast<std::uint32_t>(slot) - 1;
+        if (static_cast<std::uint32_t>(slot >> 32) == hash && nameOf(pos) == name) return pos;
     }
 }
 
@@ -67,23 +75,27 @@ template <class NameOf>
 bool NameIndex::Insert(std::uint32_t pos, const NameOf& nameOf) {
     if ((static_cast<std::size_t>(count_) + 1) * 4 > slots_.size() * 3) {
         // Grow to keep the table at most three quarters full.
-        std::vector<std::uint32_t> old = std::move(slots_);
+        std::vector<std::uint64_t> old = std::move(slots_);
         slots_.assign(old.empty() ? 8 : old.size() * 2, 0);
         const std::size_t mask = slots_.size() - 1;
-        for (std::uint32_t slot : old) {
+        for (std::uint64_t slot : old) {
             if (slot == 0) continue;
-            std::size_t i = HashName(nameOf(slot - 1)) & mask;
+            std::size_t i = (slot >> 32) & mask;
             while (slots_[i] != 0) i = (i + 1) & mask;
             slots_[i] = slot;
         }
     }
     const std::size_t mask = slots_.size() - 1;
     const std::string_view name = nameOf(pos);
-    std::size_t i = HashName(name) & mask;
+    const std::uint32_t hash = HashName(name);
+    std::size_t i = hash & mask;
     for (; slots_[i] != 0; i = (i + 1) & mask) {
-        if (nameOf(slots_[i] - 1) == name) return false;
+        const std::uint64_t slot = slots_[i];
+        if (static_cast<std::uint32_t>(slot >> 32) == hash &&
+            nameOf(static_cast<std::uint32_t>(slot) - 1) == name)
+            return false;
     }
-    slots_[i] = pos + 1;
+    slots_[i] = static_cast<std::uint64_t>(hash) << 32 | (static_cast<std::uint64_t>(pos) + 1);
     ++count_;
     return true;
 }
@@ -305,6 +317,12 @@ void Profile::Compact(std::size_t more) {
     arena_ = std::move(fresh);
 }
 
+bool Profile::InArena(std::string_view text) const {
+    const std::less_equal<const char*> le;
+    return !text.empty() && le(arena_.data(), text.data()) &&
+           le(text.data() + text.size(), arena_.data() + arena_.size());
+}
+
 Profile::Span Profile::Append(std::string_view bytes) {
     if (bytes.empty()) return {};
     const Span s{static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(bytes.size())};
@@ -345,25 +363,31 @@ Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, 
     }
     if (fileSize_ + grows > std::numeric_limits<std::uint32_t>::max()) return WriteResult::tooLarge;
 
-    // The texts may lie in the arena itself (a copy within one profile).
-    const std::string appCopy(a < 0 ? app : std::string_view());
-    const std::string keyCopy(k < 0 ? key : std::string_view());
-    const std::string valueCopy(value);
-    Compact(appCopy.size() + keyCopy.size() + valueCopy.size());
-    if (a < 0) a = static_cast<std::int64_t>(NewApp(appCopy));
+    // Texts that lie in the arena itself (a copy within one profile) are
+    // taken out before the arena moves.
+    std::string held;
+    if (InArena(app) || InArena(key) || InArena(value)) {
+        held.append(app).append(key).append(value);
+        app = std::string_view(held.data(), app.size());
+        key = std::string_view(held.data() + app.size(), key.size());
+        value = std::string_view(held.data() + app.size() + key.size(), value.size());
+    }
+    Compact((a < 0 ? app.size() : 0) + (k < 0 ? key.size() : 0) + value.size());
+    if (a < 0) a = static_cast<std::int64_t>(NewApp(app));
     App& target = apps_[static_cast<std::size_t>(a)];
     if (k >= 0) {
         Key& existing = target.keys[static_cast<std::size_t>(k)];
         liveBytes_ -= existing.value.length;
         fileSize_ -= existing.value.length;
-        existing.value = Append(valueCopy);
+        existing.value = Append(value);
     } else {
-        target.keys.push_back(Key{Append(keyCopy), Append(valueCopy)});
+        const Span name = Append(key);
+        target.keys.push_back(Key{name, Append(value)});
         target.index.Insert(static_cast<std::uint32_t>(target.keys.size() - 1),
                             [&](std::uint32_t i) { return View(target.keys[i].name); });
-        fileSize_ += kKeyRecordSize + keyCopy.size() + 1;
+        fileSize_ += kKeyRecordSize + key.size() + 1;
     }
-    fileSize_ += valueCopy.size();
+    fileSize_ += value.size();
     return WriteResult::changed;
 }
 

@@ -39,7 +39,7 @@ public:
     void Clear();
 
 private:
-    std::vector<std::uint32_t> slots_;  // position + 1; 0 marks a free slot
+    std::vector<std::uint64_t> slots_;  // hash << 32 | position + 1; 0 marks a free slot
     std::uint32_t count_ = 0;
 };
 
@@ -106,6 +106,7 @@ private:
     };
 
     std::string_view View(Span s) const { return {arena_.data() + s.offset, s.length}; }
+    bool InArena(std::string_view text) const;
     Span Append(std::string_view bytes);
     void Compact(std::size_t more);
     std::size_t NewApp(std::string_view name);
