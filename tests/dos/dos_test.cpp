@@ -149,6 +149,19 @@ TEST_F(DosTest, UnreadableDirectoryIsNotEntered) {
     fs::permissions(root_ + "/locked", fs::perms::owner_all);
 }
 
+TEST_F(DosTest, RemovedCurrentDirectoryMovesUp) {
+    Dir("A/B/C");
+    ASSERT_EQ(DosChDir("A\\B\\C", 0), 0);
+    fs::remove_all(root_ + "/A/B");
+    EXPECT_EQ(CurDir(), "A");
+    std::string host;
+    ASSERT_TRUE(platform::HostPathFromPlatform("X.INI", host));
+    EXPECT_EQ(host, fs::canonical(root_).string() + "/A/X.INI");
+    fs::remove_all(root_ + "/A");
+    File("A");  // a file where the directory was
+    EXPECT_EQ(CurDir(), "");
+}
+
 TEST_F(DosTest, PathAreaLimits) {
     // A path of 75 characters fits the 76-byte area of the current-directory
     // text; one of 76 does not, and the size needed is reported.

@@ -340,16 +340,21 @@ TEST_F(ListsTest, NamesInCodePage850) {
     EXPECT_EQ(Path(), "C:\\d\x82j\x85\\");
 }
 
-TEST_F(ListsTest, MissingDirectoryLeavesTheListsEmpty) {
-    Dir("GONE");
-    Dir("KEEP");
-    Open(k102, "GONE");
-    fs::remove(Root() + "/GONE");
+TEST_F(ListsTest, RemovedCurrentDirectoryGivesWayToItsParent) {
+    // Another program removes the directory the dialog shows: the refill
+    // shows the nearest one still there, with its lists, rather than empty
+    // lists without a way back up.
+    Dir("KEEP/GONE/DEEPER");
+    File("KEEP/k.ini");
+    Open(k102, "KEEP\\GONE\\DEEPER");
+    EXPECT_EQ(Path(), "C:\\KEEP\\GONE\\DEEPER\\");
+    fs::remove_all(Root() + "/KEEP/GONE");
     session.OnProgramThread([&] { WinPostMsg(dlg, WM_INITDLG, 0, 0); });
     session.WaitIdle();
-    EXPECT_EQ(Results(), (std::vector<SHORT>{0, 0, -1, -1}));
-    EXPECT_TRUE(Lines(k102.dirs).empty());
-    EXPECT_TRUE(Lines(k102.files).empty());
+    EXPECT_EQ(Results(), (std::vector<SHORT>{0, 0, 0, 0}));
+    EXPECT_EQ(Path(), "C:\\KEEP\\");
+    EXPECT_EQ(Lines(k102.dirs), (Lines_{"[..]"}));
+    EXPECT_EQ(Lines(k102.files), (Lines_{"k.ini"}));
 }
 
 }  // namespace

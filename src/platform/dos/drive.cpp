@@ -100,7 +100,14 @@ DriveState CurrentDriveState() {
     Drive& d = TheDrive();
     std::lock_guard lock(d.mutex);
     StartOnce(d);
-    return {d.roots.back(), d.current};
+    const std::string& root = d.roots.back();
+    while (!d.current.empty()) {
+        const std::string host = JoinHost(root, d.current);
+        struct stat st {};
+        if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ResolvesUnderRoot(host, root)) break;
+        d.current.pop_back();
+    }
+    return {root, d.current};
 }
 
 void SetCurrentComponents(const Components& parts) {

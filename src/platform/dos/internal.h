@@ -21,6 +21,10 @@ struct DriveState {
     std::string root;     // host directory, no trailing '/' unless it is "/"
     Components current;   // the current directory below the root
 };
+// Should the current directory have been removed (or replaced by something
+// that leads off the drive) since it was entered, it first moves up to the
+// nearest directory that is still there, as if it could not have been
+// removed while current.
 DriveState CurrentDriveState();
 
 // root + components as one host path.
