@@ -89,7 +89,37 @@ expect_pulldown "a click on File"
 tmux_click_text "Exit"
 expect_exit "a click on Exit"
 
-# 7. Standard output not a terminal: status 1 and the reason on standard error.
+# 7. A resized terminal: everything is laid out again to the new size.
+start "resize"
+tmux_find "┘" >/dev/null || tmux_fail "no bottom border on the screen"
+tm resize-window -t "$TMUX_SESSION" -x 80 -y 25
+fits() {
+    local at
+    at=$(tmux_find "┘") || return 1
+    set -- $at
+    [ "$1" -lt 80 ] && [ "$2" -lt 25 ] && tmux_shows "$title"
+}
+tmux_until "$TMUX_TIMEOUT" fits || tmux_fail "the main window was not laid out again at 80x25"
+tmux_send M-f
+expect_pulldown "Alt+F after the resize"
+tmux_send x
+expect_exit "Exit after the resize"
+
+# 8. A plain console: no UTF-8, no colours.  Lines in ASCII, the menu
+#    highlight in reverse video, no colour at all.
+TMUX_ENV="LANG=C LC_ALL=C NO_COLOR=1" start "ASCII without colours"
+tmux_expect "| File" "the frame is not drawn in ASCII"
+tmux_shows "│" && tmux_fail "line-drawing characters on a terminal that is not UTF-8"
+tmux_send M-f
+expect_pulldown "Alt+F without colours"
+styled=$(tm capture-pane -p -e -t "$TMUX_SESSION")
+[[ $styled == *$'\e[7m'* ]] || tmux_fail "no reverse video for the menu highlight"
+colour=$'\e'"\\[([0-9]*;)*(3[0-8]|4[0-8]|9[0-7]|10[0-7])[;m]"  # a foreground or background colour
+[[ $styled =~ $colour ]] && tmux_fail "colours although NO_COLOR is set"
+tmux_send x
+expect_exit "Exit without colours"
+
+# 9. Standard output not a terminal: status 1 and the reason on standard error.
 tmux_start bash -c "$(printf '%q' "$bin") > $(printf '%q' "$TMUX_DIR/out") 2> $(printf '%q' "$TMUX_DIR/err")"
 status=$(tmux_wait_exit) || tmux_fail "the program without a terminal did not end"
 [ "$status" = 1 ] || tmux_fail "without a terminal: exit status $status, not 1"
