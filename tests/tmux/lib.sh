@@ -25,8 +25,10 @@ tmux_init() {
         echo "tmux is not installed: skipped"
         exit 77
     fi
-    # UTF-8 here too: the screen is read as characters, not bytes.
+    # UTF-8 here too: the screen is read as characters, not bytes.  Our
+    # own server, also when the tests run inside a tmux session.
     export LANG=C.UTF-8 LC_ALL=C.UTF-8
+    unset TMUX TMUX_PANE
     TMUX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/talvero-tmux.XXXXXX")
     TMUX_WORK=$TMUX_DIR/work
     mkdir -p "$TMUX_WORK" "$TMUX_DIR/home"
