@@ -333,6 +333,56 @@ TEST_F(OpenIniTest, PathThatDoesNotFitIsRefusedAndNothingIsCut) {
     }
 }
 
+// The name is read into the free part of the work area: when too little is
+// left the dialog says so rather than open a cut name, and with no room at
+// all Enter does nothing.  Nothing is reserved either way.
+TEST_F(OpenIniTest, ANearlyFullWorkAreaNeverCutsTheName) {
+    struct Case {
+        ULONG room;
+        const char* name;
+        const char* expect;  // "open", "full" or "nothing"
+    };
+    const Case cases[] = {
+        {0, "ABC", "nothing"},
+        {1, "ABC", "nothing"},
+        {4, "ABC", "full"},    // "ABC" and its NUL fill it: maybe cut
+        {5, "ABC", "open"},
+        {6, "ABCDEFGH", "full"},
+        {100, "ABCDEFGH", "open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.room) + " bytes for " + c.name);
+        session.OnProgramThread([&] {
+            app.workFree = app.workBase + kWorkAreaSize - c.room;
+            app.workRemaining = c.room;
+        });
+        OpenDialog();
+        TypeName(c.name);
+        session.Key(VKey::Enter);
+        const std::string expect = c.expect;
+        if (expect == "open") {
+            EXPECT_EQ(session.ActiveDialogId(), 0);
+            EXPECT_EQ(std::string(State().iniPath), std::string("C:\\") + c.name + ".INI");
+        } else if (expect == "full") {
+            const std::string box = DismissBox();
+            EXPECT_TRUE(ShowsWordsInOrder(box, "The work area is full")) << box;
+            EXPECT_EQ(session.ActiveDialogId(), kDialog);
+            session.Key(VKey::Esc);
+        } else {
+            EXPECT_EQ(session.ActiveDialogId(), kDialog);
+            session.Key(VKey::Esc);
+        }
+        EXPECT_EQ(State().workRemaining, c.room);
+        if (expect != "open") {
+            EXPECT_FALSE(fs::exists(Host(std::string(c.name) + ".INI")));
+        }
+        session.OnProgramThread([] {
+            app.workFree = app.workBase;
+            app.workRemaining = kWorkAreaSize;
+        });
+    }
+}
+
 // Names match listed files without regard to case; a new file is NAME.INI.
 TEST_F(OpenIniTest, TypedNameOpensTheFileThatMatchesWithoutRegardToCase) {
     const std::string bytes = ValidProfile();

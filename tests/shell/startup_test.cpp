@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pm.h"
+#include "shell/appstate.h"
 #include "shell/shell.h"
 #include "support/session.h"
 
@@ -63,6 +65,45 @@ TEST(Startup, ANormalEndHasStatusZero) {
     session.Char('x');
     EXPECT_EQ(session.Wait(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The main window cannot be created: the user sees "Window creation failed!"
+// in a box, and no frame is returned.
+TEST(Startup, AWindowThatCannotBeCreatedIsReportedInABox) {
+    struct Case {
+        const char* what;
+        const char* clientClass;
+        USHORT menu;
+    };
+    const Case cases[] = {
+        {"an unknown client class", "NOSUCHCLASS", 1},
+        {"a menu the program does not have", "TALVERO", 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessSession session;
+        HWND frame = 1;
+        HWND client = 1;
+        session.Start([&] {
+            app = AppState{};
+            app.hab = WinInitialize(0);
+            app.hmq = WinCreateMsgQueue(app.hab, 0);
+            if (!RegisterMainClass()) {
+                return 2;
+            }
+            frame = CreateMainWindow(HWND_DESKTOP, 0x43F, c.clientClass, "OS2 INI File Management", c.menu, 0, 0,
+                                     0, 0, &client, 0, SWP_SHOW);
+            WinDestroyMsgQueue(app.hmq);
+            WinTerminate(app.hab);
+            return frame == 0 ? 1 : 0;
+        });
+        ASSERT_TRUE(session.Running());
+        EXPECT_EQ(session.ActiveDialogId(), 0xFFFE);
+        EXPECT_TRUE(session.Shows("Window creation failed!")) << session.Screen();
+        session.Key(VKey::Enter);
+        EXPECT_EQ(session.Wait(), 1);
+        EXPECT_EQ(frame, 0u);
+    }
 }
 
 // The real binary, in a directory of its own with its own profiles; stdout
