@@ -71,13 +71,18 @@ tmux_start() {
         echo "cd $(printf '%q' "$TMUX_WORK") || exit 99"
         echo "export USER_INI=$(printf '%q' "$TMUX_DIR/OS2.INI")"
         echo "export SYSTEM_INI=$(printf '%q' "$TMUX_DIR/OS2SYS.INI")"
-        echo "export HOME=$(printf '%q' "$TMUX_DIR/home") XDG_CONFIG_HOME=$(printf '%q' "$TMUX_DIR/home/.config")"
+        echo "export HOME=$(printf '%q' "$TMUX_DIR/home")"
+        echo "export XDG_CONFIG_HOME=$(printf '%q' "$TMUX_DIR/home/.config")"
         echo "export LANG=C.UTF-8 LC_ALL=C.UTF-8"
         for name in ${TMUX_ENV:-}; do echo "export $(printf '%q' "$name")"; done
         q=""
         for arg in "$@"; do q+=" $(printf '%q' "$arg")"; done
         echo "$q"
-        echo "echo \$? > $(printf '%q' "$TMUX_DIR/status.tmp") && mv $(printf '%q' "$TMUX_DIR/status.tmp") $(printf '%q' "$TMUX_DIR/status")"
+        # The status appears whole: written aside, then renamed.
+        local tmp status
+        tmp=$(printf '%q' "$TMUX_DIR/status.tmp")
+        status=$(printf '%q' "$TMUX_DIR/status")
+        echo "echo \$? > $tmp && mv $tmp $status"
     } >"$script"
     LANG=C.UTF-8 LC_ALL=C.UTF-8 tm new-session -d -s "$TMUX_SESSION" -x "$TMUX_WIDTH" -y "$TMUX_HEIGHT" \
         "bash $(printf '%q' "$script")"

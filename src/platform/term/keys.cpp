@@ -105,9 +105,9 @@ std::size_t DecodeX10Mouse(std::span<const KeyCode> codes, bool final, InputEven
     event = InputEvent{};
     if (codes.size() < 6) return final ? codes.size() : 0;
     int v[3];
-    for (int k = 0; k < 3; ++k) {
-        const KeyCode& c = codes[3 + static_cast<std::size_t>(k)];
-        if (c.kind != KeyCode::Kind::Char || c.value < 32 || c.value > 0x10FFFF) return 3 + static_cast<std::size_t>(k);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const KeyCode& c = codes[3 + k];
+        if (c.kind != KeyCode::Kind::Char || c.value < 32 || c.value > 0x10FFFF) return 3 + k;
         v[k] = static_cast<int>(c.value) - 32;
     }
     if (v[1] >= 1 && v[2] >= 1) SetMouse(event, v[0], v[1] - 1, v[2] - 1);

@@ -284,7 +284,8 @@ void TerminalBackend::SetUpColours() {
     const bool noColor = std::getenv("NO_COLOR") != nullptr;
     const bool hasColours = !noColor && has_colors();
     if (hasColours) start_color();
-    palette_ = term::ChoosePalette(noColor, hasColours, hasColours ? COLORS : 0, hasColours ? COLOR_PAIRS : 0);
+    const int colours = hasColours ? COLORS : 0;
+    palette_ = term::ChoosePalette(noColor, hasColours, colours, hasColours ? COLOR_PAIRS : 0);
     for (std::size_t i = 0; i < attrs_.size(); ++i) {
         const term::CellStyle style = term::StyleFor(static_cast<Attr>(i), palette_);
         attrs_[i] = CursesFlags(style.flags);
@@ -359,7 +360,9 @@ void TerminalBackend::InstallSignalHandlers() {
 void TerminalBackend::RemoveSignalHandlers() {
     if (!handlersInstalled_) return;
     handlersInstalled_ = false;
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) sigaction(kFatalSignals[i], &g_oldFatal[i], nullptr);
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+        sigaction(kFatalSignals[i], &g_oldFatal[i], nullptr);
+    }
     sigaction(SIGWINCH, &g_oldWinch, nullptr);
     if (tstpInstalled_) sigaction(SIGTSTP, &g_oldTstp, nullptr);
 }
@@ -383,7 +386,8 @@ void TerminalBackend::Close() {
 }
 
 void TerminalBackend::DrawCell(int x, int y, const Cell& cell) {
-    const auto role = static_cast<std::size_t>(cell.attr) < attrs_.size() ? static_cast<std::size_t>(cell.attr) : 0;
+    auto role = static_cast<std::size_t>(cell.attr);
+    if (role >= attrs_.size()) role = 0;
     const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
     cchar_t cc;
     setcchar(&cc, text, attrs_[role], pairs_[role], nullptr);
