@@ -107,9 +107,11 @@ void TakeFileChoice(HWND hwnd, USHORT notification) {
     }
 }
 
-void ShowPathTooLong(HWND hwnd) {
-    ShowMessage(hwnd, "Path too long: the directory, the name and \".INI\" together may hold at most 61 "
-                      "characters. Choose a shorter directory or name.");
+void ShowPathTooLong(HWND hwnd, std::size_t length) {
+    const std::string text = "Path too long: the directory, the name and \".INI\" make " + std::to_string(length) +
+                             " characters, but a profile path holds at most " + std::to_string(kPathMax) +
+                             ". Choose a shorter directory or name.";
+    ShowMessage(hwnd, text.c_str());
 }
 
 // Enter: open the named profile in place of the one opened before.  The
@@ -136,14 +138,15 @@ void OpenNamedProfile(HWND hwnd) {
     char dirText[kItemLimit] = {};
     WinQueryDlgItemText(hwnd, IDC_CURDIR, sizeof dirText, dirText);
     const std::string dir(dirText);
-    if (dir.size() > kDirTextMax || dir.size() + length + (sizeof kSuffix - 1) > kPathMax) {
-        ShowPathTooLong(hwnd);
+    const std::size_t pathLength = dir.size() + length + (sizeof kSuffix - 1);
+    if (dir.size() > kDirTextMax || pathLength > kPathMax) {
+        ShowPathTooLong(hwnd, pathLength);
         return;
     }
     const std::string fileName = MatchingFileName(dir, std::string(name, length) + kSuffix);
     const std::string path = dir + fileName;
     if (path.size() > kPathMax) {
-        ShowPathTooLong(hwnd);
+        ShowPathTooLong(hwnd, path.size());
         return;
     }
 

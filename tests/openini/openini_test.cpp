@@ -320,7 +320,9 @@ TEST_F(OpenIniTest, PathThatDoesNotFitIsRefusedAndNothingIsCut) {
             EXPECT_TRUE(fs::is_regular_file(file));
         } else {
             const std::string box = DismissBox();
-            EXPECT_NE(box.find("Path too long"), std::string::npos) << box;
+            const std::size_t length = c.dirTextLength + std::strlen(c.name) + 4;
+            EXPECT_TRUE(ShowsWordsInOrder(box, "Path too long: the directory, the name and \".INI\" make " +
+                                                   std::to_string(length) + " characters")) << box;
             EXPECT_EQ(session.ActiveDialogId(), kDialog);
             EXPECT_FALSE(fs::exists(file));
             // The refused path closed nothing and changed nothing.
