@@ -2,6 +2,7 @@
 // current directory, the directory search and the segments.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,11 +142,28 @@ TEST_F(DosTest, LinksCannotLeaveTheDrive) {
 }
 
 TEST_F(DosTest, UnreadableDirectoryIsNotEntered) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads everything";
     Dir("locked");
+    Dir("open");
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(root_ + "/open", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(root_ + "/locked", fs::perms::none);
-    EXPECT_NE(DosChDir("locked", 0), 0);
-    EXPECT_EQ(CurDir(), "");
+    const auto check = [] {
+        const bool refused = DosChDir("locked", 0) != 0 && CurDir() == "";
+        const bool entered = DosChDir("open", 0) == 0 && CurDir() == "open";
+        return refused && entered;
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(check());
+    } else {
+        // Root reads everything: look as an ordinary user, in a child process.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(2);
+                std::_Exit(check() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
     fs::permissions(root_ + "/locked", fs::perms::owner_all);
 }
 
@@ -291,6 +309,33 @@ TEST_F(DosTest, AttributesAndMasks) {
         {FILE_DIRECTORY | FILE_HIDDEN, {".hdir", ".hidden.ini", "dir", "locked.ini", "plain.ini"}},
     };
     for (const Mask& m : masks) EXPECT_EQ(Names(List("*.*", m.mask)), m.names) << m.mask;
+}
+
+TEST_F(DosTest, ReadOnlyAsAnotherUser) {
+    // Run as root, the tests see every file writable; here a child process
+    // takes the identity of an ordinary user and looks again.
+    if (geteuid() != 0) GTEST_SKIP() << "covered by AttributesAndMasks";
+    File("a.ini");
+    File("mine.ini");
+    File("shared.ini");
+    File("group.ini");
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(root_ + "/shared.ini", fs::perms::all);
+    fs::permissions(root_ + "/group.ini", fs::perms::owner_all | fs::perms::group_write);
+    ASSERT_EQ(chown((root_ + "/mine.ini").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown((root_ + "/group.ini").c_str(), 0, 65534), 0);
+    fs::permissions(root_ + "/mine.ini", fs::perms::owner_write | fs::perms::owner_read);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(2);
+            const auto all = List("*.ini", 0);
+            const bool ok = all.size() == 4 && all.at("a.ini") == FILE_READONLY &&
+                            all.at("shared.ini") == FILE_NORMAL && all.at("mine.ini") == FILE_NORMAL &&
+                            all.at("group.ini") == FILE_NORMAL;
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DosTest, DotEntriesBelowTheRootOnly) {
