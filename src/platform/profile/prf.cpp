@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -47,8 +48,8 @@ struct Layer {
 };
 
 Layer& TheLayer() {
-    static Layer layer;
-    return layer;
+    static Layer* layer = new Layer;  // lives to the very end: a worker may still call in at exit
+    return *layer;
 }
 
 std::string& ErrorSlot() {
@@ -309,8 +310,8 @@ HINI PrfOpenProfile(HAB, const char* path) {
         layer.profiles.push_back(std::move(fresh));
         p = layer.profiles.back().get();
     }
-    const HINI handle = layer.nextHandle++;
-    if (layer.nextHandle <= 0) layer.nextHandle = 1;
+    const HINI handle = layer.nextHandle;
+    layer.nextHandle = handle == std::numeric_limits<HINI>::max() ? 1 : handle + 1;
     layer.handles[handle] = p;
     ++p->handles;
     return handle;
