@@ -29,8 +29,12 @@ constexpr USHORT SEG_NONSHARED = 0;
 // Threads.  The host's threads bring their own stacks: stackTop is recorded only.
 using PFNTHREAD = void (*)();
 USHORT DosCreateThread(PFNTHREAD entry, TID* tid, BYTE* stackTop);
-USHORT DosWaitThread(TID tid);  // returns when the thread has ended
+USHORT DosWaitThread(TID tid);  // returns when the thread has ended; unknown ids fail
 USHORT DosSleep(ULONG milliseconds);
+// EXIT_THREAD on a thread that DosCreateThread started ends that thread alone:
+// its stack unwinds (destructors run) by an exception that code on it must not
+// catch (no catch (...) that keeps going).  On any other thread, and with
+// EXIT_PROCESS, the process ends with the result as its exit status.
 [[noreturn]] void DosExit(USHORT action, USHORT result);
 constexpr USHORT EXIT_THREAD = 0;
 constexpr USHORT EXIT_PROCESS = 1;
