@@ -24,7 +24,7 @@ constexpr USHORT IDC_CURDIR = 3060;
 
 constexpr SHORT kNameLimit = 8;
 constexpr USHORT kItemLimit = 80;
-constexpr std::size_t kDirTextMax = 60;               // characters of 3060 that a path may take
+constexpr std::size_t kDirTextMax = 60;  // characters of 3060 that a path may take
 constexpr std::size_t kPathMax = sizeof(app.iniPath) - 1;  // 61
 const char kSuffix[] = ".INI";
 

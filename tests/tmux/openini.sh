@@ -1,6 +1,7 @@
 #!/bin/bash
 # Dialog 102 in a real terminal: the File menu, "Open .INI file...", a typed
-# name and Enter create the profile in the current directory; Exit ends the
+# name and Enter create the profile in the current directory; a file that is
+# not a profile is refused in a box that Enter dismisses; Exit ends the
 # program with status 0.
 source "$(dirname "$0")/lib.sh"
 tmux_init
@@ -28,8 +29,28 @@ signature=$(od -An -tx4 -N4 "$file" | tr -d ' ')
 size=$(od -An -tu4 -j8 -N4 "$file" | tr -d ' ')
 [ "$size" = "$(stat -c %s "$file")" ] || tmux_fail "MYGROUPS.INI's size field $size is wrong"
 
+# A file that is not a profile: a box says why, Enter dismisses it and the
+# dialog is still there; Esc cancels it.  The file is left as it was.
+printf '[Desktop]\nShell=PMSHELL.EXE\n' >"$TMUX_WORK/BROKEN.INI"
+before=$(md5sum <"$TMUX_WORK/BROKEN.INI")
 tmux_send M-f
-tmux_wait_for "Exit" || tmux_fail "the File pulldown did not open again"
+tmux_wait_for "Open .INI file..." || tmux_fail "the File pulldown did not open again"
+tmux_send o
+tmux_wait_for '"Restore from"' || tmux_fail "dialog 102 did not open again"
+tmux_send Tab Tab
+tmux_type BROKEN
+tmux_send Enter
+tmux_wait_for "[ OK ]" || tmux_fail "no message box for BROKEN.INI"
+tmux_expect "BROKEN.INI" "the message box does not name the file"
+tmux_send Enter
+tmux_wait_gone "[ OK ]" || tmux_fail "Enter did not dismiss the message box"
+tmux_expect '"Restore from"' "dialog 102 did not stay open after the refusal"
+tmux_send Escape
+tmux_wait_gone '"Restore from"' || tmux_fail "Esc did not cancel dialog 102"
+[ "$(md5sum <"$TMUX_WORK/BROKEN.INI")" = "$before" ] || tmux_fail "BROKEN.INI was changed"
+
+tmux_send M-f
+tmux_wait_for "Exit" || tmux_fail "the File pulldown did not open for Exit"
 tmux_send x
 tmux_wait_exit 0 || tmux_fail "the exit status is not 0"
 echo "ok"
