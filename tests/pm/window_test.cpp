@@ -274,6 +274,13 @@ TEST_F(WindowTest, MinimiseMaximiseRestore) {
     ASSERT_TRUE(session.ClickText("↕"));  // Restore
     ASSERT_TRUE(session.Find("Test Frame", x, y));
     EXPECT_EQ(y, 2);
+    // A double click on the title maximises, another restores.
+    session.DoubleClick(x, y);
+    ASSERT_TRUE(session.Find("Test Frame", x, y));
+    EXPECT_EQ(y, 0);
+    session.DoubleClick(x, y);
+    ASSERT_TRUE(session.Find("Test Frame", x, y));
+    EXPECT_EQ(y, 2);
     EXPECT_GE(g.sizes, 3);
 }
 

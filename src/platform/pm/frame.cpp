@@ -495,7 +495,8 @@ bool FrameMouse(HWND frame, const InputEvent& e) {
             OpenSystemMenu(frame);
         } else if (e.x == p.minX) {
             WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPFROM2SHORT(CMDSRC_MENU, TRUE));
-        } else if (e.x == p.maxX) {
+        } else if (e.x == p.maxX || (e.mouse == MouseKind::DoubleClick && (f->flags & FCF_MAXBUTTON))) {
+            // The maximise symbol, or a double click on the title: maximise or restore.
             USHORT cmd = f->state == FrameState::Normal ? SC_MAXIMIZE : SC_RESTORE;
             WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_MENU, TRUE));
         }
