@@ -1,3 +1,10 @@
+#include <csignal>
+
 #include "shell/shell.h"
 
-int main() { return TalveroMain(); }
+int main() {
+    // A save that meets a file-size limit must fail and be reported, not end
+    // the process: with SIGXFSZ ignored the write returns EFBIG instead.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return TalveroMain();
+}
