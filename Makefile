@@ -44,7 +44,7 @@ tsan: setup
 	@cmake --build $(TSAN_BUILD) --target talvero $$(cd tests && for d in backup threads; do \
 	  ls $$d/*.cpp >/dev/null 2>&1 && echo test_$$d; done)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  ctest --output-on-failure -j $(JOBS) -L tsan
+	  ctest --output-on-failure -j $(JOBS) -L '^(backup|threads)$$'
 
 fuzz-build: setup
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTALVERO_TESTS=OFF \
