@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/term/probe.h"
 
 using platform::Attr;
 using platform::Backend;
@@ -225,6 +226,15 @@ void ReportEvents(const Child& child, Backend& backend, int n) {
 
 const std::vector<std::pair<const char*, const char*>> kXterm = {
     {"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}, {"NO_COLOR", nullptr}, {"ESCDELAY", nullptr}};
+
+TEST(TerminalProbe, TypesAreLookedUpWithoutTakingTheTerminal) {
+    std::string error;
+    EXPECT_TRUE(platform::term::ProbeTerminal("xterm-256color", STDOUT_FILENO, error)) << error;
+    EXPECT_FALSE(platform::term::ProbeTerminal("xyz-no-such-terminal", STDOUT_FILENO, error));
+    EXPECT_EQ(error, "unknown terminal type 'xyz-no-such-terminal'");
+    EXPECT_FALSE(platform::term::ProbeTerminal("dumb", STDOUT_FILENO, error));
+    EXPECT_EQ(error, "terminal type 'dumb' cannot place the cursor");
+}
 
 TEST(TerminalPty, StartUpFailuresGiveOneLineReasons) {
     struct Case {

@@ -30,6 +30,7 @@
 #include "platform/screen.h"
 #include "platform/term/keys.h"
 #include "platform/term/look.h"
+#include "platform/term/probe.h"
 
 #include <curses.h>  // last: its macros would spoil the headers above
 
@@ -214,25 +215,22 @@ bool TerminalBackend::Open(std::string& error) {
     // Wide characters in and out need the locale's character type.
     std::setlocale(LC_CTYPE, "");
 
+    // The type is looked up first: a failed newterm would keep memory.
+    if (!term::ProbeTerminal(termName, STDOUT_FILENO, error)) return false;
     if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         error = std::string("cannot create a pipe: ") + std::strerror(errno);
         return false;
     }
-    // newterm reports an unknown type with NULL instead of ending the process.
+    // newterm reports a failure with NULL instead of ending the process.
     screen_ = newterm(termName.c_str(), stdout, stdin);
     if (screen_ == nullptr) {
-        error = "unknown terminal type '" + termName + "'";
+        error = "terminal type '" + termName + "' cannot be used";
         Close();
         return false;
     }
     set_term(screen_);
     open_ = true;
     g_screenActive = true;
-    if (!ValidString(tigetstr("cup"))) {
-        error = "terminal type '" + termName + "' cannot place the cursor";
-        Close();
-        return false;
-    }
 
     cbreak();
     noecho();
