@@ -117,7 +117,14 @@ public:
     }
 
     // Types what a terminal sends for keys.
-    void Send(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+    void Send(const std::string& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) return;
+            done += static_cast<std::size_t>(n);
+        }
+    }
 
     // The next report line; "" after 10 seconds without one.
     std::string Next() {
@@ -264,7 +271,7 @@ TEST(TerminalPty, KeysEscAloneAltAndTheMouse) {
         Grid grid(backend->Width(), backend->Height());
         backend->Present(grid, -1, -1);  // mouse reporting is on from here
         child.Say("shown");
-        ReportEvents(child, *backend, 1000);
+        ReportEvents(child, *backend, 100000);
     });
     ASSERT_EQ(pty.Next(), "open 80x24");
     ASSERT_EQ(pty.Next(), "shown");
@@ -302,6 +309,21 @@ TEST(TerminalPty, KeysEscAloneAltAndTheMouse) {
         pty.Send(bytes);
         EXPECT_EQ(pty.Next(), expected);
     }
+
+    // A paste: every character, in order, with the Esc-prefixed key inside it.
+    std::string paste(2000, 'x');
+    paste.replace(1000, 3, "\033OP");
+    pty.Send(paste);
+    int chars = 0;
+    for (int i = 0; i < 1998; ++i) {
+        const std::string line = pty.Next();
+        if (i == 1000) {
+            EXPECT_EQ(line, KeyLine(VKey::F1));
+        } else if (line == "char 120") {
+            ++chars;
+        }
+    }
+    EXPECT_EQ(chars, 1997);
 }
 
 TEST(TerminalPty, WakeTimeoutResizeTitleAndRestore) {

@@ -42,6 +42,7 @@ using term::KeyCode;
 constexpr int kDefaultEscDelayMs = 25;
 constexpr int kDoubleClickMs = 400;
 constexpr std::size_t kMaxCodesPerRead = 512;
+constexpr std::size_t kDecodeWindow = 64;  // longer than any sequence the decoder waits for
 
 std::int64_t NowMs() {
     using namespace std::chrono;
@@ -474,7 +475,10 @@ bool TerminalBackend::WaitInput(InputEvent& event, int timeoutMs) {
     const std::int64_t deadline = timeoutMs >= 0 ? NowMs() + timeoutMs : -1;
     for (;;) {
         if (!pending_.empty()) {
-            std::vector<KeyCode> codes(pending_.begin(), pending_.end());
+            // An event takes a few codes at the most: a window of them will
+            // do, and a long paste is not copied once for every key in it.
+            const auto window = static_cast<std::ptrdiff_t>(std::min(pending_.size(), kDecodeWindow));
+            std::vector<KeyCode> codes(pending_.begin(), pending_.begin() + window);
             InputEvent decoded;
             std::size_t used = decoder_.Decode(codes, false, decoded);
             if (used == 0) {
