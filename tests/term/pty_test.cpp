@@ -231,6 +231,15 @@ void ReportEvents(const Child& child, Backend& backend, int n) {
     }
 }
 
+// Opens the backend (with a title) and waits for input until the end.
+void OpenAndWait(const Child& child, const char* title = nullptr) {
+    auto backend = OpenOrSay(child);
+    if (!backend) return;
+    if (title != nullptr) backend->SetTitle(title);
+    InputEvent ev;
+    while (true) backend->WaitInput(ev, -1);
+}
+
 const std::vector<std::pair<const char*, const char*>> kXterm = {
     {"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}, {"NO_COLOR", nullptr}, {"ESCDELAY", nullptr}};
 
@@ -382,35 +391,21 @@ TEST(TerminalPty, AHangUpEndsTheProgramEvenWhenItIgnoresHangUps) {
     // waited on for ever.
     PtySession ignoring(kXterm, [](const Child& child) {
         std::signal(SIGHUP, SIG_IGN);
-        auto backend = OpenOrSay(child);
-        if (!backend) return;
-        InputEvent ev;
-        while (true) backend->WaitInput(ev, -1);
+        OpenAndWait(child);
     });
     ASSERT_EQ(ignoring.Next(), "open 80x24");
     ignoring.HangUp();
     EXPECT_EQ(ignoring.Wait(), 1);
 
     // Otherwise the hang-up ends it as the signal does.
-    PtySession plain(kXterm, [](const Child& child) {
-        auto backend = OpenOrSay(child);
-        if (!backend) return;
-        InputEvent ev;
-        while (true) backend->WaitInput(ev, -1);
-    });
+    PtySession plain(kXterm, [](const Child& child) { OpenAndWait(child); });
     ASSERT_EQ(plain.Next(), "open 80x24");
     plain.HangUp();
     EXPECT_EQ(plain.Wait(), 1000 + SIGHUP);
 }
 
 TEST(TerminalPty, CtrlCGivesTheTerminalBackAndEnds) {
-    PtySession pty(kXterm, [](const Child& child) {
-        auto backend = OpenOrSay(child);
-        if (!backend) return;
-        backend->SetTitle("Talvero");
-        InputEvent ev;
-        while (true) backend->WaitInput(ev, -1);
-    });
+    PtySession pty(kXterm, [](const Child& child) { OpenAndWait(child, "Talvero"); });
     ASSERT_EQ(pty.Next(), "open 80x24");
     const termios raw = pty.Settings();
     EXPECT_FALSE(raw.c_lflag & ICANON);

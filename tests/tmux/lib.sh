@@ -48,6 +48,16 @@ EOF
     trap tmux_cleanup EXIT
 }
 
+# tmux_program PATH: the program's absolute path (the command starts in
+# another directory); ends the test when there is none.
+tmux_program() {
+    if [ -z "${1:-}" ] || [ ! -x "$1" ]; then
+        echo "usage: $0 PATH-TO-PROGRAM (no program at '${1:-}')" >&2
+        exit 2
+    fi
+    echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+}
+
 tmux_cleanup() {
     if [ -n "${TMUX_SOCKET:-}" ]; then
         tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true

@@ -8,9 +8,8 @@
 #   bash tests/tmux/menu.sh build/talvero
 set -u
 source "$(dirname "$0")/lib.sh"
-bin=${1:?usage: menu.sh PATH-TO-TALVERO}
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 tmux_init
+bin=$(tmux_program "${1:-}") || exit 2
 
 title="OS2 INI File Management"
 commands=("Open .INI file..." "Extract from system..." "Reload to System..." "Backup system INIs..." "Exit")
