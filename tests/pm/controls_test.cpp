@@ -354,6 +354,37 @@ TEST(Controls, SingleSelectionListFollowsTheKeys) {
     EXPECT_EQ(run.session.AttrAt(x, y), platform::Attr::ListSelected);
 }
 
+// The focus shows on a list also while it has no selected line, or no line at
+// all: its box (or its two rails) take the focus colour, and give it up with
+// the focus.
+TEST(Controls, AFocusedListShowsItsFocusWithoutASelection) {
+    struct Case {
+        USHORT templateId;
+        USHORT list;
+        bool withLines;
+    };
+    for (const Case c : {Case{102, kFiles, false}, Case{102, kFiles, true}, Case{100, kGroups, false},
+                         Case{100, kGroups, true}, Case{101, kPrograms, false}}) {
+        SCOPED_TRACE(testing::Message() << "dialog " << c.templateId << ", list " << c.list
+                                        << (c.withLines ? " with lines" : " empty"));
+        DialogRun run(c.templateId);
+        if (c.withLines) {
+            for (const char* text : {"A.INI", "B.INI"}) run.Insert(c.list, text);
+        }
+        const platform::pm::CellRect r = run.Rect(c.list);
+        const int midY = r.y + r.h / 2;  // a row of the rails, whether boxed or not
+        EXPECT_EQ(run.session.AttrAt(r.x, midY), platform::Attr::Border);
+        run.Focus(c.list);
+        ASSERT_EQ(run.session.FocusId(), c.list);
+        EXPECT_TRUE(run.Selection(c.list).empty());
+        EXPECT_EQ(run.session.AttrAt(r.x, midY), platform::Attr::ButtonFocus);
+        EXPECT_EQ(run.session.AttrAt(r.x + r.w - 1, midY), platform::Attr::ButtonFocus);
+        run.session.Key(VKey::Tab);
+        EXPECT_NE(run.session.FocusId(), c.list);
+        EXPECT_EQ(run.session.AttrAt(r.x, midY), platform::Attr::Border);
+    }
+}
+
 TEST(Controls, EntryFieldLimitAndEditingKeys) {
     DialogRun run(102);
     run.Send(kName, EM_SETTEXTLIMIT, MPFROMSHORT(8));

@@ -327,23 +327,26 @@ void Paint(Window& w) {
     const bool enabled = !(w.style & WS_DISABLED);
     const bool focused = HasFocus(w.hwnd);
     const Attr base = enabled ? Attr::List : Attr::Disabled;
+    // The focused list wears its box or rails in the focus colour, so that the
+    // focus shows also while no line is selected or the list is empty.
+    const Attr frame = enabled && focused ? Attr::ButtonFocus : Attr::Border;
     p.Fill(0, 0, w.rect.w, w.rect.h, base);
     const int right = w.rect.w - 1;
     const int bottom = w.rect.h - 1;
     if (l.box) {
         for (int x = 1; x < right; ++x) {
-            p.Put(x, 0, kHLine, Attr::Border);
-            p.Put(x, bottom, kHLine, Attr::Border);
+            p.Put(x, 0, kHLine, frame);
+            p.Put(x, bottom, kHLine, frame);
         }
-        p.Put(0, 0, kTopLeft, Attr::Border);
-        p.Put(right, 0, kTopRight, Attr::Border);
-        p.Put(0, bottom, kBottomLeft, Attr::Border);
-        p.Put(right, bottom, kBottomRight, Attr::Border);
+        p.Put(0, 0, kTopLeft, frame);
+        p.Put(right, 0, kTopRight, frame);
+        p.Put(0, bottom, kBottomLeft, frame);
+        p.Put(right, bottom, kBottomRight, frame);
     }
     if (l.box || l.rails) {
         for (int y = l.y; y < l.y + l.rows; ++y) {
-            p.Put(0, y, kVLine, Attr::Border);
-            p.Put(right, y, kVLine, Attr::Border);
+            p.Put(0, y, kVLine, frame);
+            p.Put(right, y, kVLine, frame);
         }
     }
     d.top = std::clamp(d.top, 0, MaxTop(w, d));
