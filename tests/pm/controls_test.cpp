@@ -385,6 +385,24 @@ TEST(Controls, AFocusedListShowsItsFocusWithoutASelection) {
     }
 }
 
+// In the drive and directory lists a letter finds the name behind the space
+// or the bracket, as the user reads it.
+TEST(Controls, LettersFindDirectoriesAndDrivesByName) {
+    DialogRun run(102);
+    for (const char* text : {"[..]", "[apps]", "[many]", "[More]"}) run.Insert(kDirs, text);
+    run.Insert(3020, " C:");
+    run.Focus(kDirs);
+    run.session.Char('m');
+    EXPECT_EQ(run.Selection(kDirs), std::vector<int>{2});
+    run.session.Char('m');
+    EXPECT_EQ(run.Selection(kDirs), std::vector<int>{3});
+    run.session.Char('.');
+    EXPECT_EQ(run.Selection(kDirs), std::vector<int>{0});
+    run.Focus(3020);
+    run.session.Char('c');
+    EXPECT_EQ(run.Selection(3020), std::vector<int>{0});
+}
+
 TEST(Controls, EntryFieldLimitAndEditingKeys) {
     DialogRun run(102);
     run.Send(kName, EM_SETTEXTLIMIT, MPFROMSHORT(8));

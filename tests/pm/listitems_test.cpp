@@ -99,7 +99,12 @@ TEST(ListItems, MixedOperationsMatchAVector) {
             int expect = ListItems::kNone;
             for (int step = 1; step <= n; ++step) {
                 const std::string& t = model[(from + step) % n].text;
-                if (!t.empty() && ListItems::Fold(static_cast<std::uint8_t>(t[0])) == ListItems::Fold(ch)) {
+                const std::size_t inner = t.find_first_not_of(" [");  // " C:", "[many]"
+                const auto starts = [&](std::size_t at) {
+                    return at < t.size() &&
+                           ListItems::Fold(static_cast<std::uint8_t>(t[at])) == ListItems::Fold(ch);
+                };
+                if (starts(0) || (inner != std::string::npos && starts(inner))) {
                     expect = (from + step) % n;
                     break;
                 }
@@ -109,6 +114,23 @@ TEST(ListItems, MixedOperationsMatchAVector) {
         if (round % 2500 == 0) ExpectSame(items, model);
     }
     ExpectSame(items, model);
+}
+
+// A typed letter finds drive and directory lines by their name: " C:" by c,
+// "[many]" by m; the bracket and the dot still find what starts with them.
+TEST(ListItems, LettersFindDriveAndDirectoryLinesByTheirName) {
+    ListItems items;
+    for (const char* text : {" C:", "[..]", "[Apps]", "[many]", "Main.INI", "[]"}) items.Append(text);
+    struct Case {
+        int from;
+        std::uint8_t ch;
+        int expect;
+    };
+    for (const Case c : {Case{ListItems::kNone, 'c', 0}, Case{ListItems::kNone, 'm', 3}, Case{3, 'M', 4},
+                         Case{4, 'm', 3}, Case{ListItems::kNone, 'a', 2}, Case{ListItems::kNone, '.', 1},
+                         Case{1, '[', 2}, Case{ListItems::kNone, ' ', 0}, Case{ListItems::kNone, ']', 5},
+                         Case{ListItems::kNone, 'x', ListItems::kNone}})
+        EXPECT_EQ(items.NextStartingWith(c.from, c.ch), c.expect) << "from " << c.from << " by " << c.ch;
 }
 
 TEST(ListItems, SortedInsertionKeepsThePlatformOrder) {

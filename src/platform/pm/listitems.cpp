@@ -53,8 +53,23 @@ int ListItems::Compare(std::string_view a, std::string_view b) {
     return tie;
 }
 
+namespace {
+
+// The character of a line that a typed one finds besides its first: the first
+// after leading spaces and brackets, so that "m" finds the directory line
+// "[many]" and "c" the drive line " C:".  0 when there is none.
+std::uint8_t InnerFirst(std::string_view text) {
+    const std::size_t at = text.find_first_not_of(" [");
+    return at == std::string_view::npos ? 0 : static_cast<std::uint8_t>(text[at]);
+}
+
+}  // namespace
+
 void ListItems::Chunk::AddFirst(const ListItems& owner, const Entry& e) const {
-    if (e.length > 0) firsts.set(Fold(static_cast<std::uint8_t>(owner.pool_[e.offset])));
+    if (e.length == 0) return;
+    const std::string_view text = owner.TextOf(e);
+    firsts.set(Fold(static_cast<std::uint8_t>(text[0])));
+    if (const std::uint8_t inner = InnerFirst(text)) firsts.set(Fold(inner));
 }
 
 void ListItems::RefreshFirsts(const Chunk& c) const {
@@ -340,7 +355,11 @@ int ListItems::NextStartingWith(int from, std::uint8_t ch) const {
     if (count_ == 0) return kNone;
     const std::uint8_t want = Fold(ch);
     const auto matches = [&](const Entry& e) {
-        return e.length > 0 && Fold(static_cast<std::uint8_t>(pool_[e.offset])) == want;
+        if (e.length == 0) return false;
+        const std::string_view text = TextOf(e);
+        if (Fold(static_cast<std::uint8_t>(text[0])) == want) return true;
+        const std::uint8_t inner = InnerFirst(text);
+        return inner != 0 && Fold(inner) == want;
     };
     // Lines from..count-1 after from, then 0..from: walk the chunks once round,
     // starting in the chunk after from's line, skipping chunks without the letter.

@@ -59,6 +59,8 @@ public:
     // The first line after from whose text starts with ch, regardless of case,
     // searching to the end and then from the start up to from itself (from may
     // be kNone: the whole list from the start); kNone when no line starts with it.
+    // A line also starts with its first character after leading spaces and
+    // brackets (the drive line " C:", the directory line "[many]").
     int NextStartingWith(int from, std::uint8_t ch) const;
 
     // The platform's order of texts: negative, zero or positive.
