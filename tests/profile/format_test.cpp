@@ -156,6 +156,59 @@ TEST(ProfileFormat, ReadsScatteredRecordsAsOtherWritersLeaveThem) {
     EXPECT_EQ(p.Value(1, 0), "value");
 }
 
+TEST(ProfileFormat, NamesOfEveryLengthAreFoundAndANulInsideAnyIsRefused) {
+    // Lengths around every word boundary the reader's name scan meets.
+    Profile p;
+    std::vector<std::string> names;
+    for (std::size_t length = 1; length <= 40; ++length) {
+        std::string name;
+        for (std::size_t i = 0; i < length; ++i) name.push_back(static_cast<char>('a' + (i * 7 + length) % 26));
+        names.push_back(name);
+        p.Write("Lengths", name, std::to_string(length));
+        p.Write(name, "k", "v");
+    }
+    Profile back;
+    std::string fault;
+    ASSERT_TRUE(ParseBytes(Serialised(p), back, fault)) << fault;
+    EXPECT_TRUE(back == p);
+    const auto lengths = static_cast<std::size_t>(back.FindApp("Lengths"));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(back.FindKey(lengths, names[i]), static_cast<std::int64_t>(i)) << names[i];
+        EXPECT_EQ(back.FindApp(names[i]), static_cast<std::int64_t>(i + 1)) << names[i];
+        std::string other = names[i];
+        other.back() = '0';  // differs in its last byte only
+        EXPECT_EQ(back.FindKey(lengths, other), -1) << other;
+    }
+
+    // "A" then one key: the application name stands at 40, the key name at
+    // 42 + 20 + 24 = 66 + the name's length.
+    for (std::size_t length = 2; length <= 40; ++length) {
+        Profile one;
+        one.Write(std::string(length, 'A'), std::string(length, 'K'), "v");
+        const std::string bytes = Serialised(one);
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string broken = bytes;
+            broken[40 + at] = '\0';
+            Profile q;
+            EXPECT_FALSE(ParseBytes(broken, q, fault));
+            EXPECT_EQ(fault, "an application name holds a NUL before its end") << length << " " << at;
+            broken = bytes;
+            broken[20 + 20 + length + 1 + 24 + at] = '\0';
+            EXPECT_FALSE(ParseBytes(broken, q, fault));
+            EXPECT_EQ(fault, "a key name holds a NUL before its end") << length << " " << at;
+        }
+    }
+}
+
+TEST(ProfileFormat, SerialisingIntoRawMemoryWritesEveryByte) {
+    const Profile p = AwkwardProfile();
+    std::vector<char> cleared;
+    ASSERT_TRUE(p.Serialise(cleared));
+    std::vector<char> dirty(cleared.size(), '\xAA');
+    p.SerialiseInto(dirty.data());
+    EXPECT_TRUE(dirty == cleared);
+}
+
 // A valid file to break: "A" with keys "K" = "vvvv" and "L" = "w", then "B"
 // with key "M" = "z".  Offsets: app A 20 (name 40), key K 42 (name 66, value
 // 68), key L 72 (name 96, value 98), app B 99 (name 119), key M 121 (name 145,

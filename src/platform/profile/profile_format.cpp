@@ -1,8 +1,10 @@
 #include "platform/profile/profile_format.h"
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <new>
 
 namespace platform::profile {
 
@@ -41,10 +43,72 @@ bool LooksLikeText(const char* data, std::size_t size) {
     return true;
 }
 
-std::uint32_t HashName(std::string_view name) {
-    const std::size_t h = std::hash<std::string_view>{}(name);
-    const auto wide = static_cast<std::uint64_t>(h);
-    return static_cast<std::uint32_t>(wide ^ (wide >> 32));
+std::uint64_t Load64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+std::uint64_t Load32(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Names are short (most under 16 bytes): the hash takes a name as two words
+// (where it is no longer than 16 bytes, the second overlapping the first
+// where its length is not a multiple of 8), mixed by one 64 x 64 -> 128-bit
+// multiplication; longer names fold 16 bytes a round.  The length in the mix
+// keeps names apart whose words overlap alike.  The same words tell whether
+// the name holds a NUL byte: each byte of the name lies in one of them.
+struct NameScan {
+    std::uint32_t hash;
+    bool nul;
+};
+
+constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::uint64_t kSeed1 = 0xA0761D6478BD642Fu;
+constexpr std::uint64_t kSeed2 = 0xE7037ED1A0B428DBu;
+
+[[gnu::always_inline]] inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+[[gnu::always_inline]] inline std::uint64_t ZeroBytes(std::uint64_t w) { return (w - kLowBits) & ~w & kHighBits; }
+
+[[gnu::always_inline]] inline NameScan ScanName(const char* p, std::size_t n) {
+    std::uint64_t seed = kSeed1 ^ n;
+    std::uint64_t a = 0, b = 0;
+    std::uint64_t zero = 0;  // non-zero once a word holds a zero byte
+    if (n > 16) {
+        std::size_t i = 0;
+        for (; i + 16 < n; i += 16) {
+            const std::uint64_t w1 = Load64(p + i), w2 = Load64(p + i + 8);
+            zero |= ZeroBytes(w1) | ZeroBytes(w2);
+            seed = Mix(w1 ^ kSeed2, w2 ^ seed);
+        }
+        a = Load64(p + n - 16);
+        b = Load64(p + n - 8);
+        zero |= ZeroBytes(a) | ZeroBytes(b);
+    } else if (n > 8) {
+        a = Load64(p);
+        b = Load64(p + n - 8);
+        zero = ZeroBytes(a) | ZeroBytes(b);
+    } else if (n >= 4) {
+        a = Load32(p);
+        b = Load32(p + n - 4);
+        zero = ZeroBytes(a | b << 32);
+    } else if (n > 0) {
+        a = static_cast<unsigned char>(p[0]) |
+            static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+            static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+        zero = ZeroBytes(a | 0xFFFFFFFFFF000000u);  // the three bytes alone
+    }
+    const std::uint64_t h = Mix(a ^ kSeed2, b ^ seed);
+    return {static_cast<std::uint32_t>(h ^ (h >> 32)), zero != 0};
 }
 
 // Where a name or value of a record may lie.
@@ -54,15 +118,49 @@ bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- ByteBuffer
+
+ByteBuffer::ByteBuffer(const char* data, std::size_t size) {
+    Resize(size);
+    if (size) std::memcpy(bytes_.get(), data, size);
+}
+
+ByteBuffer& ByteBuffer::operator=(const ByteBuffer& other) {
+    if (this != &other) *this = ByteBuffer(other);
+    return *this;
+}
+
+void ByteBuffer::Reserve(std::size_t n) {
+    if (n <= capacity_) return;
+    void* grown = std::realloc(bytes_.get(), n);
+    if (!grown) throw std::bad_alloc();
+    static_cast<void>(bytes_.release());
+    bytes_.reset(static_cast<char*>(grown));
+    capacity_ = n;
+}
+
+void ByteBuffer::Resize(std::size_t n) {
+    Reserve(n);
+    size_ = n;
+}
+
+void ByteBuffer::Append(const char* data, std::size_t n) {
+    if (n == 0) return;
+    if (n > capacity_ - size_) Reserve(std::max(size_ + n, capacity_ + capacity_ / 2 + 64));
+    std::memcpy(bytes_.get() + size_, data, n);
+    size_ += n;
+}
+
 // ---------------------------------------------------------------- NameIndex
 
 // A slot holds the name's 32-bit hash above its position + 1; 0 is free.  The
 // hash spares most name comparisons and every rehash of names on growth.
+std::uint32_t NameIndex::Hash(std::string_view name) { return ScanName(name.data(), name.size()).hash; }
+
 template <class NameOf>
-std::int64_t NameIndex::Find(std::string_view name, const NameOf& nameOf) const {
+std::int64_t NameIndex::Find(std::string_view name, std::uint32_t hash, const NameOf& nameOf) const {
     if (slots_.empty()) return -1;
     const std::size_t mask = slots_.size() - 1;
-    const std::uint32_t hash = HashName(name);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const std::uint64_t slot = slots_[i];
         if (slot == 0) return -1;
@@ -71,32 +169,61 @@ std::int64_t NameIndex::Find(std::string_view name, const NameOf& nameOf) const 
     }
 }
 
-template <class NameOf>
-bool NameIndex::Insert(std::uint32_t pos, const NameOf& nameOf) {
-    if ((static_cast<std::size_t>(count_) + 1) * 4 > slots_.size() * 3) {
-        // Grow to keep the table at most three quarters full.
-        std::vector<std::uint64_t> old = std::move(slots_);
-        slots_.assign(old.empty() ? 8 : old.size() * 2, 0);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::uint64_t slot : old) {
-            if (slot == 0) continue;
-            std::size_t i = (slot >> 32) & mask;
-            while (slots_[i] != 0) i = (i + 1) & mask;
-            slots_[i] = slot;
-        }
-    }
+void NameIndex::Grow() {
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(old.empty() ? 8 : old.size() * 2, 0);
     const std::size_t mask = slots_.size() - 1;
-    const std::string_view name = nameOf(pos);
-    const std::uint32_t hash = HashName(name);
+    for (std::uint64_t slot : old) {
+        if (slot == 0) continue;
+        std::size_t i = (slot >> 32) & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+template <class NameOf>
+bool NameIndex::Insert(std::uint32_t pos, std::uint32_t hash, const NameOf& nameOf) {
+    if (Full()) Grow();
+    const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
     for (; slots_[i] != 0; i = (i + 1) & mask) {
         const std::uint64_t slot = slots_[i];
         if (static_cast<std::uint32_t>(slot >> 32) == hash &&
-            nameOf(static_cast<std::uint32_t>(slot) - 1) == name)
+            nameOf(static_cast<std::uint32_t>(slot) - 1) == nameOf(pos))
             return false;
     }
     slots_[i] = static_cast<std::uint64_t>(hash) << 32 | (static_cast<std::uint64_t>(pos) + 1);
     ++count_;
+    return true;
+}
+
+void NameIndex::InsertNew(std::uint32_t pos, std::uint32_t hash) {
+    if (Full()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<std::uint64_t>(hash) << 32 | (static_cast<std::uint64_t>(pos) + 1);
+    ++count_;
+}
+
+template <class NameOf>
+bool NameIndex::Build(const std::uint32_t* hashes, std::size_t n, const NameOf& nameOf) {
+    Clear();
+    Reserve(n);
+    if (n == 0) return true;
+    std::uint64_t* const slots = slots_.data();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t pos = 0; pos < n; ++pos) {
+        const std::uint32_t hash = hashes[pos];
+        std::size_t i = hash & mask;
+        for (; slots[i] != 0; i = (i + 1) & mask) {
+            if (static_cast<std::uint32_t>(slots[i] >> 32) == hash &&
+                nameOf(static_cast<std::uint32_t>(slots[i]) - 1) == nameOf(static_cast<std::uint32_t>(pos)))
+                return false;
+        }
+        slots[i] = static_cast<std::uint64_t>(hash) << 32 | (pos + 1);
+    }
+    count_ = static_cast<std::uint32_t>(n);
     return true;
 }
 
@@ -143,19 +270,97 @@ bool Profile::ValidName(std::string_view name) {
     return !name.empty() && name.size() <= kMaxNameLength && name.find('\0') == std::string_view::npos;
 }
 
-bool Profile::Parse(std::vector<char> bytes, Profile& out, std::string& fault) {
-    out = Profile();
-    const char* data = bytes.data();
-    const std::uint64_t size = bytes.size();
-    if (!CheckHeader(data, bytes.size(), size, fault)) return false;
+// The walk for files laid out as writers lay them out: every record lies past
+// the one read before it (application, its keys, the next application...), so
+// no chain can loop or share a record, and no set of visited records is
+// needed: one comparison per record bounds the walk.  It gives up at the
+// first record out of that order and at the first fault of any kind, saying
+// nothing; ReadCarefully then reads the file again and names the fault.  What
+// it accepts, ReadCarefully accepts alike.
+bool Profile::ReadQuickly(Profile& p) {
+    const char* const data = p.arena_.data();
+    const std::uint64_t size = p.arena_.size();
+    std::uint64_t last = kHeaderSize - 1;  // the start of the record read last
+    std::uint64_t keyCount = 0;
+    std::uint64_t live = 0;
 
-    Profile p;
-    p.arena_ = std::move(bytes);
-    data = p.arena_.data();
-    // Record starts already met, to find chains that loop or share records.
+    // A name of len bytes (its NUL included) at offset: sound, and its hash.
+    auto name = [&](std::uint64_t len, std::uint64_t offset, Span& out, std::uint32_t& hash) {
+        if (len < 2 || offset + len > size || data[offset + len - 1] != '\0') return false;
+        const NameScan scan = ScanName(data + offset, static_cast<std::size_t>(len - 1));
+        out = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(len - 1)};
+        hash = scan.hash;
+        return !scan.nul;
+    };
+
+    // An application's keys and their hashes gather here and move into it in
+    // one piece once its chain has ended; the room only ever grows.
+    std::vector<Key> keys(64);
+    std::vector<std::uint32_t> hashes(64);
+    std::uint64_t appOffset = Read32(data + 4);
+    while (appOffset != 0) {
+        if (appOffset <= last || appOffset + kAppRecordSize > size) return false;
+        last = appOffset;
+        const char* rec = data + appOffset;
+        const std::uint32_t nameLen = Read16(rec + 12);
+        Span appName;
+        std::uint32_t appHash = 0;
+        if (nameLen != Read16(rec + 14) || !name(nameLen, Read32(rec + 16), appName, appHash)) return false;
+        const auto app = static_cast<std::uint32_t>(p.apps_.size());
+        p.apps_.push_back(App{appName, {}, {}});
+        if (!p.index_.Insert(app, appHash, [&](std::uint32_t i) { return p.View(p.apps_[i].name); }))
+            return false;
+        live += appName.length;
+
+        std::size_t n = 0;
+        Key* keyAt = keys.data();
+        std::uint32_t* hashAt = hashes.data();
+        std::uint64_t keyOffset = Read32(rec + 4);
+        while (keyOffset != 0) {
+            if (keyOffset <= last || keyOffset + kKeyRecordSize > size) return false;
+            last = keyOffset;
+            const char* key = data + keyOffset;
+            const std::uint32_t keyLen = Read16(key + 8);
+            const std::uint32_t valueLen = Read16(key + 16);
+            const std::uint64_t valueOffset = Read32(key + 20);
+            Span keyName;
+            std::uint32_t keyHash = 0;
+            if ((keyLen ^ Read16(key + 10)) != 0 || (valueLen ^ Read16(key + 18)) != 0 ||
+                valueOffset + valueLen > size || !name(keyLen, Read32(key + 12), keyName, keyHash))
+                return false;
+            if (n == keys.size()) {
+                keys.resize(2 * n);
+                hashes.resize(2 * n);
+                keyAt = keys.data();
+                hashAt = hashes.data();
+            }
+            keyAt[n] = Key{keyName, {valueLen ? static_cast<std::uint32_t>(valueOffset) : 0, valueLen}};
+            hashAt[n] = keyHash;
+            ++n;
+            live += keyName.length + valueLen;
+            keyOffset = Read32(key);
+        }
+        App& a = p.apps_[app];
+        a.keys.assign(keyAt, keyAt + n);
+        const Key* const stored = a.keys.data();
+        if (!a.index.Build(hashAt, n, [&](std::uint32_t i) { return p.View(stored[i].name); })) return false;
+        keyCount += n;
+        appOffset = Read32(rec);
+    }
+    // Each record, its name's NUL and the header, beside the names and values.
+    p.liveBytes_ = live;
+    p.fileSize_ = kHeaderSize + (kAppRecordSize + 1) * p.apps_.size() + (kKeyRecordSize + 1) * keyCount + live;
+    return true;
+}
+
+// Any file: record starts already met are kept, to find chains that loop or
+// share records; every fault is named.
+bool Profile::ReadCarefully(Profile& p, std::string& fault) {
+    const char* const data = p.arena_.data();
+    const std::uint64_t size = p.arena_.size();
     std::vector<bool> seenApp(size), seenKey(size);
 
-    // Reads a name of the given length fields at offset; "" after a fault.
+    // Reads a name of the given length fields at offset.
     auto readName = [&](const char* what, std::uint16_t len1, std::uint16_t len2, std::uint32_t offset,
                         Span& name) {
         if (len1 != len2) {
@@ -200,7 +405,7 @@ bool Profile::Parse(std::vector<char> bytes, Profile& out, std::string& fault) {
         const std::size_t app = p.apps_.size();
         p.apps_.push_back(App{appName, {}, {}});
         auto appNameOf = [&](std::uint32_t i) { return p.View(p.apps_[i].name); };
-        if (!p.index_.Insert(static_cast<std::uint32_t>(app), appNameOf)) {
+        if (!p.index_.Insert(static_cast<std::uint32_t>(app), NameIndex::Hash(p.View(appName)), appNameOf)) {
             fault = "two applications have the same name";
             return false;
         }
@@ -253,26 +458,47 @@ bool Profile::Parse(std::vector<char> bytes, Profile& out, std::string& fault) {
         auto keyNameOf = [&](std::uint32_t i) { return p.View(a.keys[i].name); };
         a.index.Reserve(a.keys.size());
         for (std::uint32_t i = 0; i < a.keys.size(); ++i) {
-            if (!a.index.Insert(i, keyNameOf)) {
+            if (!a.index.Insert(i, NameIndex::Hash(keyNameOf(i)), keyNameOf)) {
                 fault = "an application has two keys of the same name";
                 return false;
             }
         }
         appOffset = Read32(rec);
     }
+    return true;
+}
+
+bool Profile::Parse(ByteBuffer bytes, Profile& out, std::string& fault) {
+    out = Profile();
+    if (!CheckHeader(bytes.data(), bytes.size(), bytes.size(), fault)) return false;
+
+    Profile p;
+    p.arena_ = std::move(bytes);
+    bool read = ReadQuickly(p);
+    if (!read) {
+        // Out of the writers' order, or a fault: read again, minding loops,
+        // to accept the first or name the second.
+        ByteBuffer arena = std::move(p.arena_);
+        p = Profile();
+        p.arena_ = std::move(arena);
+        read = ReadCarefully(p, fault);
+    }
+    if (!read) return false;
     out = std::move(p);
     return true;
 }
 
 // ---------------------------------------------------------------- lookups
 
-std::int64_t Profile::FindApp(std::string_view name) const {
-    return index_.Find(name, [&](std::uint32_t i) { return View(apps_[i].name); });
+std::int64_t Profile::FindApp(std::string_view name, std::uint32_t hash) const {
+    return index_.Find(name, hash, [&](std::uint32_t i) { return View(apps_[i].name); });
 }
+
+std::int64_t Profile::FindApp(std::string_view name) const { return FindApp(name, NameIndex::Hash(name)); }
 
 std::int64_t Profile::FindKey(std::size_t app, std::string_view name) const {
     const App& a = apps_[app];
-    return a.index.Find(name, [&](std::uint32_t i) { return View(a.keys[i].name); });
+    return a.index.Find(name, NameIndex::Hash(name), [&](std::uint32_t i) { return View(a.keys[i].name); });
 }
 
 std::size_t Profile::TotalKeys() const {
@@ -300,11 +526,11 @@ void Profile::Compact(std::size_t more) {
     if (!mustCompact &&
         (arena_.size() + more <= arena_.capacity() || garbage < 65536 || garbage < arena_.size() / 2))
         return;
-    std::vector<char> fresh;
-    fresh.reserve(static_cast<std::size_t>(liveBytes_) + more);
+    ByteBuffer fresh;
+    fresh.Reserve(static_cast<std::size_t>(liveBytes_) + more);
     auto move = [&](Span& s) {
         const std::uint32_t at = static_cast<std::uint32_t>(fresh.size());
-        fresh.insert(fresh.end(), arena_.begin() + s.offset, arena_.begin() + s.offset + s.length);
+        fresh.Append(arena_.data() + s.offset, s.length);
         s.offset = s.length ? at : 0;
     };
     for (App& a : apps_) {
@@ -326,32 +552,40 @@ bool Profile::InArena(std::string_view text) const {
 Profile::Span Profile::Append(std::string_view bytes) {
     if (bytes.empty()) return {};
     const Span s{static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(bytes.size())};
-    arena_.insert(arena_.end(), bytes.begin(), bytes.end());
+    arena_.Append(bytes.data(), bytes.size());
     liveBytes_ += bytes.size();
     return s;
 }
 
-std::size_t Profile::NewApp(std::string_view name) {
+std::size_t Profile::NewApp(std::string_view name, std::uint32_t hash) {
     const std::size_t app = apps_.size();
     apps_.push_back(App{Append(name), {}, {}});
-    index_.Insert(static_cast<std::uint32_t>(app), [&](std::uint32_t i) { return View(apps_[i].name); });
+    index_.InsertNew(static_cast<std::uint32_t>(app), hash);
     fileSize_ += kAppRecordSize + name.size() + 1;
     return app;
 }
 
 Profile::WriteResult Profile::AddApp(std::string_view app) {
-    if (FindApp(app) >= 0) return WriteResult::unchanged;
+    const std::uint32_t hash = NameIndex::Hash(app);
+    if (FindApp(app, hash) >= 0) return WriteResult::unchanged;
     if (fileSize_ + kAppRecordSize + app.size() + 1 > std::numeric_limits<std::uint32_t>::max())
         return WriteResult::tooLarge;
     const std::string copy(app);  // the name may lie in the arena, which moves
     Compact(copy.size());
-    NewApp(copy);
+    NewApp(copy, hash);
     return WriteResult::changed;
 }
 
 Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, std::string_view value) {
-    std::int64_t a = FindApp(app);
-    std::int64_t k = a >= 0 ? FindKey(static_cast<std::size_t>(a), key) : -1;
+    // Each name is hashed once, for the lookup and for the insertion alike.
+    const std::uint32_t appHash = NameIndex::Hash(app);
+    const std::uint32_t keyHash = NameIndex::Hash(key);
+    std::int64_t a = FindApp(app, appHash);
+    std::int64_t k = -1;
+    if (a >= 0) {
+        const App& found = apps_[static_cast<std::size_t>(a)];
+        k = found.index.Find(key, keyHash, [&](std::uint32_t i) { return View(found.keys[i].name); });
+    }
     std::uint64_t grows = value.size();
     if (k >= 0) {
         if (Value(static_cast<std::size_t>(a), static_cast<std::size_t>(k)) == value)
@@ -373,7 +607,7 @@ Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, 
         value = std::string_view(held.data() + app.size() + key.size(), value.size());
     }
     Compact((a < 0 ? app.size() : 0) + (k < 0 ? key.size() : 0) + value.size());
-    if (a < 0) a = static_cast<std::int64_t>(NewApp(app));
+    if (a < 0) a = static_cast<std::int64_t>(NewApp(app, appHash));
     App& target = apps_[static_cast<std::size_t>(a)];
     if (k >= 0) {
         Key& existing = target.keys[static_cast<std::size_t>(k)];
@@ -383,8 +617,7 @@ Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, 
     } else {
         const Span name = Append(key);
         target.keys.push_back(Key{name, Append(value)});
-        target.index.Insert(static_cast<std::uint32_t>(target.keys.size() - 1),
-                            [&](std::uint32_t i) { return View(target.keys[i].name); });
+        target.index.InsertNew(static_cast<std::uint32_t>(target.keys.size() - 1), keyHash);
         fileSize_ += kKeyRecordSize + key.size() + 1;
     }
     fileSize_ += value.size();
@@ -395,20 +628,28 @@ Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, 
 
 bool Profile::Serialise(std::vector<char>& out) const {
     if (fileSize_ > std::numeric_limits<std::uint32_t>::max()) return false;
-    out.assign(static_cast<std::size_t>(fileSize_), '\0');
-    char* base = out.data();
+    out.resize(static_cast<std::size_t>(fileSize_));
+    SerialiseInto(out.data());
+    return true;
+}
+
+void Profile::SerialiseInto(char* base) const {
     Put32(base, 0xFFFFFFFFu);
     Put32(base + 4, apps_.empty() ? 0 : kHeaderSize);
     Put32(base + 8, fileSize_);
+    Put32(base + 12, 0);
+    Put32(base + 16, 0);
     std::uint64_t at = kHeaderSize;
     for (std::size_t a = 0; a < apps_.size(); ++a) {
         const App& app = apps_[a];
         char* rec = base + at;
         const std::uint64_t nameAt = at + kAppRecordSize;
+        Put32(rec + 8, 0);
         Put16(rec + 12, app.name.length + 1);
         Put16(rec + 14, app.name.length + 1);
         Put32(rec + 16, nameAt);
         std::memcpy(base + nameAt, arena_.data() + app.name.offset, app.name.length);
+        base[nameAt + app.name.length] = '\0';
         at = nameAt + app.name.length + 1;
         Put32(rec + 4, app.keys.empty() ? 0 : at);
         for (std::size_t k = 0; k < app.keys.size(); ++k) {
@@ -416,6 +657,7 @@ bool Profile::Serialise(std::vector<char>& out) const {
             char* krec = base + at;
             const std::uint64_t keyNameAt = at + kKeyRecordSize;
             const std::uint64_t valueAt = keyNameAt + key.name.length + 1;
+            Put32(krec + 4, 0);
             Put16(krec + 8, key.name.length + 1);
             Put16(krec + 10, key.name.length + 1);
             Put32(krec + 12, keyNameAt);
@@ -423,6 +665,7 @@ bool Profile::Serialise(std::vector<char>& out) const {
             Put16(krec + 18, key.value.length);
             Put32(krec + 20, valueAt);
             std::memcpy(base + keyNameAt, arena_.data() + key.name.offset, key.name.length);
+            base[keyNameAt + key.name.length] = '\0';
             if (key.value.length)
                 std::memcpy(base + valueAt, arena_.data() + key.value.offset, key.value.length);
             at = valueAt + key.value.length;
@@ -430,7 +673,6 @@ bool Profile::Serialise(std::vector<char>& out) const {
         }
         Put32(rec, a + 1 < apps_.size() ? at : 0);
     }
-    return true;
 }
 
 }  // namespace platform::profile

@@ -2,7 +2,7 @@
 // applications, each an ordered list of keys with byte values, read from and
 // written to the bytes of a .INI file.  Pure: no files, no locks, no handles.
 //
-// Names and values live in one byte arena (at first the file's own bytes, so
+// Names and values live in one byte store (at first the file's own bytes, so
 // that loading copies nothing); writes append to it and a compaction drops
 // the bytes that replaced values left behind.  Applications and keys are found
 // through hash indexes, so a lookup costs the same in 20 keys as in 20,000.
@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,21 +26,69 @@ constexpr std::size_t kHeaderSize = 20;
 constexpr std::size_t kAppRecordSize = 20;
 constexpr std::size_t kKeyRecordSize = 24;
 
+// A run of bytes that grows without clearing what it adds: the store of a
+// profile's names and values, and the buffer a file is read into (so that a
+// load touches its bytes once, in the read).
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+    // size bytes whose contents are unset.
+    explicit ByteBuffer(std::size_t size) { Resize(size); }
+    ByteBuffer(const char* data, std::size_t size);
+    ByteBuffer(const ByteBuffer& other) : ByteBuffer(other.data(), other.size()) {}
+    ByteBuffer& operator=(const ByteBuffer& other);
+    ByteBuffer(ByteBuffer&& other) noexcept = default;
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept = default;
+
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+
+    // Shrinks, or grows to exactly n bytes, leaving the new ones unset.
+    void Resize(std::size_t n);
+    void Reserve(std::size_t n);
+    // Grows by half again when full, so that appending is amortised linear.
+    void Append(const char* data, std::size_t n);
+
+private:
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::unique_ptr<char, Free> bytes_;  // malloc'd, so that growth can remap instead of copying
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // An open-addressing table of positions (0..n-1) into a list of names; the
 // names themselves stay with their owner and are reached through nameOf(pos).
 class NameIndex {
 public:
+    // The hash the index files a name under.
+    static std::uint32_t Hash(std::string_view name);
+
+    // hash is Hash(name).
     template <class NameOf>
-    std::int64_t Find(std::string_view name, const NameOf& nameOf) const;
-    // Records position pos; false (and nothing recorded) when its name is
-    // in the table already.
+    std::int64_t Find(std::string_view name, std::uint32_t hash, const NameOf& nameOf) const;
+    // Records position pos, whose name has that hash; false (and nothing
+    // recorded) when its name is in the table already.
     template <class NameOf>
-    bool Insert(std::uint32_t pos, const NameOf& nameOf);
+    bool Insert(std::uint32_t pos, std::uint32_t hash, const NameOf& nameOf);
+    // Records a position whose name is known to be absent.
+    void InsertNew(std::uint32_t pos, std::uint32_t hash);
+    // Starts afresh with positions 0..n-1, whose names have those hashes;
+    // false when two of the names are equal.
+    template <class NameOf>
+    bool Build(const std::uint32_t* hashes, std::size_t n, const NameOf& nameOf);
     // Makes room for n positions in all, so that inserting them rehashes nothing.
     void Reserve(std::size_t n);
     void Clear();
 
 private:
+    // Whether one more name would fill the table past three quarters.
+    bool Full() const { return (static_cast<std::size_t>(count_) + 1) * 4 > slots_.size() * 3; }
+    void Grow();
+
     std::vector<std::uint64_t> slots_;  // hash << 32 | position + 1; 0 marks a free slot
     std::uint32_t count_ = 0;
 };
@@ -48,7 +98,10 @@ public:
     // Reads the bytes of a profile file, taking them over as the arena.  False
     // with a fault in words ("key chain loops") when they are not a profile;
     // out is then left empty.
-    static bool Parse(std::vector<char> bytes, Profile& out, std::string& fault);
+    static bool Parse(ByteBuffer bytes, Profile& out, std::string& fault);
+    static bool Parse(const std::vector<char>& bytes, Profile& out, std::string& fault) {
+        return Parse(ByteBuffer(bytes.data(), bytes.size()), out, fault);
+    }
     // Checks the header alone against the file's real size, so that a large
     // file that is not a profile is refused before it is read.
     static bool CheckHeader(const char* data, std::size_t available, std::uint64_t fileSize,
@@ -59,6 +112,9 @@ public:
     // its value.  False when the result would not fit the format's 32-bit sizes.
     bool Serialise(std::vector<char>& out) const;
     std::uint64_t SerialisedSize() const { return fileSize_; }
+    // The same bytes placed at out, which has room for SerialisedSize() (at
+    // most 4 GB); every byte of that room is written, gaps and all.
+    void SerialiseInto(char* out) const;
 
     std::size_t AppCount() const { return apps_.size(); }
     std::string_view AppName(std::size_t app) const { return View(apps_[app].name); }
@@ -105,13 +161,20 @@ private:
         NameIndex index;
     };
 
+    // Read the chains of the bytes in p's arena into p: quickly where the
+    // records lie in the writers' order and the file is sound (false, and
+    // nothing said, otherwise), carefully for any file.
+    static bool ReadQuickly(Profile& p);
+    static bool ReadCarefully(Profile& p, std::string& fault);
+
     std::string_view View(Span s) const { return {arena_.data() + s.offset, s.length}; }
+    std::int64_t FindApp(std::string_view name, std::uint32_t hash) const;
     bool InArena(std::string_view text) const;
     Span Append(std::string_view bytes);
     void Compact(std::size_t more);
-    std::size_t NewApp(std::string_view name);
+    std::size_t NewApp(std::string_view name, std::uint32_t hash);
 
-    std::vector<char> arena_;
+    ByteBuffer arena_;
     std::uint64_t liveBytes_ = 0;           // arena bytes that names and values still use
     std::uint64_t fileSize_ = kHeaderSize;  // what Serialise would produce
     std::vector<App> apps_;

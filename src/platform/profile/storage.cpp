@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace platform::profile {
 
@@ -64,15 +65,18 @@ bool WriteFully(int fd, const char* data, std::size_t n) {
     return true;
 }
 
-void SplitPath(const std::string& path, std::string& dir, std::string& base) {
+// A path's directory ("." when it names none) and last component.  The parts
+// are built afresh rather than assigned into existing strings: gcc 12 warns
+// falsely (-Wrestrict) about such assignments once they are inlined.
+struct PathParts {
+    std::string dir;
+    std::string base;
+};
+
+PathParts SplitPath(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        dir = ".";
-        base = path;
-    } else {
-        dir = slash == 0 ? "/" : path.substr(0, slash);
-        base = path.substr(slash + 1);
-    }
+    if (slash == std::string::npos) return {std::string(1, '.'), path};
+    return {slash == 0 ? std::string(1, '/') : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 }  // namespace
@@ -87,19 +91,18 @@ bool CanonicalPath(const std::string& hostPath, std::string& canonical, std::str
         reason = ErrorText(errno);
         return false;
     }
-    std::string dir, base;
-    SplitPath(hostPath, dir, base);
-    if (base.empty() || base == "." || base == "..") {
+    const PathParts parts = SplitPath(hostPath);
+    if (parts.base.empty() || parts.base == "." || parts.base == "..") {
         reason = "not a file name";
         return false;
     }
-    if (!::realpath(dir.c_str(), buffer)) {
+    if (!::realpath(parts.dir.c_str(), buffer)) {
         reason = ErrorText(errno);
         return false;
     }
     canonical = buffer;
     if (canonical != "/") canonical += '/';
-    canonical += base;
+    canonical += parts.base;
     return true;
 }
 
@@ -135,27 +138,31 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
     if (!Profile::CheckHeader(header, static_cast<std::size_t>(got), fileSize, reason))
         return LoadStatus::notProfile;
 
-    std::vector<char> bytes(static_cast<std::size_t>(fileSize) + 1);
+    // Then one buffer of the file's size (and a byte more, so that a file that
+    // grew while it was read shows), never cleared: the read fills it, and it
+    // becomes the profile's store as it is.  The header check bounds it by 4 GB.
+    ByteBuffer bytes(static_cast<std::size_t>(fileSize) + 1);
     std::memcpy(bytes.data(), header, sizeof header);
     const ssize_t rest = ReadFully(fd.get(), bytes.data() + kHeaderSize, bytes.size() - kHeaderSize);
     if (rest < 0) {
         reason = ErrorText(errno);
         return LoadStatus::failed;
     }
-    // One byte more was asked for, so that a file that grew while it was read shows.
-    bytes.resize(kHeaderSize + static_cast<std::size_t>(rest));
+    bytes.Resize(kHeaderSize + static_cast<std::size_t>(rest));
     if (!Profile::Parse(std::move(bytes), out, reason)) return LoadStatus::notProfile;
     return LoadStatus::ok;
 }
 
 bool SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason) {
-    std::vector<char> bytes;
-    if (!profile.Serialise(bytes)) {
+    const std::uint64_t size = profile.SerialisedSize();
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
         reason = "the profile is larger than 4 GB";
         return false;
     }
-    std::string dir, base;
-    SplitPath(hostPath, dir, base);
+    // Laid out straight into one buffer that is never cleared first: every
+    // byte of it is written.
+    ByteBuffer bytes(static_cast<std::size_t>(size));
+    profile.SerialiseInto(bytes.data());
 
     struct stat old {};
     const bool exists = ::stat(hostPath.c_str(), &old) == 0;
@@ -196,7 +203,7 @@ bool SaveFile(const std::string& hostPath, const Profile& profile, std::string& 
     if (fd.Close() != 0) return fail(errno);
     if (::rename(temp.c_str(), hostPath.c_str()) != 0) return fail(errno);
     // The rename is durable once the directory is flushed.
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dirFd(::open(SplitPath(hostPath).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0) (void)::fsync(dirFd.get());
     return true;
 }
