@@ -411,6 +411,12 @@ TEST_F(BackupDialogTest, AFailedSaveIsReported) {
     for (const char* name : {"C:\\OS2SV.INI", "C:\\OS2SYSSV.INI"}) {
         EXPECT_TRUE(session_.Shows("could not save")) << session_.Screen();
         EXPECT_TRUE(session_.Shows(name)) << session_.Screen();
+        // The box names the file once, with the reason behind it.
+        const std::string screen = session_.Screen();
+        const std::string said = std::string(name) + ": ";
+        const std::size_t first = screen.find(said);
+        EXPECT_NE(first, std::string::npos) << screen;
+        EXPECT_EQ(screen.find(name, first + 1), std::string::npos) << screen;
         session_.Key(VKey::Enter);
     }
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
