@@ -403,6 +403,35 @@ TEST(Controls, LettersFindDirectoriesAndDrivesByName) {
     EXPECT_EQ(run.Selection(3020), std::vector<int>{0});
 }
 
+// A resize while a dialog is open lays it out again where its template puts
+// it (from the bottom of the new screen), with its controls, the typed text
+// and the focus as they were; it keeps working.
+TEST(Controls, ADialogLivesThroughAResize) {
+    DialogRun run(102);
+    run.Insert(kFiles, "A.INI");
+    run.Focus(kName);
+    run.session.Type("ABC");
+    const platform::pm::CellRect before = run.Rect(kFiles);
+    for (const auto& [w, h] : {std::pair{120, 40}, std::pair{80, 24}, std::pair{80, 25}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        run.session.Resize(w, h);
+        const platform::pm::CellRect r = run.Rect(kFiles);
+        EXPECT_EQ(r.x, before.x);
+        EXPECT_EQ(r.y - before.y, h - 25);
+        EXPECT_EQ(r.w, before.w);
+        EXPECT_EQ(r.h, before.h);
+        EXPECT_EQ(run.session.FocusId(), kName);
+        EXPECT_EQ(Trim(run.Text(kName)), "ABC");
+        EXPECT_TRUE(run.session.Shows("A.INI"));
+        EXPECT_TRUE(run.session.Shows("File Name"));
+        EXPECT_TRUE(run.session.Shows("<Cancel>"));
+    }
+    run.session.Type("D");
+    EXPECT_EQ(run.Text(kName), "ABCD");
+    run.session.Key(VKey::Enter);  // the default button, as before
+    EXPECT_EQ(run.Commands(), std::vector<USHORT>{DID_OK});
+}
+
 TEST(Controls, EntryFieldLimitAndEditingKeys) {
     DialogRun run(102);
     run.Send(kName, EM_SETTEXTLIMIT, MPFROMSHORT(8));
