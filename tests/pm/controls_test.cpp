@@ -432,6 +432,30 @@ TEST(Controls, ADialogLivesThroughAResize) {
     EXPECT_EQ(run.Commands(), std::vector<USHORT>{DID_OK});
 }
 
+// A line wider than its list shows its beginning and its end with a tilde
+// between, so that two long names with the same beginning look different;
+// the line's text itself stays whole.
+TEST(Controls, ALongLineShowsItsBeginningAndItsEnd) {
+    DialogRun run(102);
+    const std::string first = "[project_backup_of_the_desktop_2024_01]";
+    const std::string second = "[project_backup_of_the_desktop_2024_02]";
+    run.Insert(kDirs, first);
+    run.Insert(kDirs, second);
+    run.Insert(kDirs, "[short]");
+    const platform::pm::CellRect r = run.Rect(kDirs);
+    const int width = r.w - 2;  // inside the box
+    ASSERT_LT(width, static_cast<int>(first.size()));
+    const std::string row0 = run.Cells(kDirs, 1).substr(1, static_cast<std::size_t>(width));
+    const std::string row1 = run.Cells(kDirs, 2).substr(1, static_cast<std::size_t>(width));
+    const std::size_t tail = static_cast<std::size_t>((width - 1) / 2);
+    const std::size_t head = static_cast<std::size_t>(width - 1) - tail;
+    EXPECT_EQ(row0, first.substr(0, head) + "~" + first.substr(first.size() - tail));
+    EXPECT_EQ(row1, second.substr(0, head) + "~" + second.substr(second.size() - tail));
+    EXPECT_NE(row0, row1);
+    EXPECT_EQ(Trim(run.Cells(kDirs, 3).substr(1, static_cast<std::size_t>(width))), "[short]");
+    EXPECT_EQ(run.ItemText(kDirs, 0), first);
+}
+
 TEST(Controls, EntryFieldLimitAndEditingKeys) {
     DialogRun run(102);
     run.Send(kName, EM_SETTEXTLIMIT, MPFROMSHORT(8));

@@ -319,6 +319,21 @@ MRESULT Click(Window& w, MPARAM mp1, bool dbl) {
 
 // ---- Painting ----
 
+constexpr char kElided = '~';
+
+// A line wider than the list shows its beginning and its end, a tilde where
+// the middle is left out, so that long names that share a beginning (or an
+// end) can still be told apart.
+std::string Shown(std::string_view text, int width) {
+    if (width < 3 || static_cast<int>(text.size()) <= width) return std::string(text);
+    const auto tail = static_cast<std::size_t>((width - 1) / 2);
+    const auto head = static_cast<std::size_t>(width - 1) - tail;
+    std::string shown(text.substr(0, head));
+    shown += kElided;
+    shown += text.substr(text.size() - tail);
+    return shown;
+}
+
 void Paint(Window& w) {
     ListData& d = Data(w);
     Painter p = PainterFor(w.hwnd);
@@ -364,7 +379,7 @@ void Paint(Window& w) {
             }
         }
         p.Fill(l.x, l.y + row, l.width, 1, attr);
-        p.Text(l.x, l.y + row, std::string(d.items.Text(line)), attr, l.width);
+        p.Text(l.x, l.y + row, Shown(d.items.Text(line), l.width), attr, l.width);
     }
     if (l.bar) {
         const long long rows = l.rows;
