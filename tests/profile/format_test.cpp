@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 
 #include "platform/profile/storage.h"
 #include "profile_fixture.h"
@@ -226,6 +227,8 @@ struct Corruption {
     std::string bytes;
     const char* fault;  // what the refusal says
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const Corruption& c, std::ostream* os) { *os << c.name; }
 
 std::vector<Corruption> Corruptions() {
     const std::string s = SampleBytes();
