@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 #include "platform/profile/storage.h"
 #include "profile_fixture.h"
@@ -209,6 +210,39 @@ TEST_F(ProfileOperations, AnUnchangedProfileIsNeverRewritten) {
     ASSERT_EQ(::stat(Host("OPS.INI").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+TEST_F(ProfileOperations, LookupsInAnyOrderAndAcrossHandlesFindTheirValues) {
+    // Lookups try the place after the last one found first: in order, backwards,
+    // repeated, skipping, alternating between two profiles and two applications.
+    const HINI other = PrfOpenProfile(0, "C:\\OTHER.INI");
+    ASSERT_NE(other, 0);
+    for (int i = 0; i < 6; ++i) {
+        const std::string key = "m" + std::to_string(i);
+        ASSERT_TRUE(PrfWriteProfileData(h_, "Many", key.c_str(), ("h" + key).c_str(), 3));
+        ASSERT_TRUE(PrfWriteProfileData(other, "Many", key.c_str(), ("o" + key).c_str(), 3));
+        ASSERT_TRUE(PrfWriteProfileData(other, "Alpha", key.c_str(), ("a" + key).c_str(), 3));
+    }
+    const int order[] = {0, 1, 2, 2, 5, 4, 3, 0, 5, 1, 1, 3};
+    for (const int i : order) {
+        const std::string key = "m" + std::to_string(i);
+        for (const auto& [handle, app, mark] : {std::tuple{h_, "Many", 'h'}, std::tuple{other, "Many", 'o'},
+                                                 std::tuple{other, "Alpha", 'a'}}) {
+            char buffer[8] = {};
+            ULONG size = sizeof buffer;
+            ASSERT_TRUE(PrfQueryProfileData(handle, app, key.c_str(), buffer, &size)) << app << " " << key;
+            EXPECT_EQ(std::string(buffer, size), mark + key);
+        }
+        char buffer[8];
+        ULONG size = sizeof buffer;
+        EXPECT_FALSE(PrfQueryProfileData(h_, "Alpha", key.c_str(), buffer, &size));  // only in the other
+    }
+    ASSERT_TRUE(PrfCloseProfile(other));
+    char buffer[8];
+    ULONG size = sizeof buffer;
+    EXPECT_FALSE(PrfQueryProfileData(other, "Many", "m0", buffer, &size));
+    size = sizeof buffer;
+    EXPECT_TRUE(PrfQueryProfileData(h_, "Many", "m0", buffer, &size));
 }
 
 TEST_F(ProfileOperations, TwoHandlesOfOneFileShareTheProfile) {

@@ -36,6 +36,11 @@ struct LoadedProfile {
     bool dirty = false;
     int handles = 0;      // open handles from PrfOpenProfile
     bool pinned = false;  // the user or the system profile
+    // Where the last query found its application, and the key after the one
+    // it found: callers read an application's keys in order, so each query
+    // tries these first.
+    std::size_t queriedApp = 0;
+    std::size_t nextKey = 0;
 };
 
 struct Layer {
@@ -45,7 +50,20 @@ struct Layer {
     LoadedProfile* user = nullptr;
     LoadedProfile* system = nullptr;
     HINI nextHandle = 1;  // never reused, so a stale handle never reaches another profile
+    // The handle resolved last, and its profile: calls come in runs on one
+    // handle (a copy reads one and writes another).  Forgotten when it closes.
+    HINI lastHandles[2] = {0, 0};
+    LoadedProfile* lastProfiles[2] = {nullptr, nullptr};
 };
+
+void ForgetHandle(Layer& layer, HINI hini) {
+    for (int i = 0; i < 2; ++i) {
+        if (layer.lastHandles[i] == hini) {
+            layer.lastHandles[i] = 0;
+            layer.lastProfiles[i] = nullptr;
+        }
+    }
+}
 
 Layer& TheLayer() {
     static Layer* layer = new Layer;  // lives to the very end: a worker may still call in at exit
@@ -68,11 +86,19 @@ LoadedProfile* Resolve(Layer& layer, HINI hini) {
         if (!layer.system) Fail("The system profile is not loaded");
         return layer.system;
     }
+    for (int i = 0; i < 2; ++i) {
+        if (hini != 0 && layer.lastHandles[i] == hini) return layer.lastProfiles[i];
+    }
     const auto it = layer.handles.find(hini);
     if (it == layer.handles.end()) {
         Fail("The profile handle " + std::to_string(hini) + " is not open");
         return nullptr;
     }
+    // The older of the two remembered handles makes room.
+    layer.lastHandles[1] = layer.lastHandles[0];
+    layer.lastProfiles[1] = layer.lastProfiles[0];
+    layer.lastHandles[0] = hini;
+    layer.lastProfiles[0] = it->second;
     return it->second;
 }
 
@@ -139,19 +165,22 @@ struct Target {
     std::int64_t key = -1;
 };
 
-bool Locate(const LoadedProfile& p, const char* app, const char* key, Target& t) {
+bool Locate(LoadedProfile& p, const char* app, const char* key, Target& t) {
     if (!app) return true;
-    t.app = p.data.FindApp(app);
+    t.app = p.data.FindAppNear(app, p.queriedApp);
     if (t.app < 0) {
         Fail(std::string("The profile has no application \"") + app + "\"");
         return false;
     }
+    if (p.queriedApp != static_cast<std::size_t>(t.app) || !key) p.nextKey = 0;
+    p.queriedApp = static_cast<std::size_t>(t.app);
     if (!key) return true;
-    t.key = p.data.FindKey(static_cast<std::size_t>(t.app), key);
+    t.key = p.data.FindKeyNear(p.queriedApp, key, p.nextKey);
     if (t.key < 0) {
         Fail(std::string("The application \"") + app + "\" has no key \"" + key + "\"");
         return false;
     }
+    p.nextKey = static_cast<std::size_t>(t.key) + 1;
     return true;
 }
 
@@ -261,6 +290,7 @@ void ShutdownLocked(Layer& layer) {
     for (const auto& p : layer.profiles) Save(*p);
     layer.profiles.clear();
     layer.handles.clear();
+    for (const HINI h : {layer.lastHandles[0], layer.lastHandles[1]}) ForgetHandle(layer, h);
     layer.user = layer.system = nullptr;
 }
 
@@ -327,6 +357,7 @@ BOOL PrfCloseProfile(HINI hini) {
     LoadedProfile* p = Resolve(layer, hini);
     if (!p) return FALSE;
     layer.handles.erase(hini);
+    ForgetHandle(layer, hini);
     --p->handles;
     const bool saved = Save(*p);
     // A profile whose save failed stays in memory, still changed, so that the
@@ -387,11 +418,14 @@ BOOL PrfWriteProfileData(HINI hini, const char* app, const char* key, const void
     std::lock_guard lock(layer.mutex);
     LoadedProfile* p = Resolve(layer, hini);
     if (!p) return FALSE;
-    if (!app || !Profile::ValidName(app)) {
+    // A C string holds no NUL before its end: its length is all there is to check.
+    const std::size_t appLength = app ? std::strlen(app) : 0;
+    const std::size_t keyLength = key ? std::strlen(key) : 0;
+    if (appLength == 0 || appLength > platform::profile::kMaxNameLength) {
         Fail("An application name must have 1 to 65,534 characters");
         return FALSE;
     }
-    if (!key || !Profile::ValidName(key)) {
+    if (keyLength == 0 || keyLength > platform::profile::kMaxNameLength) {
         Fail("A key name must have 1 to 65,534 characters");
         return FALSE;
     }
@@ -404,7 +438,8 @@ BOOL PrfWriteProfileData(HINI hini, const char* app, const char* key, const void
         return FALSE;
     }
     const std::string_view bytes = length ? std::string_view(static_cast<const char*>(value), length) : "";
-    const Profile::WriteResult r = p->data.Write(app, key, bytes);
+    const Profile::WriteResult r =
+        p->data.Write(std::string_view(app, appLength), std::string_view(key, keyLength), bytes);
     if (r == Profile::WriteResult::tooLarge) {
         Fail("The profile would grow past 4 GB");
         return FALSE;

@@ -146,7 +146,7 @@ void ByteBuffer::Resize(std::size_t n) {
 
 void ByteBuffer::Append(const char* data, std::size_t n) {
     if (n == 0) return;
-    if (n > capacity_ - size_) Reserve(std::max(size_ + n, capacity_ + capacity_ / 2 + 64));
+    if (n > capacity_ - size_) Reserve(std::max(size_ + n, 2 * capacity_ + 64));
     std::memcpy(bytes_.get() + size_, data, n);
     size_ += n;
 }
@@ -496,6 +496,16 @@ std::int64_t Profile::FindApp(std::string_view name, std::uint32_t hash) const {
 
 std::int64_t Profile::FindApp(std::string_view name) const { return FindApp(name, NameIndex::Hash(name)); }
 
+std::int64_t Profile::FindAppNear(std::string_view name, std::size_t hint) const {
+    if (hint < apps_.size() && AppName(hint) == name) return static_cast<std::int64_t>(hint);
+    return FindApp(name);
+}
+
+std::int64_t Profile::FindKeyNear(std::size_t app, std::string_view name, std::size_t hint) const {
+    if (hint < apps_[app].keys.size() && KeyName(app, hint) == name) return static_cast<std::int64_t>(hint);
+    return FindKey(app, name);
+}
+
 std::int64_t Profile::FindKey(std::size_t app, std::string_view name) const {
     const App& a = apps_[app];
     return a.index.Find(name, NameIndex::Hash(name), [&](std::uint32_t i) { return View(a.keys[i].name); });
@@ -577,10 +587,18 @@ Profile::WriteResult Profile::AddApp(std::string_view app) {
 }
 
 Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, std::string_view value) {
-    // Each name is hashed once, for the lookup and for the insertion alike.
-    const std::uint32_t appHash = NameIndex::Hash(app);
+    // Writes tend to come an application at a time (a copy, a group's
+    // programs): the application written last is tried before the index.
+    // Each name is hashed at most once, for the lookup and the insertion alike.
+    std::int64_t a = -1;
+    std::uint32_t appHash = 0;
+    if (writtenApp_ < apps_.size() && AppName(writtenApp_) == app) {
+        a = static_cast<std::int64_t>(writtenApp_);
+    } else {
+        appHash = NameIndex::Hash(app);
+        a = FindApp(app, appHash);
+    }
     const std::uint32_t keyHash = NameIndex::Hash(key);
-    std::int64_t a = FindApp(app, appHash);
     std::int64_t k = -1;
     if (a >= 0) {
         const App& found = apps_[static_cast<std::size_t>(a)];
@@ -608,6 +626,7 @@ Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, 
     }
     Compact((a < 0 ? app.size() : 0) + (k < 0 ? key.size() : 0) + value.size());
     if (a < 0) a = static_cast<std::int64_t>(NewApp(app, appHash));
+    writtenApp_ = static_cast<std::size_t>(a);
     App& target = apps_[static_cast<std::size_t>(a)];
     if (k >= 0) {
         Key& existing = target.keys[static_cast<std::size_t>(k)];

@@ -48,7 +48,7 @@ public:
     // Shrinks, or grows to exactly n bytes, leaving the new ones unset.
     void Resize(std::size_t n);
     void Reserve(std::size_t n);
-    // Grows by half again when full, so that appending is amortised linear.
+    // Doubles when full, so that appending is amortised linear.
     void Append(const char* data, std::size_t n);
 
 private:
@@ -130,6 +130,10 @@ public:
     }
     std::int64_t FindKey(std::size_t app, std::string_view name) const;
     std::size_t TotalKeys() const;
+    // The same lookups, trying position hint first: callers that walk an
+    // application or its keys in order pass the one after the last found.
+    std::int64_t FindAppNear(std::string_view name, std::size_t hint) const;
+    std::int64_t FindKeyNear(std::size_t app, std::string_view name, std::size_t hint) const;
 
     enum class WriteResult { unchanged, changed, tooLarge };
     // Creates or replaces the key, creating the application when absent; the
@@ -179,6 +183,7 @@ private:
     std::uint64_t fileSize_ = kHeaderSize;  // what Serialise would produce
     std::vector<App> apps_;
     NameIndex index_;
+    std::size_t writtenApp_ = 0;  // the application Write wrote last, tried first by the next
 };
 
 }  // namespace platform::profile
