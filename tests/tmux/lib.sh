@@ -61,6 +61,7 @@ tmux_program() {
 tmux_cleanup() {
     if [ -n "${TMUX_SOCKET:-}" ]; then
         tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
+        rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$TMUX_SOCKET"  # our own server's socket only
     fi
     if [ -n "${TMUX_DIR:-}" ] && [ -z "${TMUX_KEEP:-}" ]; then
         rm -rf "$TMUX_DIR"
