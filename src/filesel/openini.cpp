@@ -93,7 +93,12 @@ void TakeFileChoice(HWND hwnd, USHORT notification) {
     WinSendDlgItemMsg(hwnd, IDC_FILES, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), kItemLimit),
                       MPFROMP(itemText));
     itemText[kItemLimit - 1] = '\0';
-    if (char* dot = std::strchr(itemText, '.')) {
+    // A hidden file (.name.ini) keeps its leading dot.
+    char* dot = std::strchr(itemText[0] == '.' ? itemText + 1 : itemText, '.');
+    if (dot == nullptr) {
+        dot = std::strchr(itemText, '.');
+    }
+    if (dot != nullptr) {
         *dot = '\0';
     }
     // A long name from the list is kept whole.
