@@ -61,11 +61,6 @@ std::uint64_t Load32(const char* p) {
 // multiplication; longer names fold 16 bytes a round.  The length in the mix
 // keeps names apart whose words overlap alike.  The same words tell whether
 // the name holds a NUL byte: each byte of the name lies in one of them.
-struct NameScan {
-    std::uint32_t hash;
-    bool nul;
-};
-
 constexpr std::uint64_t kLowBits = 0x0101010101010101u;
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 constexpr std::uint64_t kSeed1 = 0xA0761D6478BD642Fu;
@@ -79,7 +74,8 @@ constexpr std::uint64_t kSeed2 = 0xE7037ED1A0B428DBu;
 
 [[gnu::always_inline]] inline std::uint64_t ZeroBytes(std::uint64_t w) { return (w - kLowBits) & ~w & kHighBits; }
 
-[[gnu::always_inline]] inline NameScan ScanName(const char* p, std::size_t n) {
+// The hash of the n bytes at p; nul is set when one of them is a NUL.
+[[gnu::always_inline]] inline std::uint32_t ScanName(const char* p, std::size_t n, bool& nul) {
     std::uint64_t seed = kSeed1 ^ n;
     std::uint64_t a = 0, b = 0;
     std::uint64_t zero = 0;  // non-zero once a word holds a zero byte
@@ -107,8 +103,9 @@ constexpr std::uint64_t kSeed2 = 0xE7037ED1A0B428DBu;
             static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
         zero = ZeroBytes(a | 0xFFFFFFFFFF000000u);  // the three bytes alone
     }
+    nul = zero != 0;
     const std::uint64_t h = Mix(a ^ kSeed2, b ^ seed);
-    return {static_cast<std::uint32_t>(h ^ (h >> 32)), zero != 0};
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 // Where a name or value of a record may lie.
@@ -155,7 +152,10 @@ void ByteBuffer::Append(const char* data, std::size_t n) {
 
 // A slot holds the name's 32-bit hash above its position + 1; 0 is free.  The
 // hash spares most name comparisons and every rehash of names on growth.
-std::uint32_t NameIndex::Hash(std::string_view name) { return ScanName(name.data(), name.size()).hash; }
+std::uint32_t NameIndex::Hash(std::string_view name) {
+    bool nul = false;
+    return ScanName(name.data(), name.size(), nul);
+}
 
 template <class NameOf>
 std::int64_t NameIndex::Find(std::string_view name, std::uint32_t hash, const NameOf& nameOf) const {
@@ -287,10 +287,10 @@ bool Profile::ReadQuickly(Profile& p) {
     // A name of len bytes (its NUL included) at offset: sound, and its hash.
     auto name = [&](std::uint64_t len, std::uint64_t offset, Span& out, std::uint32_t& hash) {
         if (len < 2 || offset + len > size || data[offset + len - 1] != '\0') return false;
-        const NameScan scan = ScanName(data + offset, static_cast<std::size_t>(len - 1));
+        bool nul = false;
+        hash = ScanName(data + offset, static_cast<std::size_t>(len - 1), nul);
         out = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(len - 1)};
-        hash = scan.hash;
-        return !scan.nul;
+        return !nul;
     };
 
     // An application's keys and their hashes gather here and move into it in
@@ -315,29 +315,41 @@ bool Profile::ReadQuickly(Profile& p) {
         std::size_t n = 0;
         Key* keyAt = keys.data();
         std::uint32_t* hashAt = hashes.data();
+        std::size_t room = keys.size();
         std::uint64_t keyOffset = Read32(rec + 4);
         while (keyOffset != 0) {
             if (keyOffset <= last || keyOffset + kKeyRecordSize > size) return false;
             last = keyOffset;
             const char* key = data + keyOffset;
-            const std::uint32_t keyLen = Read16(key + 8);
-            const std::uint32_t valueLen = Read16(key + 16);
+            // Each length field holds its length twice.
+            const std::uint32_t keyLens = Read32(key + 8);
+            const std::uint32_t valueLens = Read32(key + 16);
+            const std::uint64_t keyLen = keyLens & 0xFFFF;
+            const std::uint64_t valueLen = valueLens & 0xFFFF;
+            const std::uint64_t nameOffset = Read32(key + 12);
             const std::uint64_t valueOffset = Read32(key + 20);
-            Span keyName;
-            std::uint32_t keyHash = 0;
-            if ((keyLen ^ Read16(key + 10)) != 0 || (valueLen ^ Read16(key + 18)) != 0 ||
-                valueOffset + valueLen > size || !name(keyLen, Read32(key + 12), keyName, keyHash))
+            if ((keyLens >> 16) != keyLen || (valueLens >> 16) != valueLen || keyLen < 2 ||
+                nameOffset + keyLen > size || valueOffset + valueLen > size ||
+                data[nameOffset + keyLen - 1] != '\0')
                 return false;
-            if (n == keys.size()) {
-                keys.resize(2 * n);
-                hashes.resize(2 * n);
+            bool nul = false;
+            const std::uint32_t hash = ScanName(data + nameOffset, static_cast<std::size_t>(keyLen - 1), nul);
+            if (nul) return false;
+            if (n == room) {
+                room *= 2;
+                keys.resize(room);
+                hashes.resize(room);
                 keyAt = keys.data();
                 hashAt = hashes.data();
             }
-            keyAt[n] = Key{keyName, {valueLen ? static_cast<std::uint32_t>(valueOffset) : 0, valueLen}};
-            hashAt[n] = keyHash;
+            Key& k = keyAt[n];
+            k.name.offset = static_cast<std::uint32_t>(nameOffset);
+            k.name.length = static_cast<std::uint32_t>(keyLen - 1);
+            k.value.offset = valueLen ? static_cast<std::uint32_t>(valueOffset) : 0u;
+            k.value.length = static_cast<std::uint32_t>(valueLen);
+            hashAt[n] = hash;
             ++n;
-            live += keyName.length + valueLen;
+            live += keyLen - 1 + valueLen;
             keyOffset = Read32(key);
         }
         App& a = p.apps_[app];
