@@ -512,9 +512,24 @@ TEST(Controls, RightAlignedTexts) {
     run.SetText(kPath, path);
     const std::string shown = run.Cells(kPath);
     ASSERT_LT(shown.size(), path.size());
-    EXPECT_EQ(shown, path.substr(path.size() - shown.size()));  // the tail shows
+    // The tail shows, behind "..." where the path is cut.
+    EXPECT_EQ(shown, "..." + path.substr(path.size() - (shown.size() - 3)));
     run.SetText(kPath, "C:\\OS2\\");
     EXPECT_EQ(run.Cells(kPath), std::string(run.Rect(kPath).w - 7, ' ') + "C:\\OS2\\");
+}
+
+// A left-aligned text too long for its row (the backup dialog's path) shows
+// its beginning and "..." where it is cut; one that fits shows whole.
+TEST(Controls, ACutTextSaysSo) {
+    DialogRun run(103);
+    constexpr USHORT kBackupPath = 4010;
+    const int width = run.Rect(kBackupPath).w;
+    const std::string path = "C:\\" + std::string(static_cast<std::size_t>(width), 'd') + "\\";
+    run.SetText(kBackupPath, path);
+    EXPECT_EQ(run.Cells(kBackupPath), path.substr(0, static_cast<std::size_t>(width) - 3) + "...");
+    const std::string fits = path.substr(0, static_cast<std::size_t>(width));
+    run.SetText(kBackupPath, fits);
+    EXPECT_EQ(run.Cells(kBackupPath), fits);
 }
 
 TEST(Controls, WordBreakTextsShowWhole) {

@@ -1,7 +1,9 @@
 // The static text class (WC_STATIC, SS_TEXT): left, centred or right-aligned
 // text; with DT_WORDBREAK wrapped at spaces into rows from the top, otherwise
-// one row, where right-aligned text that is too long shows its end.
+// one row, where right-aligned text that is too long shows its end, and any
+// text cut to its row shows "..." where it was cut.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pm.h"
@@ -70,9 +72,17 @@ void Paint(Window& w) {
     }
     std::string line = w.text.substr(0, w.text.find('\n'));
     const int len = static_cast<int>(line.size());
+    // A text too long for its row shows "..." where it is cut, so that a cut
+    // path is not taken for a whole one.
+    constexpr std::string_view kCut = "...";
+    const auto room = static_cast<std::size_t>(std::max(0, w.rect.w));
+    const bool marked = len > w.rect.w && room > 2 * kCut.size();
     if (len > w.rect.w && (w.style & DT_RIGHT)) {
         // Too long: the end shows (the tail of a long directory, say).
-        p.Text(0, 0, line.substr(line.size() - static_cast<std::size_t>(w.rect.w)), attr);
+        const std::size_t keep = marked ? room - kCut.size() : room;
+        p.Text(0, 0, (marked ? std::string(kCut) : std::string()) + line.substr(line.size() - keep), attr);
+    } else if (marked) {
+        p.Text(0, 0, line.substr(0, room - kCut.size()) + std::string(kCut), attr);
     } else {
         p.Text(std::max(0, AlignedX(w.style, w.rect.w, len)), 0, line, attr, w.rect.w);
     }
