@@ -463,6 +463,11 @@ void TerminalBackend::Finish(InputEvent& event) {
     if (event.type == InputEvent::Type::Resize) {
         getmaxyx(stdscr, height_, width_);
         fullRedraw_ = true;
+    } else if (event.type == InputEvent::Type::Char && event.ctrl && !event.alt && event.ch == 'l') {
+        // Ctrl+L: something else wrote over the screen (a console message, say);
+        // the next Present clears it and draws every cell anew.
+        clearok(curscr, TRUE);
+        fullRedraw_ = true;
     } else if (event.type == InputEvent::Type::Mouse) {
         if (event.mouse == MouseKind::Press && clicks_.Press(event.x, event.y, NowMs())) {
             event.mouse = MouseKind::DoubleClick;
