@@ -16,7 +16,16 @@ using platform::profile::Profile;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Profile first;
     std::string fault;
-    if (!Profile::Parse(std::vector<char>(data, data + size), first, fault)) {
+    const bool parsed = Profile::Parse(std::vector<char>(data, data + size), first, fault);
+    // The quick reading of files in the writers' order and the careful one
+    // of any file agree: the same profile, or the same fault.
+    Profile careful;
+    std::string carefulFault;
+    const auto* chars = reinterpret_cast<const char*>(data);
+    if (Profile::ParseCarefully(platform::profile::ByteBuffer(chars, size), careful, carefulFault) != parsed ||
+        carefulFault != fault || !(careful == first) || careful.SerialisedSize() != first.SerialisedSize())
+        std::abort();
+    if (!parsed) {
         if (fault.empty()) std::abort();  // a refusal always says why
         return 0;
     }

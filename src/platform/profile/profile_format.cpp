@@ -480,6 +480,16 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
     return true;
 }
 
+bool Profile::ParseCarefully(ByteBuffer bytes, Profile& out, std::string& fault) {
+    out = Profile();
+    if (!CheckHeader(bytes.data(), bytes.size(), bytes.size(), fault)) return false;
+    Profile p;
+    p.arena_ = std::move(bytes);
+    if (!ReadCarefully(p, fault)) return false;
+    out = std::move(p);
+    return true;
+}
+
 bool Profile::Parse(ByteBuffer bytes, Profile& out, std::string& fault) {
     out = Profile();
     if (!CheckHeader(bytes.data(), bytes.size(), bytes.size(), fault)) return false;

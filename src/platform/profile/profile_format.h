@@ -102,6 +102,9 @@ public:
     static bool Parse(const std::vector<char>& bytes, Profile& out, std::string& fault) {
         return Parse(ByteBuffer(bytes.data(), bytes.size()), out, fault);
     }
+    // Parse by the careful walk alone, for the fuzzer and tests to hold the
+    // quick one against: both must give the same profile or the same fault.
+    static bool ParseCarefully(ByteBuffer bytes, Profile& out, std::string& fault);
     // Checks the header alone against the file's real size, so that a large
     // file that is not a profile is refused before it is read.
     static bool CheckHeader(const char* data, std::size_t available, std::uint64_t fileSize,
