@@ -201,6 +201,32 @@ TEST(ProfileFormat, NamesOfEveryLengthAreFoundAndANulInsideAnyIsRefused) {
     }
 }
 
+TEST(ProfileFormat, KeysOfAReadProfileAreFoundWhateverComesFirst) {
+    // A read profile's key indexes are built when first needed: by a lookup,
+    // by a write of a new key, by a write that replaces one.
+    Profile source;
+    for (int a = 0; a < 3; ++a)
+        for (int k = 0; k < 50; ++k)
+            source.Write("App" + std::to_string(a), "Key" + std::to_string(k), std::to_string(a * 100 + k));
+    Profile p;
+    std::string fault;
+    ASSERT_TRUE(ParseBytes(Serialised(source), p, fault)) << fault;
+    EXPECT_EQ(p.Write("App0", "New", "n"), Profile::WriteResult::changed);
+    EXPECT_EQ(p.Write("App1", "Key7", "replaced"), Profile::WriteResult::changed);
+    EXPECT_EQ(p.Write("App2", "Key9", "209"), Profile::WriteResult::unchanged);
+    for (std::size_t a = 0; a < 3; ++a) {
+        for (int k = 49; k >= 0; --k) {
+            const std::int64_t key = p.FindKey(a, "Key" + std::to_string(k));
+            ASSERT_EQ(key, k);
+            const std::string expected = a == 1 && k == 7 ? "replaced" : std::to_string(a * 100 + k);
+            EXPECT_EQ(p.Value(a, static_cast<std::size_t>(key)), expected);
+        }
+    }
+    EXPECT_EQ(p.FindKey(0, "New"), 50);
+    EXPECT_EQ(p.KeyCount(0), 51u);
+    EXPECT_EQ(p.FindKey(1, "New"), -1);
+}
+
 TEST(ProfileFormat, SerialisingIntoRawMemoryWritesEveryByte) {
     const Profile p = AwkwardProfile();
     std::vector<char> cleared;

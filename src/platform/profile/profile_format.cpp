@@ -208,8 +208,12 @@ void NameIndex::InsertNew(std::uint32_t pos, std::uint32_t hash) {
 
 template <class NameOf>
 bool NameIndex::Build(const std::uint32_t* hashes, std::size_t n, const NameOf& nameOf) {
-    Clear();
-    Reserve(n);
+    // A table of its own size for n, whatever room earlier builds left.
+    std::size_t size = 8;
+    while (size * 3 < n * 4 + 4) size *= 2;
+    slots_.resize(size);
+    std::fill(slots_.begin(), slots_.end(), 0);
+    count_ = 0;
     if (n == 0) return true;
     std::uint64_t* const slots = slots_.data();
     const std::size_t mask = slots_.size() - 1;
@@ -297,6 +301,9 @@ bool Profile::ReadQuickly(Profile& p) {
     // one piece once its chain has ended; the room only ever grows.
     std::vector<Key> keys(64);
     std::vector<std::uint32_t> hashes(64);
+    // Two keys of one name are found here, an application at a time; the
+    // applications' own key indexes are built when first looked into.
+    NameIndex seen;
     std::uint64_t appOffset = Read32(data + 4);
     while (appOffset != 0) {
         if (appOffset <= last || appOffset + kAppRecordSize > size) return false;
@@ -355,7 +362,7 @@ bool Profile::ReadQuickly(Profile& p) {
         App& a = p.apps_[app];
         a.keys.assign(keyAt, keyAt + n);
         const Key* const stored = a.keys.data();
-        if (!a.index.Build(hashAt, n, [&](std::uint32_t i) { return p.View(stored[i].name); })) return false;
+        if (!seen.Build(hashAt, n, [&](std::uint32_t i) { return p.View(stored[i].name); })) return false;
         keyCount += n;
         appOffset = Read32(rec);
     }
@@ -528,9 +535,21 @@ std::int64_t Profile::FindKeyNear(std::size_t app, std::string_view name, std::s
     return FindKey(app, name);
 }
 
+const NameIndex& Profile::KeyIndex(std::size_t app) const {
+    const App& a = apps_[app];
+    if (a.index.Size() < a.keys.size()) {
+        // Never looked into since the file was read: every key goes in now.
+        a.index.Clear();
+        a.index.Reserve(a.keys.size());
+        for (std::size_t k = 0; k < a.keys.size(); ++k)
+            a.index.InsertNew(static_cast<std::uint32_t>(k), NameIndex::Hash(View(a.keys[k].name)));
+    }
+    return a.index;
+}
+
 std::int64_t Profile::FindKey(std::size_t app, std::string_view name) const {
     const App& a = apps_[app];
-    return a.index.Find(name, NameIndex::Hash(name), [&](std::uint32_t i) { return View(a.keys[i].name); });
+    return KeyIndex(app).Find(name, NameIndex::Hash(name), [&](std::uint32_t i) { return View(a.keys[i].name); });
 }
 
 std::size_t Profile::TotalKeys() const {
@@ -624,7 +643,8 @@ Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, 
     std::int64_t k = -1;
     if (a >= 0) {
         const App& found = apps_[static_cast<std::size_t>(a)];
-        k = found.index.Find(key, keyHash, [&](std::uint32_t i) { return View(found.keys[i].name); });
+        k = KeyIndex(static_cast<std::size_t>(a)).Find(key, keyHash,
+                                                       [&](std::uint32_t i) { return View(found.keys[i].name); });
     }
     std::uint64_t grows = value.size();
     if (k >= 0) {

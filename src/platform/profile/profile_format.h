@@ -83,6 +83,7 @@ public:
     // Makes room for n positions in all, so that inserting them rehashes nothing.
     void Reserve(std::size_t n);
     void Clear();
+    std::size_t Size() const { return count_; }
 
 private:
     // Whether one more name would fill the table past three quarters.
@@ -165,7 +166,10 @@ private:
     struct App {
         Span name;
         std::vector<Key> keys;
-        NameIndex index;
+        // Empty until first looked into (a file's applications mostly are
+        // not), then holding every key.  Built by const lookups: a profile
+        // is for one thread at a time, even to read (the layer's mutex).
+        mutable NameIndex index;
     };
 
     // Read the chains of the bytes in p's arena into p: quickly where the
@@ -176,6 +180,7 @@ private:
 
     std::string_view View(Span s) const { return {arena_.data() + s.offset, s.length}; }
     std::int64_t FindApp(std::string_view name, std::uint32_t hash) const;
+    const NameIndex& KeyIndex(std::size_t app) const;
     bool InArena(std::string_view text) const;
     Span Append(std::string_view bytes);
     void Compact(std::size_t more);
