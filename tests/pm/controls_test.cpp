@@ -9,6 +9,7 @@
 #include "platform/pm.h"
 #include "platform/pm/internal.h"
 #include "platform/pm/system.h"
+#include "platform/term/look.h"
 #include "support/session.h"
 
 namespace {
@@ -454,6 +455,31 @@ TEST(Controls, ALongLineShowsItsBeginningAndItsEnd) {
     EXPECT_NE(row0, row1);
     EXPECT_EQ(Trim(run.Cells(kDirs, 3).substr(1, static_cast<std::size_t>(width))), "[short]");
     EXPECT_EQ(run.ItemText(kDirs, 0), first);
+}
+
+// The scroll indicator of a long list shows where the list stands, also on a
+// console without UTF-8, where the thumb and the track fall back to ASCII.
+TEST(Controls, TheScrollIndicatorShowsInAscii) {
+    DialogRun run(102);
+    for (int i = 0; i < 40; ++i) run.Insert(kFiles, "F" + std::to_string(10 + i) + ".INI");
+    const platform::pm::CellRect r = run.Rect(kFiles);
+    const auto column = [&] {
+        std::string ascii;
+        for (int row = 1; row < r.h - 1; ++row) {
+            const char cell = run.Cells(kFiles, row).back();
+            ascii += platform::term::AsciiFallback(static_cast<std::uint8_t>(cell));
+        }
+        return ascii;
+    };
+    const std::string top = column();
+    ASSERT_GE(top.size(), 3u);
+    EXPECT_EQ(top.front(), '#') << top;  // the thumb, at the top
+    EXPECT_EQ(top.substr(1), std::string(top.size() - 1, '|')) << top;
+    run.Focus(kFiles);
+    run.session.Key(VKey::End);
+    const std::string bottom = column();
+    EXPECT_EQ(bottom.back(), '#') << bottom;
+    EXPECT_EQ(bottom.substr(0, bottom.size() - 1), std::string(bottom.size() - 1, '|')) << bottom;
 }
 
 TEST(Controls, EntryFieldLimitAndEditingKeys) {

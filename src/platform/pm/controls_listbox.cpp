@@ -18,7 +18,9 @@ namespace platform::pm {
 namespace {
 
 constexpr int kWheelLines = 3;
-constexpr BYTE kTrack = 0xB0;  // light shade
+// The scroll indicator: a full block on a line, which stay apart also where a
+// console without UTF-8 shows every block and shade as '#'.
+constexpr BYTE kTrack = 0xB3;  // vertical line
 constexpr BYTE kThumb = 0xDB;  // full block
 constexpr BYTE kHLine = 0xC4, kVLine = 0xB3, kTopLeft = 0xDA, kTopRight = 0xBF;
 constexpr BYTE kBottomLeft = 0xC0, kBottomRight = 0xD9;
@@ -388,7 +390,7 @@ void Paint(Window& w) {
         const long long at = (rows - thumb) * d.top / span;
         for (int row = 0; row < l.rows; ++row) {
             const bool in = row >= at && row < at + thumb;
-            p.Put(l.barX, l.y + row, in ? kThumb : kTrack, Attr::Border);
+            p.Put(l.barX, l.y + row, in ? kThumb : kTrack, frame);
         }
     }
     SetCaret(w.hwnd, -1, -1);
