@@ -38,14 +38,19 @@ bool ListSearch(HWND dlg, USHORT list, const char* pattern, USHORT mask, const c
     return true;
 }
 
+// The last line that an item-text request can name: its index travels in the
+// low word, whose two top values are LIT_ codes.
+constexpr LONG kLastReadableLine = 0xFFFD;
+
 // The selected line's text into lineText (at most limit bytes with the
-// terminator); false when no line is selected.
-bool ReadSelectedLine(HWND dlg, USHORT list, USHORT limit, char* lineText, SHORT& index) {
-    index = SHORT1FROMMR(WinSendDlgItemMsg(dlg, list, LM_QUERYSELECTION, 0, 0));
-    if (index == LIT_NONE || !lineText || limit == 0) return false;
+// terminator); false when no line is selected, or when the selected line lies
+// past kLastReadableLine (a cut index would read, and act on, another line).
+bool ReadSelectedLine(HWND dlg, USHORT list, USHORT limit, char* lineText, USHORT& index) {
+    const auto selected = static_cast<LONG>(WinSendDlgItemMsg(dlg, list, LM_QUERYSELECTION, 0, 0));
+    if (selected < 0 || selected > kLastReadableLine || !lineText || limit == 0) return false;
+    index = static_cast<USHORT>(selected);
     lineText[0] = '\0';
-    WinSendDlgItemMsg(dlg, list, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), limit),
-                      MPFROMP(lineText));
+    WinSendDlgItemMsg(dlg, list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, limit), MPFROMP(lineText));
     return true;
 }
 
@@ -96,7 +101,7 @@ SHORT FillFileList(HWND dlg, USHORT list, const char* pattern) {
 }
 
 void ApplyDriveChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, char* lineText) {
-    SHORT index;
+    USHORT index = 0;
     if (!ReadSelectedLine(dlg, list, limit, lineText, index)) return;
     if (notification != LN_ENTER) return;
     USHORT saved = 0;
@@ -108,7 +113,7 @@ void ApplyDriveChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, 
 }
 
 void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, char* lineText) {
-    SHORT index;
+    USHORT index = 0;
     if (!ReadSelectedLine(dlg, list, limit, lineText, index)) return;
     if (notification != LN_ENTER) return;
     // Take the brackets off in place: [name] becomes name.
@@ -130,8 +135,7 @@ void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT lim
         // of the name, which may be another directory.  Read the line whole
         // (every line fits the line buffer) and change to the one chosen.
         char whole[kLineSize] = {};
-        WinSendDlgItemMsg(dlg, list, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), kLineSize),
-                          MPFROMP(whole));
+        WinSendDlgItemMsg(dlg, list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, kLineSize), MPFROMP(whole));
         const std::size_t n = std::strlen(whole);
         if (n >= 2 && whole[0] == '[' && whole[n - 1] == ']') {
             whole[n - 1] = '\0';

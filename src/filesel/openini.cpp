@@ -24,6 +24,9 @@ constexpr USHORT IDC_CURDIR = 3060;
 
 constexpr SHORT kNameLimit = 8;
 constexpr USHORT kItemLimit = 80;
+// The last list line that an item-text request can name: the index travels in
+// the low word, whose two top values are LIT_ codes.
+constexpr LONG kLastReadableLine = 0xFFFD;
 constexpr std::size_t kDirTextMax = 60;  // characters of 3060 that a path may take
 constexpr std::size_t kPathMax = sizeof(app.iniPath) - 1;  // 61
 const char kSuffix[] = ".INI";
@@ -85,8 +88,9 @@ std::string MatchingFileName(const std::string& dirText, const std::string& file
 // The file list notified: its selected line's name, up to the first ".",
 // goes into the name field; on LN_ENTER the dialog carries it out.
 void TakeFileChoice(HWND hwnd, USHORT notification) {
-    const SHORT index = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDC_FILES, LM_QUERYSELECTION, 0, 0));
-    if (index == LIT_NONE) {
+    // A line past kLastReadableLine cannot be read: a cut index would name another file.
+    const auto index = static_cast<LONG>(WinSendDlgItemMsg(hwnd, IDC_FILES, LM_QUERYSELECTION, 0, 0));
+    if (index < 0 || index > kLastReadableLine) {
         return;
     }
     itemText[0] = '\0';

@@ -317,6 +317,34 @@ TEST_F(ListsTest, LongDirectoryLineUnderTheLimitOf80) {
     EXPECT_EQ(Path(), "C:\\");  // 77 characters of path do not fit the text: it stays
 }
 
+// A line that an item-text request cannot address (its index travels in 16
+// bits, and the top two values are LIT_ codes) is not read as another line.
+TEST_F(ListsTest, LinesBeyondTheItemTextIndexesDoNothing) {
+    for (const char* d : {"WRONG", "RIGHT", "FAR", "LAST"}) Dir(d);
+    Open(k103);
+    constexpr int kFar = 0x10000 + 1;  // cut to 16 bits: line 1
+    session.OnProgramThread([&] {
+        WinSendDlgItemMsg(dlg, k103.dirs, LM_DELETEALL, 0, 0);
+        for (int i = 0; i <= kFar; ++i) {
+            const char* line = i == 1 ? "[WRONG]" : i == 40000 ? "[RIGHT]" : i == kFar ? "[FAR]" : "[LAST]";
+            WinSendDlgItemMsg(dlg, k103.dirs, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line));
+        }
+    });
+    const int before = Inits();
+    session.OnProgramThread([&] { WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, k103.dirs)); });
+    for (int line : {kFar, 0xFFFF, 0xFFFE}) {
+        SCOPED_TRACE(line);
+        Send(k103.dirs, LM_SELECTITEM, MPFROMLONG(static_cast<ULONG>(line)), TRUE);
+        session.Key(VKey::Enter);
+        EXPECT_EQ(Path(), "C:\\");
+        EXPECT_EQ(Inits(), before);
+    }
+    // Below them, a line past 32767 is entered as any other.
+    Send(k103.dirs, LM_SELECTITEM, MPFROMLONG(40000), TRUE);
+    session.Key(VKey::Enter);
+    EXPECT_EQ(Path(), "C:\\RIGHT\\");
+}
+
 TEST_F(ListsTest, NamesTooLongForALineAreLeftOut) {
     Dir(std::string(77, 'd'));
     Dir(std::string(78, 'D'));

@@ -97,6 +97,44 @@ TEST_F(OpenIniTest, ChosenFileFillsTheNameAndEnterOrDoubleClickOpensIt) {
     EXPECT_TRUE(fs::is_regular_file(Host("A.INI")));
 }
 
+// A file line that an item-text request cannot address (its index travels in
+// 16 bits, and the top two values are LIT_ codes) is not read as another line:
+// its name is not taken and nothing is opened.  Lines below work, past 32767
+// too.
+TEST_F(OpenIniTest, FileLinesBeyondTheItemTextIndexesAreNotTakenForOthers) {
+    WriteBytes(Host("WRONG.INI"), ValidProfile());
+    WriteBytes(Host("RIGHT.INI"), ValidProfile());
+    OpenDialog();
+    constexpr int kFar = 0x10000 + 1;  // cut to 16 bits: line 1
+    session.OnProgramThread([&] {
+        const HWND dlg = session.ActiveDialog();
+        WinSendDlgItemMsg(dlg, kFiles, LM_DELETEALL, 0, 0);
+        for (int i = 0; i <= kFar; ++i) {
+            const char* line = i == 1 ? "WRONG.INI" : i == 40000 ? "RIGHT.INI" : i == kFar ? "FAR.INI" : "LAST.INI";
+            WinSendDlgItemMsg(dlg, kFiles, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line));
+        }
+    });
+    FocusOn(kFiles);
+    for (int line : {kFar, 0xFFFF, 0xFFFE}) {
+        SCOPED_TRACE(line);
+        session.OnProgramThread([&] {
+            WinSendDlgItemMsg(session.ActiveDialog(), kFiles, LM_SELECTITEM, MPFROMLONG(static_cast<ULONG>(line)),
+                              TRUE);
+        });
+        session.Key(VKey::Enter);
+        EXPECT_EQ(session.ActiveDialogId(), kDialog);
+        EXPECT_EQ(NameText(), "");
+        EXPECT_EQ(State().hiniOpened, 0);
+    }
+    session.OnProgramThread([&] {
+        WinSendDlgItemMsg(session.ActiveDialog(), kFiles, LM_SELECTITEM, MPFROMLONG(40000), TRUE);
+    });
+    EXPECT_EQ(NameText(), "RIGHT");
+    session.Key(VKey::Enter);
+    EXPECT_EQ(session.ActiveDialogId(), 0);
+    EXPECT_STREQ(State().iniPath, "C:\\RIGHT.INI");
+}
+
 TEST_F(OpenIniTest, AnyFileListNotificationWithASelectionReplacesTheTypedName) {
     WriteBytes(Host("TEST.INI"), ValidProfile());
     OpenDialog();
