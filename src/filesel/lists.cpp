@@ -128,12 +128,13 @@ void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT lim
         ++i;
     }
     lineText[i - 1] = '\0';
-    if (closed) {
+    if (closed && lineText[i + 1] == '\0') {
         DosChDir(lineText, 0);
     } else {
-        // The limit cut the line before its "]": the text holds only the start
-        // of the name, which may be another directory.  Read the line whole
-        // (every line fits the line buffer) and change to the one chosen.
+        // The limit cut the line before its "]", or the name holds a "]" of
+        // its own: the text is only the start of the name, which may be
+        // another directory.  Read the line whole (every line fits the line
+        // buffer) and change to the one chosen, the name between the brackets.
         char whole[kLineSize] = {};
         WinSendDlgItemMsg(dlg, list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, kLineSize), MPFROMP(whole));
         const std::size_t n = std::strlen(whole);

@@ -317,6 +317,27 @@ TEST_F(ListsTest, LongDirectoryLineUnderTheLimitOf80) {
     EXPECT_EQ(Path(), "C:\\");  // 77 characters of path do not fit the text: it stays
 }
 
+// A "]" inside a directory's name is part of the name: the line [a]b] enters
+// a]b, not a, and [[old]] enters [old].
+TEST_F(ListsTest, BracketsInsideANameAreKept) {
+    for (const char* d : {"a", "a]b", "[old]", "x]]", "[old"}) Dir(d);
+    struct Case {
+        const char* line;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"[a]b]", "C:\\a]b\\"}, {"[[old]]", "C:\\[old]\\"}, {"[x]]]", "C:\\x]]\\"},
+        {"[[old]", "C:\\[old\\"}, {"[a]", "C:\\a\\"},
+    };
+    Open(k103);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EnterLine(k103.dirs, c.line);
+        EXPECT_EQ(Path(), c.path);
+        ChangeAndRefill("\\");
+    }
+}
+
 // A line that an item-text request cannot address (its index travels in 16
 // bits, and the top two values are LIT_ codes) is not read as another line.
 TEST_F(ListsTest, LinesBeyondTheItemTextIndexesDoNothing) {
