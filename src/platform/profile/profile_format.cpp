@@ -487,23 +487,13 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
     return true;
 }
 
-bool Profile::ParseCarefully(ByteBuffer bytes, Profile& out, std::string& fault) {
-    out = Profile();
-    if (!CheckHeader(bytes.data(), bytes.size(), bytes.size(), fault)) return false;
-    Profile p;
-    p.arena_ = std::move(bytes);
-    if (!ReadCarefully(p, fault)) return false;
-    out = std::move(p);
-    return true;
-}
-
-bool Profile::Parse(ByteBuffer bytes, Profile& out, std::string& fault) {
+bool Profile::Read(ByteBuffer bytes, Profile& out, std::string& fault, bool quickFirst) {
     out = Profile();
     if (!CheckHeader(bytes.data(), bytes.size(), bytes.size(), fault)) return false;
 
     Profile p;
     p.arena_ = std::move(bytes);
-    bool read = ReadQuickly(p);
+    bool read = quickFirst && ReadQuickly(p);
     if (!read) {
         // Out of the writers' order, or a fault: read again, minding loops,
         // to accept the first or name the second.
@@ -515,6 +505,14 @@ bool Profile::Parse(ByteBuffer bytes, Profile& out, std::string& fault) {
     if (!read) return false;
     out = std::move(p);
     return true;
+}
+
+bool Profile::Parse(ByteBuffer bytes, Profile& out, std::string& fault) {
+    return Read(std::move(bytes), out, fault, true);
+}
+
+bool Profile::ParseCarefully(ByteBuffer bytes, Profile& out, std::string& fault) {
+    return Read(std::move(bytes), out, fault, false);
 }
 
 // ---------------------------------------------------------------- lookups

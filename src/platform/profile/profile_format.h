@@ -177,6 +177,8 @@ private:
     // nothing said, otherwise), carefully for any file.
     static bool ReadQuickly(Profile& p);
     static bool ReadCarefully(Profile& p, std::string& fault);
+    // Parse, trying ReadQuickly first or not.
+    static bool Read(ByteBuffer bytes, Profile& out, std::string& fault, bool quickFirst);
 
     std::string_view View(Span s) const { return {arena_.data() + s.offset, s.length}; }
     std::int64_t FindApp(std::string_view name, std::uint32_t hash) const;
