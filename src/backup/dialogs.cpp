@@ -29,7 +29,8 @@ void Tell(HWND owner, const char* text) {
 const char* WhyAfter(const char* reason, const char* verb, const char* file) {
     const std::size_t verbLength = std::strlen(verb);
     const std::size_t fileLength = std::strlen(file);
-    if (std::strncmp(reason, verb, verbLength) == 0 && std::strncmp(reason + verbLength, file, fileLength) == 0 &&
+    if (std::strncmp(reason, verb, verbLength) == 0 &&
+        std::strncmp(reason + verbLength, file, fileLength) == 0 &&
         std::strncmp(reason + verbLength + fileLength, ": ", 2) == 0) {
         return reason + verbLength + fileLength + 2;
     }
@@ -46,7 +47,8 @@ void TellFailures(HWND owner) {
             const char* why = WhyAfter(target.reason, target.opened ? "Could not save " : "Could not create ",
                                        target.file);
             if (why != nullptr) {
-                std::snprintf(text, sizeof text, "The backup could not %s %.61s: %.159s.", verb, target.file, why);
+                std::snprintf(text, sizeof text, "The backup could not %s %.61s: %.159s.", verb, target.file,
+                              why);
             } else {
                 std::snprintf(text, sizeof text, "The backup could not %s %.61s. %.159s", verb, target.file,
                               target.reason);

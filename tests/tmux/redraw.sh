@@ -27,7 +27,8 @@ tmux_wait_for "STRAY MESSAGE TWO" || tmux_fail "the stray text did not reach the
 
 tmux_send C-l
 tmux_wait_gone "STRAY MESSAGE" || tmux_fail "Ctrl+L did not draw the screen anew"
-for text in "OS2 INI File Management" '"Restore from"' "Drive" "Directory" "File Name" "<Enter>" "<Cancel>"; do
+for text in "OS2 INI File Management" '"Restore from"' "Drive" "Directory" "File Name" \
+    "<Enter>" "<Cancel>"; do
     tmux_expect "$text" "after Ctrl+L"
 done
 tmux_send Escape

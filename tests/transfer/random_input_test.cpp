@@ -52,7 +52,8 @@ TEST(RandomInput, TheProgramStaysWholeUnderAnyInput) {
         } else if (r < 94) {
             s.DoubleClick(static_cast<int>(rng() % 80), static_cast<int>(rng() % 25));
         } else if (r < 98) {
-            s.Wheel(static_cast<int>(rng() % 80), static_cast<int>(rng() % 25), static_cast<int>(rng() % 7) - 3);
+            const int lines = static_cast<int>(rng() % 7) - 3;
+            s.Wheel(static_cast<int>(rng() % 80), static_cast<int>(rng() % 25), lines);
         } else {
             s.Resize(20 + static_cast<int>(rng() % 120), 5 + static_cast<int>(rng() % 40));
         }

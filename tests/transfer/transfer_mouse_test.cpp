@@ -100,9 +100,8 @@ TEST(TransferByMouse, ExtractThenReloadWithClicksOnly) {
     const std::string reloaded = ReadFile(d.s.TempDir() + "/BLANK.INI");
     platform::profile::Profile profile;
     std::string fault;
-    ASSERT_TRUE(platform::profile::Profile::Parse(std::vector<char>(reloaded.begin(), reloaded.end()), profile,
-                                                  fault))
-        << fault;
+    const std::vector<char> bytes(reloaded.begin(), reloaded.end());
+    ASSERT_TRUE(platform::profile::Profile::Parse(bytes, profile, fault)) << fault;
     EXPECT_GE(profile.FindApp("PM_ProgramList000"), 0);
 }
 
