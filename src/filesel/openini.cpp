@@ -139,9 +139,14 @@ void OpenNamedProfile(HWND hwnd) {
         return;
     }
     if (length >= static_cast<USHORT>(size - 1)) {
-        // It may have been cut: never open a shorter name in its place.
-        ShowMessage(hwnd, "The work area is full: the name cannot be read whole.");
-        return;
+        // It filled the room and may have been cut: never open a shorter name
+        // in its place.  A second read, into a buffer larger than any name
+        // that fits a path, tells whether it was whole.
+        char whole[kItemLimit + 1];
+        if (WinQueryDlgItemText(hwnd, IDC_NAME, sizeof whole, whole) != length) {
+            ShowMessage(hwnd, "The work area is full: the name cannot be read whole.");
+            return;
+        }
     }
 
     char dirText[kItemLimit] = {};

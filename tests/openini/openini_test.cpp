@@ -374,8 +374,8 @@ TEST_F(OpenIniTest, PathThatDoesNotFitIsRefusedAndNothingIsCut) {
 }
 
 // The name is read into the free part of the work area: when too little is
-// left the dialog says so rather than open a cut name, and with no room at
-// all Enter does nothing.  Nothing is reserved either way.
+// left the dialog says so rather than open a cut name, a name that just fits
+// opens, and with no room at all Enter does nothing.  Nothing is reserved either way.
 TEST_F(OpenIniTest, ANearlyFullWorkAreaNeverCutsTheName) {
     struct Case {
         ULONG room;
@@ -385,9 +385,11 @@ TEST_F(OpenIniTest, ANearlyFullWorkAreaNeverCutsTheName) {
     const Case cases[] = {
         {0, "ABC", "nothing"},
         {1, "ABC", "nothing"},
-        {4, "ABC", "full"},    // "ABC" and its NUL fill it: maybe cut
+        {3, "ABC", "full"},    // "AB" read: cut
+        {4, "ABC", "open"},    // "ABC" and its NUL fill it exactly
         {5, "ABC", "open"},
         {6, "ABCDEFGH", "full"},
+        {9, "ABCDEFGH", "open"},
         {100, "ABCDEFGH", "open"},
     };
     for (const Case& c : cases) {
