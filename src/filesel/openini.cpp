@@ -33,6 +33,10 @@ const char kSuffix[] = ".INI";
 
 // The line read from a list: drive and directory actions and the file list.
 char itemText[kItemLimit];
+// The file line whose name the file list last put into the name field; empty
+// after each refill.  Enter opens that very file while the field still holds
+// its name, so that it is not mistaken for one that differs from it in case.
+char chosenFile[kItemLimit];
 
 // One character folded for a comparison without regard to case: ASCII and
 // the accented letters that the code page shares with Latin-1.
@@ -97,6 +101,7 @@ void TakeFileChoice(HWND hwnd, USHORT notification) {
     WinSendDlgItemMsg(hwnd, IDC_FILES, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), kItemLimit),
                       MPFROMP(itemText));
     itemText[kItemLimit - 1] = '\0';
+    std::memcpy(chosenFile, itemText, sizeof chosenFile);
     // A hidden file (.name.ini) keeps its leading dot.
     char* dot = std::strchr(itemText[0] == '.' ? itemText + 1 : itemText, '.');
     if (dot == nullptr) {
@@ -157,7 +162,11 @@ void OpenNamedProfile(HWND hwnd) {
         ShowPathTooLong(hwnd, pathLength);
         return;
     }
-    const std::string fileName = MatchingFileName(dir, std::string(name, length) + kSuffix);
+    const std::string typed(name, length);
+    const std::string chosen(chosenFile);
+    const bool picked = chosen.size() == typed.size() + (sizeof kSuffix - 1) && chosen.starts_with(typed) &&
+                        SameIgnoringCase(chosen.substr(typed.size()), kSuffix);
+    const std::string fileName = picked ? chosen : MatchingFileName(dir, typed + kSuffix);
     const std::string path = dir + fileName;
     if (path.size() > kPathMax) {
         ShowPathTooLong(hwnd, path.size());
@@ -179,6 +188,7 @@ void OpenNamedProfile(HWND hwnd) {
 MRESULT OPENINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG:
+        chosenFile[0] = '\0';
         WinSendDlgItemMsg(hwnd, IDC_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(kNameLimit), 0);
         WinSetDlgItemText(hwnd, IDC_NAME, "");
         FillCurrentDir(hwnd, IDC_CURDIR);

@@ -453,6 +453,33 @@ TEST_F(OpenIniTest, TypedNameOpensTheFileThatMatchesWithoutRegardToCase) {
     EXPECT_TRUE(fs::is_regular_file(Host("Fresh.INI")));
 }
 
+// A file picked from the list is the file opened, also where another file's
+// name differs from it in case alone.
+TEST_F(OpenIniTest, AListedFileOpensItselfBesideOneThatDiffersInCase) {
+    const std::string bytes = ValidProfile();
+    for (const char* file : {"test.ini", "TEST.INI", "Test.Ini"}) {
+        WriteBytes(Host(file), bytes);
+    }
+    for (const char* file : {"test.ini", "Test.Ini", "TEST.INI"}) {
+        SCOPED_TRACE(file);
+        OpenDialog();
+        SelectLine(kFiles, file);
+        session.Key(VKey::Enter);
+        EXPECT_EQ(session.ActiveDialogId(), 0);
+        EXPECT_STREQ(State().iniPath, (std::string("C:\\") + file).c_str());
+    }
+    // The name changed after the pick: the typed name is what counts.
+    OpenDialog();
+    SelectLine(kFiles, "test.ini");
+    TypeName("TEST");
+    session.Key(VKey::Enter);
+    EXPECT_STREQ(State().iniPath, "C:\\TEST.INI");
+    EXPECT_FALSE(fs::exists(Host("TEST.INI.INI")));
+    for (const char* file : {"test.ini", "TEST.INI", "Test.Ini"}) {
+        EXPECT_EQ(ReadBytes(Host(file)), bytes) << file;
+    }
+}
+
 // The callers that depend on the result: dialog 100 without a source runs
 // dialog 102 and goes on with 1, ends itself with 0.
 TEST_F(OpenIniTest, ResultTellsDialog100WhetherAFileWasOpened) {
