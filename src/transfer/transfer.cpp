@@ -184,6 +184,12 @@ MRESULT GroupsCommand(HWND hwnd, MPARAM mp1) {
         }
         app.currentGroup = group;
         WinDlgBox(HWND_DESKTOP, hwnd, SAVEPGMSMSGPROC, 0, kProgramDialog, nullptr);
+        // The next chosen title is read to workFree: when dialog 101 left too
+        // little room for a whole one, its titles (no dialog uses them now)
+        // are given back, so that a cut title cannot pick another group.
+        if (WorkRoom() < kGroupTitleField) {
+            ReclaimBehind(app.groupListEnd + 1);
+        }
         ClearChosenTitle();
         return 0;
     }

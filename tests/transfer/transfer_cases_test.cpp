@@ -405,5 +405,41 @@ TEST(TransferCases, UnreadableDefinitionIsNotAddedAndIsReported) {
         << "nothing was added for the unreadable definition";
 }
 
+// Dialog 101 may leave less room than a group title behind its titles.  The
+// title chosen next in dialog 100 is still read whole: it opens its own
+// group, not another whose title its cut form would be.
+TEST(TransferCases, TitleChosenWhenTheAreaIsNearlyFullIsReadWhole) {
+    Desk d;
+    d.Start();
+    const Group shorter = MakeNamedGroup(d, "Utilities", {"Clock"});
+    const Group longer = MakeNamedGroup(d, "Utilities Extra", {"Calendar", "Notepad"});
+    d.SetGroupList(GroupRecord(shorter.handle, shorter.title) + GroupRecord(longer.handle, longer.title));
+    const ULONG shortBytes = d.Run([&] {
+        std::vector<BYTE> buffer(0x1000);
+        ULONG count = 0;
+        return PrfQueryProgramTitles(HINI_USERPROFILE, shorter.handle, buffer.data(),
+                                     static_cast<ULONG>(buffer.size()), &count);
+    });
+    ASSERT_GT(shortBytes, 0u);
+
+    d.Extract();
+    ASSERT_EQ(d.Dialog(), kGroupDialog);
+    // Room for the short group's titles and 10 bytes more: "Utilities" and its NUL.
+    d.Run([shortBytes] { WorkReserve(WorkRoom() - (shortBytes + 1 + 10)); });
+    d.OpenGroup(shorter.title);
+    ASSERT_EQ(d.Dialog(), kProgramDialog);
+    ASSERT_EQ(d.Remaining(), 10u) << "the titles fit: nothing taken back while dialog 101 opens";
+    d.s.Key(VKey::Esc);
+    ASSERT_EQ(d.Dialog(), kGroupDialog);
+    EXPECT_EQ(d.Used() + d.Remaining(), 0x4000);
+
+    d.OpenGroup(longer.title);
+    ASSERT_EQ(d.Dialog(), kProgramDialog);
+    EXPECT_EQ(d.Text(2901), longer.title);
+    EXPECT_EQ(d.Lines(kProgramList), (std::vector<std::string>{"Calendar", "Notepad"}));
+    d.s.Key(VKey::Esc);
+    EXPECT_EQ(d.Used() + d.Remaining(), 0x4000);
+}
+
 }  // namespace
 }  // namespace transfer_test
