@@ -110,11 +110,11 @@ void TakeFileChoice(HWND hwnd, USHORT notification) {
     if (dot != nullptr) {
         *dot = '\0';
     }
-    // A long name from the list is kept whole.
+    // A long name from the list is kept whole; a short one brings the
+    // field's limit of typed characters back.
     const std::size_t length = std::strlen(itemText);
-    if (length > static_cast<std::size_t>(kNameLimit)) {
-        WinSendDlgItemMsg(hwnd, IDC_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(static_cast<USHORT>(length)), 0);
-    }
+    const std::size_t limit = length > static_cast<std::size_t>(kNameLimit) ? length : kNameLimit;
+    WinSendDlgItemMsg(hwnd, IDC_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(static_cast<USHORT>(limit)), 0);
     WinSetDlgItemText(hwnd, IDC_NAME, itemText);
     if (notification == LN_ENTER) {
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_OK), 0);

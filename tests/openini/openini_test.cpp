@@ -58,6 +58,20 @@ TEST_F(OpenIniTest, NameFieldTakesEightTypedCharacters) {
     EXPECT_EQ(NameText(), "ABCDEFGH");
 }
 
+// A long name picked from the list is kept whole; once a short one is picked,
+// typing is held to the eight characters again.
+TEST_F(OpenIniTest, NameFieldTakesEightTypedCharactersAgainAfterALongPick) {
+    WriteBytes(Host("LONGPROFILENAME.INI"), ValidProfile());
+    WriteBytes(Host("TEST.INI"), ValidProfile());
+    OpenDialog();
+    SelectLine(kFiles, "LONGPROFILENAME.INI");
+    EXPECT_EQ(NameText(), "LONGPROFILENAME");
+    SelectLine(kFiles, "TEST.INI");
+    EXPECT_EQ(NameText(), "TEST");
+    TypeName("ABCDEFGHIJ");
+    EXPECT_EQ(NameText(), "ABCDEFGH");
+}
+
 // Picking a listed file: its name up to the first "." goes to the name field;
 // Enter on the line or a double click opens it at once.
 TEST_F(OpenIniTest, ChosenFileFillsTheNameAndEnterOrDoubleClickOpensIt) {
