@@ -160,8 +160,13 @@ bool SaveFile(const std::string& hostPath, const Profile& profile, std::string& 
         return false;
     }
     // Laid out straight into one buffer that is never cleared first: every
-    // byte of it is written.
-    ByteBuffer bytes(static_cast<std::size_t>(size));
+    // byte of it is written.  The buffer stays for the thread's next save
+    // (up to 8 MB): a fresh one would have every page of it faulted in anew.
+    constexpr std::uint64_t kKeptBuffer = 8u << 20;
+    static thread_local ByteBuffer kept;
+    ByteBuffer once;
+    ByteBuffer& bytes = size <= kKeptBuffer ? kept : once;
+    bytes.Resize(static_cast<std::size_t>(size));
     profile.SerialiseInto(bytes.data());
 
     struct stat old {};
