@@ -54,6 +54,19 @@ bool ReadSelectedLine(HWND dlg, USHORT list, USHORT limit, char* lineText, USHOR
     return true;
 }
 
+// Changes to the subdirectory name of the current directory.  A name whose
+// second character is ":" (a host directory may be called C:x) would read as
+// a drive and a path on it: it goes as .\name, within the current directory.
+void EnterSubdirectory(const char* name) {
+    if (name[0] != '\0' && name[1] == ':') {
+        char relative[kLineSize + 2];
+        std::snprintf(relative, sizeof relative, ".\\%s", name);
+        DosChDir(relative, 0);
+    } else {
+        DosChDir(name, 0);
+    }
+}
+
 }  // namespace
 
 SHORT FillCurrentDir(HWND dlg, USHORT id) {
@@ -129,7 +142,7 @@ void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT lim
     }
     lineText[i - 1] = '\0';
     if (closed && lineText[i + 1] == '\0') {
-        DosChDir(lineText, 0);
+        EnterSubdirectory(lineText);
     } else {
         // The limit cut the line before its "]", or the name holds a "]" of
         // its own: the text is only the start of the name, which may be
@@ -140,7 +153,7 @@ void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT lim
         const std::size_t n = std::strlen(whole);
         if (n >= 2 && whole[0] == '[' && whole[n - 1] == ']') {
             whole[n - 1] = '\0';
-            DosChDir(whole + 1, 0);
+            EnterSubdirectory(whole + 1);
         }
     }
     WinPostMsg(dlg, WM_INITDLG, 0, 0);

@@ -318,9 +318,9 @@ TEST_F(ListsTest, LongDirectoryLineUnderTheLimitOf80) {
 }
 
 // A "]" inside a directory's name is part of the name: the line [a]b] enters
-// a]b, not a, and [[old]] enters [old].
-TEST_F(ListsTest, BracketsInsideANameAreKept) {
-    for (const char* d : {"a", "a]b", "[old]", "x]]", "[old"}) Dir(d);
+// a]b, not a, and [[old]] enters [old]; so is a ":" after the first character.
+TEST_F(ListsTest, BracketsAndColonsInsideANameAreKept) {
+    for (const char* d : {"a", "a]b", "[old]", "x]]", "[old", "x", "C:x", "c:", "C:[y]"}) Dir(d);
     struct Case {
         const char* line;
         const char* path;
@@ -328,6 +328,8 @@ TEST_F(ListsTest, BracketsInsideANameAreKept) {
     const Case cases[] = {
         {"[a]b]", "C:\\a]b\\"}, {"[[old]]", "C:\\[old]\\"}, {"[x]]]", "C:\\x]]\\"},
         {"[[old]", "C:\\[old\\"}, {"[a]", "C:\\a\\"},
+        // A name that reads as a drive and a path is still a name in this directory.
+        {"[C:x]", "C:\\C:x\\"}, {"[c:]", "C:\\c:\\"}, {"[C:[y]]", "C:\\C:[y]\\"},
     };
     Open(k103);
     for (const Case& c : cases) {
