@@ -281,5 +281,32 @@ TEST(Transfer, SameTitleTwiceOpensTheFirstRecord) {
     }
 }
 
+// The titles show sorted, not in stored order; a line still opens the record
+// that bears its title.
+TEST(Transfer, GroupsShowSortedAndEachLineOpensItsOwnRecord) {
+    Desk d;
+    d.Start();
+    const std::vector<Group> starter = d.Run([] { return Groups(HINI_USERPROFILE); });
+    ASSERT_GE(starter.size(), 3u);
+    const std::vector<std::string> stored = {"Zeta Tools", "Alpha Tools", "Mid Tools"};
+    std::string list;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        list += GroupRecord(starter[i].handle, stored[i]);
+    }
+    d.SetGroupList(list);
+    d.Extract();
+    ASSERT_EQ(d.Dialog(), kGroupDialog);
+    ASSERT_EQ(d.Lines(kGroupList), (std::vector<std::string>{"Alpha Tools", "Mid Tools", "Zeta Tools"}));
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(stored[i]);
+        d.OpenGroup(stored[i]);
+        ASSERT_EQ(d.Dialog(), kProgramDialog);
+        EXPECT_EQ(d.Text(2901), stored[i]);
+        const std::vector<Program> own = d.Run([&] { return Programs(HINI_USERPROFILE, starter[i].handle); });
+        EXPECT_EQ(d.Lines(kProgramList), Titles(own));
+        d.s.Key(VKey::Esc);
+    }
+}
+
 }  // namespace
 }  // namespace transfer_test
