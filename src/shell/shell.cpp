@@ -156,6 +156,11 @@ MRESULT WNDPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
         if (hwnd == app.hwndClient) {
             CloseWorkArea(hwnd);
+            // A reload whose save failed left changes in the user profile;
+            // they are lost now unless this last save works: say so when not.
+            if (!platform::PrfSaveProfile(HINI_USERPROFILE)) {
+                ShowMessage(hwnd, platform::PrfLastError().c_str());
+            }
             WinPostMsg(hwnd, WM_QUIT, 0, 0);
         }
         return 0;

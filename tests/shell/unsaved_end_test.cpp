@@ -1,0 +1,49 @@
+// Changes to the user profile that could not be saved (its directory went
+// away after a reload, say) are not lost without a word when the program
+// ends: a last save is tried, and when it fails too the user is told before
+// the program goes.  It still ends normally.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/prf.h"
+#include "shell/shell.h"
+#include "support/session.h"
+
+namespace {
+
+using platform::VKey;
+
+TEST(MainWindowEnd, UserProfileChangesThatCannotBeSavedAreReportedAtTheEnd) {
+    talvero_test::HeadlessSession session(80, 25);
+    const std::string dir = session.TempDir() + "/userdir";
+    std::filesystem::create_directories(dir);
+    session.SetEnv("USER_INI", dir + "/OS2.INI");  // created with the starter desktop
+    session.Start(TalveroMain);
+    ASSERT_TRUE(session.Running());
+    session.OnProgramThread([&] {
+        PrfWriteProfileData(HINI_USERPROFILE, "Talvero", "Pending", "v", 2);
+        std::filesystem::remove_all(dir);  // before the change reaches the disk
+    });
+    session.Alt('f');
+    session.Char('x');
+    ASSERT_TRUE(session.Running());
+    EXPECT_EQ(session.ActiveDialogId(), 0xFFFE) << session.Screen();
+    EXPECT_TRUE(session.Shows("Could not save")) << session.Screen();
+    EXPECT_TRUE(session.Shows("OS2.INI")) << session.Screen();
+    session.Key(VKey::Enter);
+    EXPECT_EQ(session.Wait(), 0);
+}
+
+// A user profile without unsaved changes ends without a word, as before.
+TEST(MainWindowEnd, AUserProfileThatIsSavedEndsQuietly) {
+    talvero_test::HeadlessSession session(80, 25);
+    session.Start(TalveroMain);
+    session.OnProgramThread([] { PrfWriteProfileData(HINI_USERPROFILE, "Talvero", "Saved", "v", 2); });
+    session.Alt('f');
+    session.Char('x');
+    EXPECT_EQ(session.Wait(), 0) << session.Screen();
+}
+
+}  // namespace
