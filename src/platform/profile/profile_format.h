@@ -37,8 +37,18 @@ public:
     ByteBuffer(const char* data, std::size_t size);
     ByteBuffer(const ByteBuffer& other) : ByteBuffer(other.data(), other.size()) {}
     ByteBuffer& operator=(const ByteBuffer& other);
-    ByteBuffer(ByteBuffer&& other) noexcept = default;
-    ByteBuffer& operator=(ByteBuffer&& other) noexcept = default;
+    // A buffer moved from is empty.
+    ByteBuffer(ByteBuffer&& other) noexcept
+        : bytes_(std::move(other.bytes_)), size_(other.size_), capacity_(other.capacity_) {
+        other.size_ = other.capacity_ = 0;
+    }
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept {
+        bytes_ = std::move(other.bytes_);
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        if (&other != this) other.size_ = other.capacity_ = 0;
+        return *this;
+    }
 
     char* data() { return bytes_.get(); }
     const char* data() const { return bytes_.get(); }
