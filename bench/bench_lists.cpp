@@ -41,6 +41,7 @@ void BM_FillFileList(benchmark::State& state) {
     for (auto _ : state) FillFileList(bench::BenchDialog(), 3040, "*.ini");
     state.counters["lines"] = static_cast<double>(
         static_cast<LONG>(WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_QUERYITEMCOUNT, 0, 0)));
+    WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0);
     LeaveManyDir();
 }
 BENCHMARK(BM_FillFileList)->Unit(benchmark::kMillisecond);
@@ -50,6 +51,7 @@ void BM_FillDirList(benchmark::State& state) {
     for (auto _ : state) FillDirList(bench::BenchDialog(), 3030);
     state.counters["lines"] = static_cast<double>(
         static_cast<LONG>(WinSendDlgItemMsg(bench::BenchDialog(), 3030, LM_QUERYITEMCOUNT, 0, 0)));
+    WinSendDlgItemMsg(bench::BenchDialog(), 3030, LM_DELETEALL, 0, 0);
     LeaveManyDir();
 }
 BENCHMARK(BM_FillDirList)->Unit(benchmark::kMillisecond);

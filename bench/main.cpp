@@ -1,19 +1,31 @@
-// The benchmarks' entry: a headless session with dialog 102 open, in which
-// every benchmark runs on the program thread.
+// The benchmarks' entry: the window system runs on an in-memory screen with
+// dialog 102 open, and every benchmark runs on this (the program's) thread,
+// from a message that the dialog posts to itself once it is up.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "bench_session.h"
+#include "fixtures.h"
 #include "platform/pm.h"
-#include "support/session.h"
+#include "platform/pm/headless.h"
+#include "platform/screen.h"
 
 namespace {
 
+constexpr USHORT WM_RUNBENCHMARKS = 0x1000;
 HWND g_dialog = 0;
 
 MRESULT BenchDialogProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG:
         g_dialog = hwnd;
+        WinPostMsg(hwnd, WM_RUNBENCHMARKS, 0, 0);
+        return 0;
+    case WM_RUNBENCHMARKS:
+        benchmark::RunSpecifiedBenchmarks();
+        WinDismissDlg(hwnd, 1);
         return 0;
     case WM_CONTROL:
         return 0;
@@ -25,16 +37,6 @@ MRESULT BenchDialogProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-int BenchEntry() {
-    HAB hab = WinInitialize(0);
-    if (!hab) return 1;
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, BenchDialogProc, 0, 102, nullptr);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
-    return 0;
-}
-
 }  // namespace
 
 HWND bench::BenchDialog() { return g_dialog; }
@@ -42,11 +44,18 @@ HWND bench::BenchDialog() { return g_dialog; }
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    talvero_test::HeadlessSession session(100, 30);
-    session.Start(BenchEntry);
-    session.OnProgramThread([] { benchmark::RunSpecifiedBenchmarks(); });
-    session.Key(platform::VKey::Esc);
-    session.Wait();
+    // The profiles and drive C: live in the scratch directory.
+    const std::string& dir = bench::ScratchDir();
+    setenv("USER_INI", (dir + "/OS2.INI").c_str(), 1);
+    setenv("SYSTEM_INI", (dir + "/OS2SYS.INI").c_str(), 1);
+    platform::InstallBackend(platform::MakeHeadlessBackend(std::make_shared<platform::HeadlessLink>(100, 30)));
+
+    HAB hab = WinInitialize(0);
+    if (!hab) return 1;
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    const USHORT ran = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, BenchDialogProc, 0, 102, nullptr);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
     benchmark::Shutdown();
-    return 0;
+    return ran == 1 ? 0 : 1;
 }
