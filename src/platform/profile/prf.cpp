@@ -294,6 +294,14 @@ void ShutdownLocked(Layer& layer) {
     layer.user = layer.system = nullptr;
 }
 
+// True when the canonical host path lies below drive C:'s root.
+bool OnDrive(const std::string& canonical) {
+    const std::string& root = platform::DriveRoot();
+    if (root == "/") return true;
+    return canonical.size() > root.size() && canonical.compare(0, root.size(), root) == 0 &&
+           canonical[root.size()] == '/';
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the operations
@@ -313,6 +321,11 @@ HINI PrfOpenProfile(HAB, const char* path) {
     std::string canonical, reason;
     if (!platform::profile::CanonicalPath(host, canonical, reason)) {
         Fail(std::string("Cannot open ") + path + ": " + reason);
+        return 0;
+    }
+    // A link on the way may lead off the drive; the file would be written there.
+    if (!OnDrive(canonical)) {
+        Fail(std::string("Cannot open ") + path + ": it leads outside drive C:");
         return 0;
     }
     LoadedProfile* p = FindLoaded(layer, canonical);

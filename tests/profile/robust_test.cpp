@@ -1,0 +1,48 @@
+// Profiles and program groups against what outside hands give them: links
+// that lead off drive C:.
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/profile/program_list.h"
+#include "profile_fixture.h"
+
+namespace profile_test {
+namespace {
+
+class Robust : public ProfileTest {};
+
+TEST_F(Robust, AProfileBehindALinkOffTheDriveIsNeitherOpenedNorWritten) {
+    char tmpl[] = "/tmp/talvero-outside-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string outside = tmpl;
+    WriteBytes(outside + "/OLD.INI", "");
+    ASSERT_EQ(::symlink(outside.c_str(), Host("away").c_str()), 0);
+    ASSERT_EQ(::symlink((outside + "/OLD.INI").c_str(), Host("OLD.INI").c_str()), 0);
+    ASSERT_EQ(::symlink((outside + "/NEW.INI").c_str(), Host("LINKED.INI").c_str()), 0);
+    fs::create_directory(Host("in"));
+    ASSERT_EQ(::symlink(Host("in").c_str(), Host("inside").c_str()), 0);
+
+    // A directory link and a file link that lead off the drive.
+    for (const char* path : {"C:\\away\\NEW.INI", "C:\\OLD.INI"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(PrfOpenProfile(0, path), 0u);
+    }
+    EXPECT_FALSE(fs::exists(outside + "/NEW.INI"));
+    EXPECT_EQ(ReadBytes(outside + "/OLD.INI"), "");
+    // A link that stays on the drive is followed as before.
+    const HINI in = PrfOpenProfile(0, "C:\\inside\\A.INI");
+    EXPECT_NE(in, 0u);
+    EXPECT_TRUE(fs::exists(Host("in/A.INI")));
+    PrfCloseProfile(in);
+    // A link to nothing yet: the file is made in its place, on the drive.
+    const HINI linked = PrfOpenProfile(0, "C:\\LINKED.INI");
+    EXPECT_NE(linked, 0u);
+    PrfCloseProfile(linked);
+    EXPECT_FALSE(fs::exists(outside + "/NEW.INI"));
+    std::error_code ec;
+    fs::remove_all(outside, ec);
+}
+
+}  // namespace
+}  // namespace profile_test
