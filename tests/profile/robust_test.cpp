@@ -1,5 +1,5 @@
 // Profiles and program groups against what outside hands give them: links
-// that lead off drive C:.
+// that lead off drive C:, stored program blocks whose lengths lie.
 #include <unistd.h>
 
 #include <cstring>
@@ -42,6 +42,29 @@ TEST_F(Robust, AProfileBehindALinkOffTheDriveIsNeitherOpenedNorWritten) {
     EXPECT_FALSE(fs::exists(outside + "/NEW.INI"));
     std::error_code ec;
     fs::remove_all(outside, ec);
+}
+
+TEST_F(Robust, AStoredProgramWhoseLengthLiesIsNotListed) {
+    const HINI h = PrfOpenProfile(0, "C:\\LIES.INI");
+    const HPROGRAM group = PrfCreateGroup(h, "G", 0);
+    std::string block;
+    ASSERT_TRUE(platform::profile::BuildProgramDetails({0, "Editor", "e.exe", "", "", ""}, block));
+    const std::string app = platform::profile::GroupAppName(group);
+    // The length says less than the value holds: the title would be listed,
+    // but its definition could not be read.
+    const std::string trailing = block + "junk";
+    PrfWriteProfileData(h, app.c_str(), "900", trailing.data(), static_cast<ULONG>(trailing.size()));
+    PrfWriteProfileData(h, app.c_str(), "901", block.data(), static_cast<ULONG>(block.size()));
+    unsigned char buffer[256];
+    ULONG count = 0;
+    const ULONG bytes = PrfQueryProgramTitles(h, group, buffer, sizeof buffer, &count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(bytes, 16u + 7u);
+    EXPECT_EQ(buffer[0] | buffer[1] << 8, 901);
+    char definition[256];
+    EXPECT_EQ(PrfQueryDefinition(h, 901, definition, sizeof definition), block.size());
+    EXPECT_EQ(PrfQueryDefinition(h, 900, definition, sizeof definition), 0u);
+    PrfCloseProfile(h);
 }
 
 }  // namespace

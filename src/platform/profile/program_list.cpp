@@ -190,8 +190,10 @@ bool Programs(const Profile& profile, HPROGRAM group, std::vector<ProgramEntry>&
         HPROGRAM h = 0;
         ProgramInfo info;
         const std::string_view value = profile.Value(a, k);
+        // A block whose length is not its value's is not a program either: its
+        // definition could not be read.
         if (!ParseHandle(profile.KeyName(a, k), h) ||
-            ReadProgramDetails(value.data(), value.size(), &info) == 0)
+            ReadProgramDetails(value.data(), value.size(), &info) != value.size())
             continue;  // not a program: left alone, never listed
         out.push_back({h, std::move(info.title)});
     }
