@@ -199,6 +199,28 @@ TEST(Controls, MultipleSelectionChainsAscend) {
     EXPECT_EQ(run.Selection(kPrograms), (std::vector<int>{0, 4}));
 }
 
+TEST(Controls, IndexesPastTheEndAndOutOfRangeAskNothingOfTheLines) {
+    DialogRun run(101);
+    const auto Long = [](MRESULT r) { return static_cast<std::int32_t>(r); };
+    for (int i = 0; i < 3; ++i) run.Insert(kPrograms, "P" + std::to_string(i));
+    run.Select(kPrograms, 1);
+    // 32-bit starts past the list (the largest ones among them) find no selected line.
+    for (const ULONG after : {0x7FFFFFFFu, 0x80000000u, 0xFFFEFFFFu, 3u})
+        EXPECT_EQ(Long(run.Send(kPrograms, LM_QUERYSELECTION, MPFROMLONG(after))), LIT_NONE) << after;
+    EXPECT_EQ(Long(run.Send(kPrograms, LM_QUERYSELECTION, MPFROMLONG(0))), 1);
+    // Out-of-range lines and limits of 0 and 1 write nothing or just the NUL.
+    char buffer[8] = "xxxxxxx";
+    EXPECT_EQ(Long(run.Send(kPrograms, LM_QUERYITEMTEXT, MPFROM2SHORT(1, 0), MPFROMP(buffer))), 0);
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(Long(run.Send(kPrograms, LM_QUERYITEMTEXT, MPFROM2SHORT(1, 1), MPFROMP(buffer))), 0);
+    EXPECT_EQ(std::string(buffer, 2), std::string("\0x", 2));
+    EXPECT_EQ(Long(run.Send(kPrograms, LM_QUERYITEMTEXT, MPFROM2SHORT(9, 8), MPFROMP(buffer))), 0);
+    EXPECT_EQ(Long(run.Send(kPrograms, LM_QUERYITEMTEXTLENGTH, MPFROMLONG(0x80000000u))), LIT_NONE);
+    EXPECT_EQ(run.Send(kPrograms, LM_SETTOPINDEX, MPFROMLONG(0xFFFFFFF0u)), 0);
+    EXPECT_EQ(run.Send(kPrograms, LM_SELECTITEM, MPFROMLONG(0x80000000u), TRUE), 0);
+    EXPECT_EQ(run.Lines(kPrograms), (std::vector<std::string>{"P0", "P1", "P2"}));
+}
+
 TEST(Controls, SingleSelectionKeepsOneLineWhateverTheStart) {
     DialogRun run(100);
     for (int i = 0; i < 6; ++i) run.Insert(kGroups, "Group " + std::to_string(i));

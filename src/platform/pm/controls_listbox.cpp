@@ -223,6 +223,7 @@ MRESULT QuerySelection(Window& w, MPARAM mp1) {
     const ListData& d = Data(w);
     if (!Multiple(w)) return Result(SelectedLine(d));
     const long after = IndexParam(mp1, false);
+    if (after >= d.items.Count()) return Result(LIT_NONE);  // nothing after a line past the end
     return Result(d.items.NextSelected(after < 0 ? ListItems::kNone : static_cast<int>(after)));
 }
 
