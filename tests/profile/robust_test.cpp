@@ -2,6 +2,7 @@
 // that lead off drive C:, stored program blocks whose lengths lie.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/profile/program_list.h"
@@ -64,6 +65,30 @@ TEST_F(Robust, AStoredProgramWhoseLengthLiesIsNotListed) {
     char definition[256];
     EXPECT_EQ(PrfQueryDefinition(h, 901, definition, sizeof definition), block.size());
     EXPECT_EQ(PrfQueryDefinition(h, 900, definition, sizeof definition), 0u);
+    PrfCloseProfile(h);
+}
+
+// Group records whose handle is 0 or whose title fills its field without a
+// NUL: the first cannot be used and says so, the second is read to its field's end.
+TEST_F(Robust, GroupRecordsWithoutAHandleOrANulAreReadSafely) {
+    const HINI h = PrfOpenProfile(0, "C:\\RECORDS.INI");
+    std::string list(2 * 67 + 5, '\0');
+    std::memcpy(&list[6], "Nowhere", 7);
+    list[67] = 9;
+    std::fill(list.begin() + 67 + 6, list.begin() + 2 * 67, 'T');
+    PrfWriteProfileData(h, "PM_ProgramList000", "ProgramEntry", list.data(), static_cast<ULONG>(list.size()));
+    EXPECT_EQ(PrfCreateGroup(h, "Nowhere", 0), 0u);
+    EXPECT_NE(platform::PrfLastError().find("Nowhere"), std::string::npos) << platform::PrfLastError();
+    // The 61-byte title is longer than a new group's may be, and is no new group's.
+    EXPECT_EQ(PrfCreateGroup(h, std::string(61, 'T').c_str(), 0), 0u);
+    const HPROGRAM fresh = PrfCreateGroup(h, std::string(60, 'T').c_str(), 0);
+    EXPECT_GT(fresh, 9u);
+    unsigned char buffer[64];
+    ULONG count = 7;
+    EXPECT_EQ(PrfQueryProgramTitles(h, 0, buffer, sizeof buffer, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(PrfQueryProgramTitles(h, 12345, buffer, sizeof buffer, &count), 0u);
+    EXPECT_EQ(PrfQueryDefinition(h, 0, buffer, sizeof buffer), 0u);
     PrfCloseProfile(h);
 }
 

@@ -151,8 +151,11 @@ HPROGRAM CreateGroup(Profile& profile, std::string_view title, std::uint8_t visi
     const std::string_view list = GroupList(profile);
     const std::size_t whole = list.size() / kGroupRecordSize * kGroupRecordSize;
     for (std::size_t at = 0; at < whole; at += kGroupRecordSize) {
-        if (RecordTitle(list.data() + at) == title)
-            return Get32(reinterpret_cast<const unsigned char*>(list.data() + at));
+        if (RecordTitle(list.data() + at) != title) continue;
+        const HPROGRAM present = Get32(reinterpret_cast<const unsigned char*>(list.data() + at));
+        // A record of handle 0 names no group that programs could go into.
+        if (present == 0) error = "The group list holds " + std::string(title) + " without a handle";
+        return present;
     }
     const HPROGRAM handle = NextHandle(profile);
     if (handle == 0) {
