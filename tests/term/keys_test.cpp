@@ -271,6 +271,37 @@ TEST(KeyDecode, ExtendedKeysOfTheTerminalDescription) {
     EXPECT_TRUE(ev.ctrl);
 }
 
+TEST(Utf8Assembler, CharactersWholeAndBadBytesDroppedAlone) {
+    struct Case {
+        const char* bytes;
+        std::u32string chars;
+    };
+    const Case cases[] = {
+        {"a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", U"a\u00e9\u20ac\U0001F600"},
+        {"\xff" "a\x80" "b\xfe", U"ab"},           // bytes that no character holds
+        {"\xc3" "a\xe2\x82" "b", U"ab"},            // leads cut off by another byte
+        {"\xc0\xaf" "c\xe0\x80\xaf", U"c"},        // overlong forms of '/'
+        {"\xed\xa0\x80" "d\xf4\x90\x80\x80", U"d"},  // a surrogate, past U+10FFFF
+        {"\xc3\xc3\xa9", U"\u00e9"},               // a lead after a lead starts afresh
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        platform::term::Utf8Assembler utf8;
+        std::u32string got;
+        for (const char* p = c.bytes; *p; ++p) {
+            char32_t ch = 0;
+            if (utf8.Feed(static_cast<std::uint8_t>(*p), ch)) got += ch;
+        }
+        EXPECT_EQ(got, c.chars);
+    }
+    // A key code between the bytes of a character drops the part before it.
+    platform::term::Utf8Assembler utf8;
+    char32_t ch = 0;
+    EXPECT_FALSE(utf8.Feed(0xC3, ch));
+    utf8.Reset();
+    EXPECT_FALSE(utf8.Feed(0xA9, ch));
+}
+
 TEST(ClickTracker, SecondPressOnTheSameCellWithinTheIntervalIsADoubleClick) {
     ClickTracker clicks(400);
     EXPECT_FALSE(clicks.Press(5, 5, 1000));

@@ -335,6 +335,48 @@ TEST(TerminalPty, KeysEscAloneAltAndTheMouse) {
     EXPECT_EQ(chars, 1997);
 }
 
+// Garbage from the terminal (every byte but the few that the line discipline
+// turns into signals or flow control, broken and overlong sequences among
+// them), then a click far beyond the screen and a key: the backend lives
+// through it, reports the click as it came and the key after it.
+TEST(TerminalPty, GarbageAndAClickBeyondTheScreenAreSurvived) {
+    PtySession pty(kXterm, [](const Child& child) {
+        auto backend = OpenOrSay(child);
+        if (!backend) return;
+        Grid grid(backend->Width(), backend->Height());
+        backend->Present(grid, -1, -1);
+        child.Say("shown");
+        ReportEvents(child, *backend, 100000);
+    });
+    ASSERT_EQ(pty.Next(), "open 80x24");
+    ASSERT_EQ(pty.Next(), "shown");
+    // A byte that is not UTF-8 costs that byte alone, not what came with it.
+    pty.Send("a\xff" "b\xc3" "c\x80" "d\xc3\xa9");
+    for (const char* expected : {"char 97", "char 98", "char 99", "char 100", "char 130"})
+        EXPECT_EQ(pty.Next(), expected);
+    std::string garbage;
+    unsigned state = 12345;
+    while (garbage.size() < 20000) {
+        state = state * 1103515245u + 12345u;
+        const auto b = static_cast<char>((state >> 16) & 0xFF);
+        if (std::strchr("\x03\x0f\x11\x13\x16\x19\x1a\x1cQ", b) == nullptr || b == '\0') garbage += b;
+        if (garbage.size() % 997 == 0) garbage += "\033[" + std::string(40, '9') + ";\033O\033[<0;1;";
+    }
+    // Plain characters and two Escs close whatever the garbage left open.
+    garbage += "zzzz\033\033";
+    pty.Send(garbage + "\033[<0;60000;99999MQ");
+    bool click = false;
+    bool key = false;
+    for (int i = 0; i < 40000 && !key; ++i) {
+        const std::string line = pty.Next();
+        ASSERT_NE(line, "") << "the backend stopped reporting";
+        click = click || line == "mouse 0 59999,99998";
+        key = line == "char 81";
+    }
+    EXPECT_TRUE(click);
+    EXPECT_TRUE(key);
+}
+
 TEST(TerminalPty, WakeTimeoutResizeTitleAndRestore) {
     PtySession pty(kXterm, [](const Child& child) {
         auto backend = OpenOrSay(child);

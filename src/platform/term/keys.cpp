@@ -335,6 +335,35 @@ std::size_t KeyDecoder::Decode(std::span<const KeyCode> codes, bool final, Input
     return 1;
 }
 
+bool Utf8Assembler::Feed(std::uint8_t byte, char32_t& out) {
+    if (need_ > 0 && (byte & 0xC0) == 0x80) {
+        value_ = value_ << 6 | (byte & 0x3F);
+        if (--need_ > 0) return false;
+        if (value_ < min_ || value_ > 0x10FFFF || (value_ >= 0xD800 && value_ <= 0xDFFF)) return false;
+        out = value_;
+        return true;
+    }
+    need_ = 0;  // whatever was begun is cut off by this byte
+    if (byte < 0x80) {
+        out = byte;
+        return true;
+    }
+    if ((byte & 0xE0) == 0xC0) {
+        value_ = byte & 0x1F;
+        need_ = 1;
+        min_ = 0x80;
+    } else if ((byte & 0xF0) == 0xE0) {
+        value_ = byte & 0x0F;
+        need_ = 2;
+        min_ = 0x800;
+    } else if ((byte & 0xF8) == 0xF0) {
+        value_ = byte & 0x07;
+        need_ = 3;
+        min_ = 0x10000;
+    }
+    return false;  // a lead byte, or one that no character starts with
+}
+
 bool ClickTracker::Press(int x, int y, std::int64_t timeMs) {
     if (armed_ && x == x_ && y == y_ && timeMs >= time_ && timeMs - time_ <= intervalMs_) {
         armed_ = false;

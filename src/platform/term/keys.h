@@ -66,6 +66,23 @@ private:
     std::unordered_map<int, KeyInfo> extra_;
 };
 
+// The characters of UTF-8 bytes as the terminal sends them, one byte at a
+// time.  A byte that cannot be part of a character (a stray continuation, a
+// lead cut off by another, an overlong form, a surrogate) is dropped alone,
+// so that one bad byte in a paste costs that byte and nothing after it.
+class Utf8Assembler {
+public:
+    // True when the byte completes a character, which is then in out.
+    bool Feed(std::uint8_t byte, char32_t& out);
+    // Drops a character begun but not finished (a key code came between).
+    void Reset() { need_ = 0; }
+
+private:
+    char32_t value_ = 0;
+    char32_t min_ = 0;
+    int need_ = 0;
+};
+
 // Double clicks: the terminal reports presses only; a press on the same cell
 // as the previous one within the interval is the second click of a double
 // click.  A third press starts over.

@@ -188,6 +188,8 @@ private:
     Grid last_;
     bool fullRedraw_ = true;
     term::KeyDecoder decoder_;
+    bool utf8Locale_ = true;
+    term::Utf8Assembler utf8_;
     term::ClickTracker clicks_{kDoubleClickMs};
     std::deque<KeyCode> pending_;
 };
@@ -315,6 +317,8 @@ void TerminalBackend::SetUpExtendedKeys() {
 void TerminalBackend::SetUpGlyphs() {
     const char* codeset = nl_langinfo(CODESET);
     const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    utf8Locale_ = utf8;
+    utf8_.Reset();
     for (int ch = 0; ch < 256; ++ch) {
         const auto byte = static_cast<std::uint8_t>(ch);
         const char32_t glyph = ch == 0 ? U' ' : Cp850Glyph(byte);
@@ -421,20 +425,25 @@ void TerminalBackend::Present(const Grid& grid, int cursorX, int cursorY) {
 
 bool TerminalBackend::ReadAvailable() {
     bool any = false;
+    // Bytes, not wide characters: the wide read throws away all the input
+    // that came with a byte that is not UTF-8; our own assembly drops that byte.
     for (std::size_t n = 0; n < kMaxCodesPerRead; ++n) {
-        wint_t wch = 0;
-        const int rc = wget_wch(stdscr, &wch);
-        if (rc == ERR) break;
+        const int code = wgetch(stdscr);
+        if (code == ERR) break;
         any = true;
-        if (rc == KEY_CODE_YES) {
-            if (wch == KEY_MOUSE) {
+        if (code >= KEY_MIN) {
+            utf8_.Reset();
+            if (code == KEY_MOUSE) {
                 MEVENT me{};
                 if (getmouse(&me) == OK) pending_.push_back(KeyCode::Mouse(me.x, me.y, me.bstate));
             } else {
-                pending_.push_back(KeyCode::Key(static_cast<int>(wch)));
+                pending_.push_back(KeyCode::Key(code));
             }
-        } else {
-            pending_.push_back(KeyCode::Char(static_cast<char32_t>(wch)));
+        } else if (utf8Locale_) {
+            char32_t ch = 0;
+            if (utf8_.Feed(static_cast<std::uint8_t>(code), ch)) pending_.push_back(KeyCode::Char(ch));
+        } else if (const wint_t wide = ::btowc(code); wide != WEOF) {
+            pending_.push_back(KeyCode::Char(static_cast<char32_t>(wide)));  // a one-byte character set
         }
     }
     return any;
