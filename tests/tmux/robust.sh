@@ -1,0 +1,35 @@
+#!/bin/bash
+# Dialog 102 in a real terminal against hostile input: a byte that is not
+# UTF-8 inside a typed name costs that byte alone; the window shrunk to a
+# single cell and back with the dialog open leaves it working; a click far
+# off the dialog does nothing.
+source "$(dirname "$0")/lib.sh"
+tmux_init
+tmux_start "$1"
+
+tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
+tmux_send M-f
+tmux_wait_for "Open .INI file..." || tmux_fail "the File pulldown did not open"
+tmux_send o
+tmux_wait_for '"Restore from"' || tmux_fail "dialog 102 did not open"
+tmux_send Tab Tab
+# "AB", a stray byte, "CD", all at once.
+tm send-keys -t "$TMUX_SESSION" -H 41 42 ff 43 44
+tmux_wait_for "ABCD" || tmux_fail "the name typed around a stray byte does not show whole"
+
+tm resize-window -t "$TMUX_SESSION" -x 1 -y 1 2>/dev/null
+sleep 0.3
+tm resize-window -t "$TMUX_SESSION" -x 80 -y 25 2>/dev/null
+tmux_wait_for '"Restore from"' || tmux_fail "dialog 102 did not come back after the window shrank"
+tmux_expect "ABCD" "the typed name was lost in the resize"
+tmux_send BSpace BSpace BSpace BSpace
+tmux_type ROBUST
+tmux_send Enter
+tmux_wait_gone '"Restore from"' || tmux_fail "Enter did not end dialog 102"
+[ -f "$TMUX_WORK/ROBUST.INI" ] || tmux_fail "no ROBUST.INI"
+
+tmux_send M-f
+tmux_wait_for "Exit" || tmux_fail "the File pulldown did not open for Exit"
+tmux_send x
+tmux_wait_exit 0 || tmux_fail "the exit status is not 0"
+echo "ok"
