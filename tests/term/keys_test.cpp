@@ -147,6 +147,18 @@ TEST(KeyDecode, EscAloneWaitsForTheDelayThenIsEsc) {
     EXPECT_GT(used, 2u);
     EXPECT_LT(used, endless.size());
     EXPECT_EQ(dropped.type, InputEvent::Type::None);
+    // One too long for a key that has come whole goes whole, its tail not typed;
+    // so does one broken off by another code.
+    for (const auto& [end, alt] : {std::pair{U"~x", false}, std::pair{U"\x1bx", true}}) {
+        std::u32string overlong = U"\x1b[";
+        overlong.append(45, U'9');
+        overlong += end;
+        const auto events = DecodeAll(decoder, Chars(overlong));
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].type, InputEvent::Type::Char);
+        EXPECT_EQ(events[0].ch, 'x');
+        EXPECT_EQ(events[0].alt, alt);
+    }
 
     // Two Escs are two Esc keys, not Alt+Esc.
     const auto both = DecodeAll(decoder, Chars(U"\x1b\x1b"));

@@ -254,7 +254,16 @@ std::size_t KeyDecoder::Decode(std::span<const KeyCode> codes, bool final, Input
             for (; i < codes.size(); ++i) {
                 const KeyCode& c = codes[i];
                 if (c.kind != KeyCode::Kind::Char || c.value < 0x20 || c.value > 0x7E) break;
-                if (i >= kMaxSequence) return i;
+                if (i >= kMaxSequence) {
+                    // Too long for a key: dropped through its final byte when
+                    // that is here, so that its tail is not typed; else what is here.
+                    for (std::size_t j = i; j < codes.size(); ++j) {
+                        const KeyCode& t = codes[j];
+                        if (t.kind != KeyCode::Kind::Char || t.value < 0x20 || t.value > 0x7E) return j;
+                        if (t.value >= 0x40) return j + 1;
+                    }
+                    return i;
+                }
                 if (c.value >= 0x40) {
                     if (!ss3 && i == 2 && c.value == U'M') return DecodeX10Mouse(codes, final, event);
                     if (DecodeSgrMouse(params, c.value, event)) return i + 1;
