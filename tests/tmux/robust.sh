@@ -1,8 +1,7 @@
 #!/bin/bash
 # Dialog 102 in a real terminal against hostile input: a byte that is not
 # UTF-8 inside a typed name costs that byte alone; the window shrunk to a
-# single cell and back with the dialog open leaves it working; a click far
-# off the dialog does nothing.
+# single cell and back with the dialog open leaves it working.
 source "$(dirname "$0")/lib.sh"
 tmux_init
 tmux_start "$1"
