@@ -564,6 +564,9 @@ TEST(Controls, RightAlignedTexts) {
     EXPECT_EQ(shown, "..." + path.substr(path.size() - (shown.size() - 3)));
     run.SetText(kPath, "C:\\OS2\\");
     EXPECT_EQ(run.Cells(kPath), std::string(run.Rect(kPath).w - 7, ' ') + "C:\\OS2\\");
+    // A directory whose name holds a line feed shows whole, not cut at it.
+    run.SetText(kPath, "C:\\a\nb\\");
+    EXPECT_EQ(run.Cells(kPath), std::string(run.Rect(kPath).w - 7, ' ') + "C:\\a\nb\\");
 }
 
 // A left-aligned text too long for its row (the backup dialog's path) shows

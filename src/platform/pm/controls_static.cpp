@@ -1,7 +1,8 @@
 // The static text class (WC_STATIC, SS_TEXT): left, centred or right-aligned
 // text; with DT_WORDBREAK wrapped at spaces into rows from the top, otherwise
-// one row, where right-aligned text that is too long shows its end, and any
-// text cut to its row shows "..." where it was cut.
+// one row (a line feed among the others shown as its character), where
+// right-aligned text that is too long shows its end, and any text cut to its
+// row shows "..." where it was cut.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +71,9 @@ void Paint(Window& w) {
         }
         return;
     }
-    std::string line = w.text.substr(0, w.text.find('\n'));
+    // One row: a line feed in it (a directory's name may hold one) shows as
+    // its character, so that the text is not taken for its part before it.
+    const std::string& line = w.text;
     const int len = static_cast<int>(line.size());
     // A text too long for its row shows "..." where it is cut, so that a cut
     // path is not taken for a whole one.
