@@ -36,12 +36,21 @@ TEST_F(Dialog102Robust, OddNamesShowAsGlyphsAndTheScreenMayShrinkToNothing) {
     session.Resize(80, 25);
     TypeName(std::string(5000, 'x'));
     EXPECT_LE(NameText().size(), 255u);
-    session.Key(VKey::Enter);  // a message box or the open
-    for (const auto& [w, h] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{80, 25}}) {
+    // A file that is not a profile: its message box lives through the same.
+    WriteBytes(Host("BAD.INI"), "not a profile");
+    TypeName("BAD");
+    session.Key(VKey::Enter);
+    ASSERT_EQ(session.ActiveDialogId(), kMessageBox);
+    for (const auto& [w, h] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 1}, std::pair{80, 25}}) {
         session.Resize(w, h);
         session.Click(9999, 0);
+        session.Wheel(-5, 9999, 2);
+        EXPECT_EQ(session.ActiveDialogId(), kMessageBox);
     }
-    EXPECT_TRUE(session.Running());
+    EXPECT_TRUE(session.Shows("BAD.INI"));
+    session.Key(VKey::Enter);
+    EXPECT_EQ(session.ActiveDialogId(), kDialog);
+    EXPECT_EQ(ReadBytes(Host("BAD.INI")), "not a profile");
 }
 
 // A typed name whose file is a link off the drive: refused with its reason,
