@@ -68,6 +68,29 @@ TEST_F(Robust, AStoredProgramWhoseLengthLiesIsNotListed) {
     PrfCloseProfile(h);
 }
 
+// Two groups that give one handle to two programs: the definition is not
+// guessed (the first group's program would be copied as the second's); the
+// same program twice is still read.
+TEST_F(Robust, AHandleThatTwoGroupsGiveToTwoProgramsIsNotGuessed) {
+    const HINI h = PrfOpenProfile(0, "C:\\TWICE.INI");
+    const HPROGRAM a = PrfCreateGroup(h, "A", 0);
+    const HPROGRAM b = PrfCreateGroup(h, "B", 0);
+    std::string editor, mail;
+    ASSERT_TRUE(platform::profile::BuildProgramDetails({0, "Editor", "e.exe", "", "", ""}, editor));
+    ASSERT_TRUE(platform::profile::BuildProgramDetails({0, "Mail", "m.exe", "", "", ""}, mail));
+    const std::string appA = platform::profile::GroupAppName(a), appB = platform::profile::GroupAppName(b);
+    PrfWriteProfileData(h, appA.c_str(), "50", editor.data(), static_cast<ULONG>(editor.size()));
+    PrfWriteProfileData(h, appB.c_str(), "50", mail.data(), static_cast<ULONG>(mail.size()));
+    PrfWriteProfileData(h, appA.c_str(), "60", mail.data(), static_cast<ULONG>(mail.size()));
+    PrfWriteProfileData(h, appB.c_str(), "60", mail.data(), static_cast<ULONG>(mail.size()));
+    char buffer[256];
+    EXPECT_EQ(PrfQueryDefinition(h, 50, buffer, sizeof buffer), 0u);
+    EXPECT_NE(platform::PrfLastError().find("different programs"), std::string::npos) << platform::PrfLastError();
+    ASSERT_EQ(PrfQueryDefinition(h, 60, buffer, sizeof buffer), mail.size());
+    EXPECT_EQ(std::string(buffer, mail.size()), mail);
+    PrfCloseProfile(h);
+}
+
 // Group records whose handle is 0 or whose title fills its field without a
 // NUL: the first cannot be used and says so, the second is read to its field's end.
 TEST_F(Robust, GroupRecordsWithoutAHandleOrANulAreReadSafely) {

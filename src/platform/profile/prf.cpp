@@ -522,9 +522,11 @@ ULONG PrfQueryDefinition(HINI hini, HPROGRAM program, void* buffer, ULONG capaci
     std::lock_guard lock(layer.mutex);
     LoadedProfile* p = Resolve(layer, hini);
     if (!p) return 0;
-    const std::string_view block = platform::profile::Definition(p->data, program);
+    bool ambiguous = false;
+    const std::string_view block = platform::profile::Definition(p->data, program, &ambiguous);
     if (block.empty()) {
-        Fail("The profile has no program " + std::to_string(program));
+        Fail(ambiguous ? "The profile's groups hold different programs as program " + std::to_string(program)
+                       : "The profile has no program " + std::to_string(program));
         return 0;
     }
     if (!buffer || block.size() > capacity) {

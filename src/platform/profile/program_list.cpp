@@ -203,9 +203,11 @@ bool Programs(const Profile& profile, HPROGRAM group, std::vector<ProgramEntry>&
     return true;
 }
 
-std::string_view Definition(const Profile& profile, HPROGRAM program) {
+std::string_view Definition(const Profile& profile, HPROGRAM program, bool* ambiguous) {
+    if (ambiguous) *ambiguous = false;
     if (program == 0) return {};
     const std::string key = std::to_string(program);
+    std::string_view found;
     for (std::size_t a = 0; a < profile.AppCount(); ++a) {
         const std::string_view name = profile.AppName(a);
         HPROGRAM g = 0;
@@ -214,9 +216,15 @@ std::string_view Definition(const Profile& profile, HPROGRAM program) {
         const std::int64_t k = profile.FindKey(a, key);
         if (k < 0) continue;
         const std::string_view value = profile.Value(a, static_cast<std::size_t>(k));
-        if (ReadProgramDetails(value.data(), value.size(), nullptr) == value.size()) return value;
+        if (ReadProgramDetails(value.data(), value.size(), nullptr) != value.size()) continue;
+        // Two groups that give one handle to two programs: neither is known to be the one meant.
+        if (!found.empty() && found != value) {
+            if (ambiguous) *ambiguous = true;
+            return {};
+        }
+        found = value;
     }
-    return {};
+    return found;
 }
 
 HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bool& changed,

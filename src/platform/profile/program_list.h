@@ -89,8 +89,9 @@ HPROGRAM CreateGroup(Profile& profile, std::string_view title, std::uint8_t visi
                      std::string& error);
 // The programs of a group in order; false when the profile knows no such group.
 bool Programs(const Profile& profile, HPROGRAM group, std::vector<ProgramEntry>& out);
-// The stored ProgramDetails block of a program; empty when there is none.
-std::string_view Definition(const Profile& profile, HPROGRAM program);
+// The stored ProgramDetails block of a program; empty when there is none, or
+// when groups hold different programs under its handle (then *ambiguous is set).
+std::string_view Definition(const Profile& profile, HPROGRAM program, bool* ambiguous = nullptr);
 // Adds the program described by the block to the group, replacing the
 // group's program of the same title; its handle, or 0 with a reason.
 HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bool& changed,
