@@ -85,7 +85,8 @@ TEST_F(Robust, AHandleThatTwoGroupsGiveToTwoProgramsIsNotGuessed) {
     PrfWriteProfileData(h, appB.c_str(), "60", mail.data(), static_cast<ULONG>(mail.size()));
     char buffer[256];
     EXPECT_EQ(PrfQueryDefinition(h, 50, buffer, sizeof buffer), 0u);
-    EXPECT_NE(platform::PrfLastError().find("different programs"), std::string::npos) << platform::PrfLastError();
+    EXPECT_NE(platform::PrfLastError().find("different programs"), std::string::npos)
+        << platform::PrfLastError();
     ASSERT_EQ(PrfQueryDefinition(h, 60, buffer, sizeof buffer), mail.size());
     EXPECT_EQ(std::string(buffer, mail.size()), mail);
     PrfCloseProfile(h);
