@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "shell/appstate.h"
+#include "shell/shell.h"
 #include "shell/workarea.h"
 
 namespace {
@@ -19,10 +20,6 @@ constexpr USHORT IDL_DRIVES = 4020;
 constexpr USHORT IDL_DIRECTORIES = 4030;
 constexpr USHORT kLineLimit = 61;  // item-text limit of the two lists
 constexpr USHORT kStackSize = 4096;
-
-void Tell(HWND owner, const char* text) {
-    WinMessageBox(HWND_DESKTOP, owner, text, nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
-}
 
 // The part of a reason that is not already said: "Could not create FILE: why"
 // gives "why", so that the box names the file once.
@@ -60,7 +57,7 @@ void TellFailures(HWND owner) {
         } else {
             continue;
         }
-        Tell(owner, text);
+        ShowMessage(owner, text);
     }
 }
 
@@ -76,7 +73,7 @@ void StartBackup(HWND hwnd) {
                       "The directory %s has too long a name for the backup files. Choose one of at most %u "
                       "characters.",
                       shown, kMaxBackupDirLength);
-        Tell(hwnd, text);
+        ShowMessage(hwnd, text);
         return;
     }
     // The backup gives the whole work area back; when the free region cannot
@@ -85,7 +82,7 @@ void StartBackup(HWND hwnd) {
         WorkReset();
     }
     if (WorkRoom() < length + 1) {
-        Tell(hwnd, "The backup cannot run: the program has no work area.");
+        ShowMessage(hwnd, "The backup cannot run: the program has no work area.");
         return;
     }
     const ULONG room = WorkRoom() < 0x7FFF ? WorkRoom() : 0x7FFF;
@@ -95,13 +92,13 @@ void StartBackup(HWND hwnd) {
     TID tid = 0;
     BackupRunBegins();
     if (DosAllocSeg(kStackSize, &stack, SEG_NONSHARED) != 0) {
-        Tell(hwnd, "The backup could not be started.");
+        ShowMessage(hwnd, "The backup could not be started.");
         return;
     }
     BYTE* stackTop = static_cast<BYTE*>(SelectorToPointer(stack)) + (kStackSize - 1);
     if (DosCreateThread(BackupThread, &tid, stackTop) != 0) {
         DosFreeSeg(stack);
-        Tell(hwnd, "The backup could not be started.");
+        ShowMessage(hwnd, "The backup could not be started.");
         return;
     }
     BackupHook(BackupEvent::RunDialogStarting);

@@ -16,6 +16,7 @@
 #include "platform/pm.h"
 #include "platform/prf.h"
 #include "shell/appstate.h"
+#include "shell/shell.h"
 #include "shell/workarea.h"
 
 namespace {
@@ -60,10 +61,6 @@ const char* ProfileName(HINI hini) { return hini == HINI_USERPROFILE ? "the user
 
 void PostCommand(HWND hwnd, USHORT command) { WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(command), 0); }
 
-void ShowProblem(HWND owner, const char* text) {
-    WinMessageBox(HWND_DESKTOP, owner, text, nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
-}
-
 // Gives back everything reserved behind pos; pos lies inside the block.
 void ReclaimBehind(BYTE* pos) {
     if (app.workBase == nullptr || pos < app.workBase || pos > app.workBase + kWorkAreaSize) {
@@ -104,7 +101,7 @@ bool MakeRoomForGroupList(HWND hwnd) {
     std::snprintf(text, sizeof text,
                   "The group list of %s (%lu bytes) does not fit the 16 KB work area; no groups can be shown.",
                   ProfileName(app.hiniSource), static_cast<unsigned long>(listBytes));
-    ShowProblem(hwnd, text);
+    ShowMessage(hwnd, text);
     return false;
 }
 
@@ -248,7 +245,7 @@ bool PlaceTitles(HWND hwnd, ULONG& bytes, ULONG& count) {
     char text[200];
     std::snprintf(text, sizeof text, "The program list of group \"%s\" does not fit the 16 KB work area.",
                   GroupTitle(app.currentGroup));
-    ShowProblem(hwnd, text);
+    ShowMessage(hwnd, text);
     bytes = 0;
     count = 0;
     return false;
@@ -445,7 +442,7 @@ MRESULT ProgramsEnter(HWND hwnd) {
                 message.Addf("\n%s", reason.c_str());
             }
         }
-        ShowProblem(hwnd, message.text);
+        ShowMessage(hwnd, message.text);
     }
     WinDismissDlg(hwnd, 1);
     return 0;
