@@ -242,6 +242,31 @@ bool MakeDirectories(const std::string& dir, std::string& reason) {
     return true;
 }
 
+// Reads the profile file at a canonical host path into data, creating the file
+// when absent (empty, or with the starter content).  The message names the
+// file as `named`.
+bool LoadOrCreate(const std::string& canonical, const std::string& named, Profile (*starter)(), Profile& data,
+                  std::string& error) {
+    std::string reason;
+    switch (platform::profile::LoadFile(canonical, data, reason)) {
+    case platform::profile::LoadStatus::ok:
+        return true;
+    case platform::profile::LoadStatus::absent:
+        if (starter) data = starter();
+        // Created at once, so that a directory that cannot take it shows now.
+        if (platform::profile::SaveFile(canonical, data, reason)) return true;
+        error = "Could not create " + named + ": " + reason;
+        return false;
+    case platform::profile::LoadStatus::notProfile:
+        error = named + " is not a profile: " + reason;
+        return false;
+    case platform::profile::LoadStatus::failed:
+        break;
+    }
+    error = "Could not read " + named + ": " + reason;
+    return false;
+}
+
 // Loads the user or the system profile from a host path, creating it with the
 // starter content when absent.  The message is for the host's terminal (UTF-8).
 LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, bool makeDirectory,
@@ -265,23 +290,7 @@ LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, boo
     p->hostPath = canonical;
     p->shownPath = ShownHostPath(hostPath);
     p->pinned = true;
-    switch (platform::profile::LoadFile(canonical, p->data, reason)) {
-    case platform::profile::LoadStatus::ok:
-        break;
-    case platform::profile::LoadStatus::absent:
-        p->data = starter();
-        if (!platform::profile::SaveFile(canonical, p->data, reason)) {
-            error = "Could not create " + hostPath + ": " + reason;
-            return nullptr;
-        }
-        break;
-    case platform::profile::LoadStatus::notProfile:
-        error = hostPath + " is not a profile: " + reason;
-        return nullptr;
-    case platform::profile::LoadStatus::failed:
-        error = "Could not read " + hostPath + ": " + reason;
-        return nullptr;
-    }
+    if (!LoadOrCreate(canonical, hostPath, starter, p->data, error)) return nullptr;
     layer.profiles.push_back(std::move(p));
     return layer.profiles.back().get();
 }
@@ -333,21 +342,9 @@ HINI PrfOpenProfile(HAB, const char* path) {
         auto fresh = std::make_unique<LoadedProfile>();
         fresh->hostPath = canonical;
         fresh->shownPath = path;
-        switch (platform::profile::LoadFile(canonical, fresh->data, reason)) {
-        case platform::profile::LoadStatus::ok:
-            break;
-        case platform::profile::LoadStatus::absent:
-            // Created at once, so that a directory that cannot take it shows now.
-            if (!platform::profile::SaveFile(canonical, fresh->data, reason)) {
-                Fail(std::string("Could not create ") + path + ": " + reason);
-                return 0;
-            }
-            break;
-        case platform::profile::LoadStatus::notProfile:
-            Fail(std::string(path) + " is not a profile: " + reason);
-            return 0;
-        case platform::profile::LoadStatus::failed:
-            Fail(std::string("Could not read ") + path + ": " + reason);
+        std::string error;
+        if (!LoadOrCreate(canonical, path, nullptr, fresh->data, error)) {
+            Fail(std::move(error));
             return 0;
         }
         layer.profiles.push_back(std::move(fresh));
