@@ -34,6 +34,11 @@ bool ParseHandle(std::string_view text, HPROGRAM& handle) {
     return true;
 }
 
+// The group whose programs an application of that name holds ("PM_Group:<handle>").
+bool GroupOfApp(std::string_view name, HPROGRAM& group) {
+    return name.starts_with(kGroupAppPrefix) && ParseHandle(name.substr(kGroupAppPrefix.size()), group);
+}
+
 std::string_view GroupList(const Profile& profile) {
     const std::int64_t app = profile.FindApp(kProgramListApp);
     if (app < 0) return {};
@@ -56,10 +61,8 @@ HPROGRAM NextHandle(const Profile& profile) {
         highest =
             std::max<std::uint64_t>(highest, Get32(reinterpret_cast<const unsigned char*>(list.data() + at)));
     for (std::size_t a = 0; a < profile.AppCount(); ++a) {
-        const std::string_view name = profile.AppName(a);
         HPROGRAM h = 0;
-        if (!name.starts_with(kGroupAppPrefix) || !ParseHandle(name.substr(kGroupAppPrefix.size()), h))
-            continue;
+        if (!GroupOfApp(profile.AppName(a), h)) continue;
         highest = std::max<std::uint64_t>(highest, h);
         for (std::size_t k = 0; k < profile.KeyCount(a); ++k) {
             if (ParseHandle(profile.KeyName(a, k), h)) highest = std::max<std::uint64_t>(highest, h);
@@ -209,10 +212,8 @@ std::string_view Definition(const Profile& profile, HPROGRAM program, bool* ambi
     const std::string key = std::to_string(program);
     std::string_view found;
     for (std::size_t a = 0; a < profile.AppCount(); ++a) {
-        const std::string_view name = profile.AppName(a);
         HPROGRAM g = 0;
-        if (!name.starts_with(kGroupAppPrefix) || !ParseHandle(name.substr(kGroupAppPrefix.size()), g))
-            continue;
+        if (!GroupOfApp(profile.AppName(a), g)) continue;
         const std::int64_t k = profile.FindKey(a, key);
         if (k < 0) continue;
         const std::string_view value = profile.Value(a, static_cast<std::size_t>(k));
