@@ -38,22 +38,13 @@ char itemText[kItemLimit];
 // its name, so that it is not mistaken for one that differs from it in case.
 char chosenFile[kItemLimit];
 
-// One character folded for a comparison without regard to case: ASCII and
-// the accented letters that the code page shares with Latin-1.
-char32_t Fold(std::uint8_t ch) {
-    char32_t cp = platform::Cp850ToUnicode(ch);
-    if ((cp >= U'A' && cp <= U'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) {
-        cp += 0x20;
-    }
-    return cp;
-}
-
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Fold(static_cast<std::uint8_t>(a[i])) != Fold(static_cast<std::uint8_t>(b[i]))) {
+        if (platform::Cp850Upper(static_cast<std::uint8_t>(a[i])) !=
+            platform::Cp850Upper(static_cast<std::uint8_t>(b[i]))) {
             return false;
         }
     }

@@ -15,6 +15,25 @@ char32_t Cp850Glyph(std::uint8_t ch) { return kGlyphs[ch]; }
 
 char32_t Cp850ToUnicode(std::uint8_t ch) { return ch < 0x80 ? ch : kGlyphs[ch]; }
 
+std::uint8_t Cp850Upper(std::uint8_t ch) {
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            const auto c = static_cast<std::uint8_t>(i);
+            t[i] = c;
+            const char32_t cp = Cp850ToUnicode(c);
+            std::uint8_t upper = 0;
+            if (cp >= U'a' && cp <= U'z') {
+                t[i] = static_cast<std::uint8_t>(cp - 0x20);
+            } else if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7 && UnicodeToCp850(cp - 0x20, upper)) {
+                t[i] = upper;  // Latin-1 small letters have their capital 0x20 below
+            }
+        }
+        return t;
+    }();
+    return table[ch];
+}
+
 bool UnicodeToCp850(char32_t cp, std::uint8_t& ch) {
     if (cp < 0x80) {
         ch = static_cast<std::uint8_t>(cp);

@@ -11,6 +11,11 @@ namespace platform {
 // glyphs of the PC character set, the rest as the code page defines them.
 char32_t Cp850Glyph(std::uint8_t ch);
 
+// The capital of a letter: a-z, and the accented small letters whose capital
+// the code page also holds; every other character is itself.  Names compare
+// without regard to case through it.
+std::uint8_t Cp850Upper(std::uint8_t ch);
+
 // Text conversion.  Control characters stay control characters.
 char32_t Cp850ToUnicode(std::uint8_t ch);
 bool UnicodeToCp850(char32_t cp, std::uint8_t& ch);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -30,34 +29,13 @@
 namespace platform::dos {
 namespace {
 
-// Upper case of each code page 850 byte, for matching names without regard to case.
-const std::array<std::uint8_t, 256>& FoldTable() {
-    static const std::array<std::uint8_t, 256> table = [] {
-        std::array<std::uint8_t, 256> t{};
-        for (int i = 0; i < 256; ++i) {
-            const auto ch = static_cast<std::uint8_t>(i);
-            t[i] = ch;
-            const char32_t cp = platform::Cp850ToUnicode(ch);
-            if (cp >= U'a' && cp <= U'z') {
-                t[i] = static_cast<std::uint8_t>(cp - 0x20);
-            } else if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) {
-                std::uint8_t upper;
-                if (platform::UnicodeToCp850(cp - 0x20, upper)) t[i] = upper;
-            }
-        }
-        return t;
-    }();
-    return table;
-}
-
 // "*" any run of characters, "?" one character; a closing ".*" also matches
 // nothing, so "*.*" matches every name, with or without a dot.  The pattern
 // comes folded; the name is folded here.
 bool Matches(std::string_view foldedPattern, std::string_view name) {
-    const auto& fold = FoldTable();
     std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
     while (n < name.size()) {
-        const auto c = fold[static_cast<std::uint8_t>(name[n])];
+        const auto c = platform::Cp850Upper(static_cast<std::uint8_t>(name[n]));
         if (p < foldedPattern.size() && foldedPattern[p] == '*') {
             star = p++;
             mark = n;
@@ -288,7 +266,7 @@ USHORT Snapshot(const char* pattern, USHORT mask, Search& s) {
     }
 
     std::string folded(wild);
-    for (char& c : folded) c = static_cast<char>(FoldTable()[static_cast<std::uint8_t>(c)]);
+    for (char& c : folded) c = static_cast<char>(platform::Cp850Upper(static_cast<std::uint8_t>(c)));
 
     // Below the root a directory holds "." and ".." as the platform reports them.
     if (!parts.empty() && (mask & FILE_DIRECTORY)) {

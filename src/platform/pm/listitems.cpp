@@ -1,51 +1,23 @@
 #include "platform/pm/listitems.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "platform/cp850.h"
 
 namespace platform::pm {
-namespace {
 
-// Upper-case partners of the code page's letters: a-z, and the accented
-// lower-case letters whose capital the code page also holds.
-std::array<std::uint8_t, 256> MakeFoldTable() {
-    std::array<std::uint8_t, 256> table{};
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i);
-    for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 'A');
-    for (int i = 0x80; i < 256; ++i) {
-        const char32_t cp = Cp850ToUnicode(static_cast<std::uint8_t>(i));
-        // Latin-1 lower-case letters U+00E0..U+00FE (not the division sign)
-        // have their capital 0x20 below.
-        if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) {
-            std::uint8_t upper = 0;
-            if (UnicodeToCp850(cp - 0x20, upper)) table[i] = upper;
-        }
-    }
-    return table;
-}
-
-const std::array<std::uint8_t, 256>& FoldTable() {
-    static const std::array<std::uint8_t, 256> table = MakeFoldTable();
-    return table;
-}
-
-}  // namespace
-
-std::uint8_t ListItems::Fold(std::uint8_t ch) { return FoldTable()[ch]; }
+std::uint8_t ListItems::Fold(std::uint8_t ch) { return Cp850Upper(ch); }
 
 int ListItems::Compare(std::string_view a, std::string_view b) {
-    const auto& fold = FoldTable();
     const std::size_t n = std::min(a.size(), b.size());
     int tie = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const auto ca = static_cast<std::uint8_t>(a[i]);
         const auto cb = static_cast<std::uint8_t>(b[i]);
         if (ca == cb) continue;
-        const std::uint8_t fa = fold[ca];
-        const std::uint8_t fb = fold[cb];
+        const std::uint8_t fa = Cp850Upper(ca);
+        const std::uint8_t fb = Cp850Upper(cb);
         if (fa != fb) return fa < fb ? -1 : 1;
         if (tie == 0) tie = ca < cb ? -1 : 1;
     }
