@@ -21,10 +21,7 @@ tmux_send Escape
 tmux_wait_gone "Backup OS2.INI and OS2SYS.INI" || tmux_fail "Esc did not cancel dialog 103"
 [ ! -e "$TMUX_WORK/OS2SV.INI" ] || tmux_fail "Cancel wrote OS2SV.INI"
 
-tmux_send M-f
-tmux_wait_for "Backup system INIs..." || tmux_fail "the File pulldown did not open again"
-tmux_send b
-tmux_wait_for "Backup OS2.INI and OS2SYS.INI" || tmux_fail "dialog 103 did not open again"
+tmux_file_open "Backup system INIs..." b "Backup OS2.INI and OS2SYS.INI" "dialog 103"
 tmux_wait_for "work\\" || tmux_fail "dialog 103 does not show the current directory"
 # The focus starts on Enter; Cancel, the drive list and the directory list follow.
 tmux_send Tab Tab Tab
@@ -69,8 +66,5 @@ if command -v python3 >/dev/null 2>&1; then
     [ -n "$(entries "$TMUX_WORK/SAVE/OS2SV.INI")" ] || tmux_fail "OS2SV.INI is empty"
 fi
 
-tmux_send M-f
-tmux_wait_for "Exit" || tmux_fail "the File pulldown did not open at the end"
-tmux_send x
-tmux_wait_exit 0 || tmux_fail "the exit status is not 0"
+tmux_file_exit
 echo "ok"

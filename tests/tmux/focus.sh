@@ -40,10 +40,7 @@ walk() {
 
     # Dialog 102: Enter has the focus; Tab goes to Cancel, the name field, then
     # the three lists, none of which has a selected line.
-    tmux_send M-f
-    tmux_wait_for "Open .INI file..." || tmux_fail "$mode: the File pulldown did not open"
-    tmux_send o
-    tmux_wait_for '"Restore from"' || tmux_fail "$mode: dialog 102 did not open"
+    tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102" "$mode"
     lists=$(row_of "│ C:") || tmux_fail "$mode: no drive list"
     tmux_send Tab Tab
     sleep 0.3
@@ -55,10 +52,7 @@ walk() {
     tmux_wait_gone '"Restore from"' || tmux_fail "$mode: Esc did not end dialog 102"
 
     # Dialog 100: from Cancel to the group list, nothing selected.
-    tmux_send M-f
-    tmux_wait_for "Extract from system..." || tmux_fail "$mode: the File pulldown did not open"
-    tmux_send e
-    tmux_wait_for "Currently Installed Groups" || tmux_fail "$mode: dialog 100 did not open"
+    tmux_file_open "Extract from system..." e "Currently Installed Groups" "dialog 100" "$mode"
     tmux_wait_for "Main Group" || tmux_fail "$mode: the starter groups are not listed"
     groups=$(row_of "Main Group")
     tmux_send Tab

@@ -184,6 +184,27 @@ tmux_fail() {
 # tmux_expect TEXT MESSAGE: fails unless the pane shows TEXT now.
 tmux_expect() { tmux_screen | grep -qF -- "$1" || tmux_fail "$2 (no '$1' on the screen)"; }
 
+# tmux_file_pick ITEM KEY [NOTE]: Alt+F opens the File pulldown and KEY picks
+# ITEM in it.  NOTE ("run 2"), if given, leads each failure message.
+tmux_file_pick() {
+    tmux_send M-f
+    tmux_wait_for "$1" || tmux_fail "${3:+$3: }the File pulldown did not open"
+    tmux_send "$2"
+}
+
+# tmux_file_open ITEM KEY TARGET WHAT [NOTE]: picks ITEM in the File pulldown
+# and waits for the dialog WHAT, which shows TARGET.
+tmux_file_open() {
+    tmux_file_pick "$1" "$2" "${5:-}"
+    tmux_wait_for "$3" || tmux_fail "${5:+$5: }$4 did not open"
+}
+
+# tmux_file_exit [NOTE]: File, Exit; fails unless the program ends with status 0.
+tmux_file_exit() {
+    tmux_file_pick Exit x "${1:-}"
+    tmux_wait_exit 0 || tmux_fail "${1:+$1: }the exit status is not 0"
+}
+
 # tmux_find TEXT [N]: prints the cell "x y" (from 0) where TEXT shows for
 # the Nth time (default the first), row by row, left to right.
 tmux_find() {

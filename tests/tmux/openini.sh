@@ -8,10 +8,7 @@ tmux_init
 tmux_start "$1"
 
 tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
-tmux_send M-f
-tmux_wait_for "Open .INI file..." || tmux_fail "the File pulldown did not open"
-tmux_send o
-tmux_wait_for '"Restore from"' || tmux_fail "dialog 102 did not open"
+tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102"
 tmux_expect "Name:" "dialog 102 shows no name field caption"
 
 # The focus starts on Enter; the name field is two tab stops on.
@@ -33,10 +30,7 @@ size=$(od -An -tu4 -j8 -N4 "$file" | tr -d ' ')
 # dialog is still there; Esc cancels it.  The file is left as it was.
 printf '[Desktop]\nShell=PMSHELL.EXE\n' >"$TMUX_WORK/BROKEN.INI"
 before=$(md5sum <"$TMUX_WORK/BROKEN.INI")
-tmux_send M-f
-tmux_wait_for "Open .INI file..." || tmux_fail "the File pulldown did not open again"
-tmux_send o
-tmux_wait_for '"Restore from"' || tmux_fail "dialog 102 did not open again"
+tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102"
 tmux_send Tab Tab
 tmux_type BROKEN
 tmux_send Enter
@@ -49,8 +43,5 @@ tmux_send Escape
 tmux_wait_gone '"Restore from"' || tmux_fail "Esc did not cancel dialog 102"
 [ "$(md5sum <"$TMUX_WORK/BROKEN.INI")" = "$before" ] || tmux_fail "BROKEN.INI was changed"
 
-tmux_send M-f
-tmux_wait_for "Exit" || tmux_fail "the File pulldown did not open for Exit"
-tmux_send x
-tmux_wait_exit 0 || tmux_fail "the exit status is not 0"
+tmux_file_exit
 echo "ok"

@@ -14,10 +14,7 @@ tmux_init
 
 tmux_start "$bin"
 tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
-tmux_send M-f
-tmux_wait_for "Open .INI file..." || tmux_fail "the File pulldown did not open"
-tmux_send o
-tmux_wait_for '"Restore from"' || tmux_fail "dialog 102 did not open"
+tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102"
 tmux_wait_for "File Name" || tmux_fail "dialog 102 is not whole"
 
 # Something else writes over the screen, behind the program's back.

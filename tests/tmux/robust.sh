@@ -7,10 +7,7 @@ tmux_init
 tmux_start "$1"
 
 tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
-tmux_send M-f
-tmux_wait_for "Open .INI file..." || tmux_fail "the File pulldown did not open"
-tmux_send o
-tmux_wait_for '"Restore from"' || tmux_fail "dialog 102 did not open"
+tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102"
 tmux_send Tab Tab
 # "AB", a stray byte, "CD", all at once.
 tm send-keys -t "$TMUX_SESSION" -H 41 42 ff 43 44
@@ -27,8 +24,5 @@ tmux_send Enter
 tmux_wait_gone '"Restore from"' || tmux_fail "Enter did not end dialog 102"
 [ -f "$TMUX_WORK/ROBUST.INI" ] || tmux_fail "no ROBUST.INI"
 
-tmux_send M-f
-tmux_wait_for "Exit" || tmux_fail "the File pulldown did not open for Exit"
-tmux_send x
-tmux_wait_exit 0 || tmux_fail "the exit status is not 0"
+tmux_file_exit
 echo "ok"

@@ -10,10 +10,7 @@ tmux_init
 tmux_start "$1"
 tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
 
-tmux_send M-f
-tmux_wait_for "Extract from system..." || tmux_fail "the File pulldown did not open"
-tmux_send e
-tmux_wait_for "Currently Installed Groups" || tmux_fail "dialog 100 did not open"
+tmux_file_open "Extract from system..." e "Currently Installed Groups" "dialog 100"
 tmux_wait_for "Main Group" || tmux_fail "the starter groups are not listed"
 # Enter and Cancel come first; Down on the list picks its first line, Games.
 tmux_send Tab Tab Down Enter
@@ -32,10 +29,7 @@ tmux_wait_gone "Installed Programs" || tmux_fail "Enter did not end dialog 101"
 tmux_wait_for "Currently Installed Groups" || tmux_fail "dialog 100 does not stay open"
 tmux_send Escape
 tmux_wait_gone "Currently Installed Groups" || tmux_fail "Esc did not end dialog 100"
-tmux_send M-f
-tmux_wait_for "Exit" || tmux_fail "the File pulldown did not open"
-tmux_send x
-tmux_wait_exit 0 || tmux_fail "run 1: the exit status is not 0"
+tmux_file_exit "run 1"
 
 work=$TMUX_WORK
 [ -f "$work/GAMES.INI" ] || tmux_fail "no GAMES.INI"
@@ -47,26 +41,18 @@ grep -aqF Solitaire "$work/GAMES.INI" && tmux_fail "GAMES.INI holds Solitaire, w
 # --- Run 2: a profile without groups, made through "Open .INI file..." ----------
 tmux_start "$1"
 tmux_wait_for "OS2 INI File Management" || tmux_fail "run 2: no main window"
-tmux_send M-f
-tmux_wait_for "Open .INI file..." || tmux_fail "run 2: the File pulldown did not open"
-tmux_send o
-tmux_wait_for '"Restore from"' || tmux_fail "run 2: dialog 102 did not open"
+tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102" "run 2"
 tmux_send Tab Tab
 tmux_type BLANK
 tmux_send Enter
 tmux_wait_gone '"Restore from"' || tmux_fail "run 2: dialog 102 did not end"
-tmux_send M-f
-tmux_wait_for "Exit" || tmux_fail "run 2: the File pulldown did not open"
-tmux_send x
-tmux_wait_exit 0 || tmux_fail "run 2: the exit status is not 0"
+tmux_file_exit "run 2"
 [ -f "$work/BLANK.INI" ] || tmux_fail "no BLANK.INI"
 
 # --- Run 3: reload into that profile as the user profile ---------------------
 tmux_start env USER_INI="$work/BLANK.INI" "$1"
 tmux_wait_for "OS2 INI File Management" || tmux_fail "run 3: no main window"
-tmux_send M-f
-tmux_wait_for "Reload to System..." || tmux_fail "run 3: the File pulldown did not open"
-tmux_send r
+tmux_file_pick "Reload to System..." r "run 3"
 # No file is open: dialog 100 asks for the source first.
 tmux_wait_for '"Restore from"' || tmux_fail "run 3: the reload did not ask for a file"
 tmux_send Tab Tab
@@ -86,9 +72,7 @@ tmux_send Escape
 tmux_wait_gone "Currently Installed Groups" || tmux_fail "run 3: Esc did not end dialog 100"
 
 # The user profile now has the group with both programs: extract shows them.
-tmux_send M-f
-tmux_wait_for "Extract from system..." || tmux_fail "run 3: the File pulldown did not open"
-tmux_send e
+tmux_file_pick "Extract from system..." e "run 3"
 tmux_wait_for "Currently Installed Groups" || tmux_fail "run 3: dialog 100 did not open for the extraction"
 tmux_wait_for "Games" || tmux_fail "run 3: the reloaded group is not in the user profile"
 tmux_send Tab Tab Down Enter
@@ -99,10 +83,7 @@ tmux_send Escape
 tmux_wait_gone "Installed Programs" || tmux_fail "run 3: Esc did not end dialog 101"
 tmux_send Escape
 tmux_wait_gone "Currently Installed Groups" || tmux_fail "run 3: Esc did not end dialog 100"
-tmux_send M-f
-tmux_wait_for "Exit" || tmux_fail "run 3: the File pulldown did not open"
-tmux_send x
-tmux_wait_exit 0 || tmux_fail "run 3: the exit status is not 0"
+tmux_file_exit "run 3"
 for t in Games Reversi "Maze Runner"; do
     grep -aqF "$t" "$work/BLANK.INI" || tmux_fail "the user profile BLANK.INI does not hold $t on disk"
 done
