@@ -218,7 +218,7 @@ void PaintBox(HWND hwnd, Grid& grid) {
     DialogData* d = DialogOf(hwnd);
     BoxLayout b = LayoutBox(*w, *d);
     const CellRect& r = w->rect;
-    for (int y = r.y; y < r.y + r.h; ++y) PutText(grid, r.x, y, std::string(static_cast<std::size_t>(r.w), ' '), Attr::MessageBox);
+    FillCells(grid, r, Attr::MessageBox);
     DrawBox(grid, r, Attr::Border, true);
     if (!w->text.empty()) {
         std::string title = " " + w->text + " ";
@@ -279,7 +279,7 @@ void PaintDialog(HWND dlg, Grid& grid) {
             if ((x == r.x + r.w || y == r.y + r.h) && grid.Contains(x, y)) grid.At(x, y).attr = Attr::Shadow;
         }
     }
-    for (int y = r.y; y < r.y + r.h; ++y) PutText(grid, r.x, y, std::string(static_cast<std::size_t>(r.w), ' '), Attr::Window);
+    FillCells(grid, r, Attr::Window);
     DrawBox(grid, r, Attr::Border, true);
     if ((d->tmpl->frameFlags & FCF_TITLEBAR) && !w->text.empty()) {
         System& s = Sys();

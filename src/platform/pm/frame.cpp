@@ -279,16 +279,12 @@ void PaintFrame(HWND frame, Grid& grid) {
     System& s = Sys();
     FrameParts p = PartsOf(*w, *f);
     const CellRect& r = w->rect;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            if (grid.Contains(x, y)) grid.At(x, y) = Cell{' ', Attr::Window};
-        }
-    }
+    FillCells(grid, r, Attr::Window);
     if (p.border) DrawBox(grid, r, Attr::Border, false);
     if (p.titleRow >= 0) {
         bool active = frame == s.activeFrame && s.modals.empty();
         Attr attr = active ? Attr::TitleActive : Attr::TitleInactive;
-        for (int x = r.x; x < r.x + r.w; ++x) PutText(grid, x, p.titleRow, " ", attr);
+        FillCells(grid, CellRect{r.x, p.titleRow, r.w, 1}, attr);
         int room = r.w - 8;
         std::string title = w->text.substr(0, static_cast<std::size_t>(std::max(0, room)));
         PutText(grid, r.x + (r.w - static_cast<int>(title.size())) / 2, p.titleRow, title, attr);
@@ -301,7 +297,7 @@ void PaintFrame(HWND frame, Grid& grid) {
         symbol(p.maxX, restore ? glyph::kRestore : glyph::kMaximize);
     }
     if (p.menuRow >= 0) {
-        for (int x = r.x + p.border; x < r.x + r.w - p.border; ++x) PutText(grid, x, p.menuRow, " ", Attr::MenuBar);
+        FillCells(grid, CellRect{r.x + p.border, p.menuRow, r.w - 2 * p.border, 1}, Attr::MenuBar);
         std::vector<CellRect> items = BarItems(*w, *f);
         for (std::size_t i = 0; i < items.size(); ++i) {
             bool selected = s.menu.frame == frame && s.menu.mode != MenuMode::None &&
@@ -310,8 +306,7 @@ void PaintFrame(HWND frame, Grid& grid) {
             Attr mn = selected ? Attr::MenuSelectedMnemonic : Attr::MenuMnemonic;
             const int maxWidth = r.x + r.w - p.border - items[i].x;
             if (maxWidth <= 0) break;
-            PutText(grid, items[i].x, p.menuRow, std::string(static_cast<std::size_t>(items[i].w), ' '), attr,
-                    maxWidth);
+            FillCells(grid, CellRect{items[i].x, p.menuRow, std::min(items[i].w, maxWidth), 1}, attr);
             PaintLabel(grid, items[i].x + 1, p.menuRow, f->menu[i].text, attr, mn);
         }
     }
@@ -321,14 +316,14 @@ void PaintMenus(Grid& grid) {
     const std::vector<MenuEntry>* entries = OpenEntries();
     if (!entries) return;
     CellRect box = OpenBox();
-    for (int y = box.y; y < box.y + box.h; ++y) PutText(grid, box.x, y, std::string(static_cast<std::size_t>(box.w), ' '), Attr::MenuItem);
+    FillCells(grid, box, Attr::MenuItem);
     DrawBox(grid, box, Attr::MenuItem, false);
     int selected = Sys().menu.item;
     for (std::size_t i = 0; i < entries->size(); ++i) {
         int y = box.y + 1 + static_cast<int>(i);
         bool sel = static_cast<int>(i) == selected;
         Attr attr = sel ? Attr::MenuSelected : Attr::MenuItem;
-        PutText(grid, box.x + 1, y, std::string(static_cast<std::size_t>(box.w - 2), ' '), attr);
+        FillCells(grid, CellRect{box.x + 1, y, box.w - 2, 1}, attr);
         PaintLabel(grid, box.x + 2, y, (*entries)[i].text, attr,
                    sel ? Attr::MenuSelectedMnemonic : Attr::MenuMnemonic);
     }

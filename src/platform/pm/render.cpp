@@ -66,6 +66,13 @@ CellRect Intersect(const CellRect& a, const CellRect& b) {
     return CellRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+void FillCells(Grid& grid, CellRect r, Attr attr) {
+    const CellRect c = Intersect(r, CellRect{0, 0, grid.Width(), grid.Height()});
+    for (int y = c.y; y < c.y + c.h; ++y) {
+        for (int x = c.x; x < c.x + c.w; ++x) grid.At(x, y) = Cell{' ', attr};
+    }
+}
+
 void PutText(Grid& grid, int x, int y, const std::string& text, Attr attr, int maxWidth) {
     int n = static_cast<int>(text.size());
     if (maxWidth >= 0) n = std::min(n, maxWidth);
@@ -114,9 +121,7 @@ void Render() {
     if (!s.backend) return;
     Grid& grid = s.grid;
     if (s.dirty) {
-        for (int y = 0; y < grid.Height(); ++y) {
-            for (int x = 0; x < grid.Width(); ++x) grid.At(x, y) = Cell{' ', Attr::Desktop};
-        }
+        FillCells(grid, CellRect{0, 0, grid.Width(), grid.Height()}, Attr::Desktop);
         std::vector<HWND> tops = s.zorder;
         for (HWND top : tops) {
             if (!IsVisible(top)) continue;

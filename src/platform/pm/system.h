@@ -167,6 +167,8 @@ constexpr BYTE kRestore = 0x12;      // up-down arrow
 
 // Draws a box outline into the grid (clipped).
 void DrawBox(Grid& grid, CellRect r, Attr attr, bool doubleLine);
+// Fills the rectangle with blanks in attr (clipped).
+void FillCells(Grid& grid, CellRect r, Attr attr);
 // Puts text into the grid at (x, y), clipped to the grid, at most maxWidth cells.
 void PutText(Grid& grid, int x, int y, const std::string& text, Attr attr, int maxWidth = -1);
 // A menu text without its '~', and the mnemonic's position in it (-1: none).
