@@ -113,6 +113,13 @@ bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
     return offset <= size && length <= size - offset;
 }
 
+// The slots of a NameIndex for n names: a power of two, at most three quarters full.
+std::size_t SlotsFor(std::size_t n) {
+    std::size_t size = 8;
+    while (size * 3 < n * 4 + 4) size *= 2;
+    return size;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- ByteBuffer
@@ -209,9 +216,7 @@ void NameIndex::InsertNew(std::uint32_t pos, std::uint32_t hash) {
 template <class NameOf>
 bool NameIndex::Build(const std::uint32_t* hashes, std::size_t n, const NameOf& nameOf) {
     // A table of its own size for n, whatever room earlier builds left.
-    std::size_t size = 8;
-    while (size * 3 < n * 4 + 4) size *= 2;
-    slots_.resize(size);
+    slots_.resize(SlotsFor(n));
     std::fill(slots_.begin(), slots_.end(), 0);
     count_ = 0;
     if (n == 0) return true;
@@ -233,9 +238,7 @@ bool NameIndex::Build(const std::uint32_t* hashes, std::size_t n, const NameOf& 
 
 void NameIndex::Reserve(std::size_t n) {
     if (count_ != 0 || n * 4 <= slots_.size() * 3) return;
-    std::size_t size = 8;
-    while (size * 3 < n * 4 + 4) size *= 2;
-    slots_.assign(size, 0);
+    slots_.assign(SlotsFor(n), 0);
 }
 
 void NameIndex::Clear() {
