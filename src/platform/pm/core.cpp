@@ -232,7 +232,6 @@ HAB WinInitialize(ULONG) {
     }
     s.initialised = true;
     RegisterFrameClass();
-    RegisterDialogClasses();
     RegisterControlClasses();
     return kHab;
 }

@@ -163,8 +163,6 @@ USHORT BoxResult(const DialogData& d, int button) {
     return MBID_OK;
 }
 
-void DismissBox(HWND hwnd, USHORT result) { WinDismissDlg(hwnd, result); }
-
 MRESULT MessageBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     Window* w = Find(hwnd);
     DialogData* d = DialogOf(hwnd);
@@ -176,8 +174,8 @@ MRESULT MessageBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         VKey key = flags & KC_VIRTUALKEY ? CharVKey(mp2) : VKey::None;
         BYTE ch = flags & KC_CHAR ? CharCode(mp2) : 0;
         switch (key) {
-        case VKey::Enter: DismissBox(hwnd, BoxResult(*d, d->button)); return TRUE;
-        case VKey::Esc: DismissBox(hwnd, BoxResult(*d, buttons - 1)); return TRUE;
+        case VKey::Enter: WinDismissDlg(hwnd, BoxResult(*d, d->button)); return TRUE;
+        case VKey::Esc: WinDismissDlg(hwnd, BoxResult(*d, buttons - 1)); return TRUE;
         case VKey::Tab:
         case VKey::BackTab:
         case VKey::Left:
@@ -188,7 +186,7 @@ MRESULT MessageBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         default: break;
         }
         if (ch == ' ') {
-            DismissBox(hwnd, BoxResult(*d, d->button));
+            WinDismissDlg(hwnd, BoxResult(*d, d->button));
             return TRUE;
         }
         return FALSE;
@@ -199,14 +197,14 @@ MRESULT MessageBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         int x = w->rect.x + SHORT1FROMMP(mp1), y = w->rect.y + SHORT2FROMMP(mp1);
         for (int i = 0; i < buttons; ++i) {
             if (b.buttonRects[i].Contains(x, y)) {
-                DismissBox(hwnd, BoxResult(*d, i));
+                WinDismissDlg(hwnd, BoxResult(*d, i));
                 return TRUE;
             }
         }
         return FALSE;
     }
     case WM_CLOSE:
-        DismissBox(hwnd, BoxResult(*d, buttons - 1));
+        WinDismissDlg(hwnd, BoxResult(*d, buttons - 1));
         return 0;
     default:
         return 0;
@@ -239,8 +237,6 @@ void PaintBox(HWND hwnd, Grid& grid) {
 }
 
 }  // namespace
-
-void RegisterDialogClasses() {}
 
 void LayoutDialog(HWND dlg) {
     Window* w = Find(dlg);

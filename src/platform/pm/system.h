@@ -135,7 +135,6 @@ void OpenSystemMenu(HWND frame);
 void CloseMenu();
 
 // dialog.cpp
-void RegisterDialogClasses();
 void LayoutDialog(HWND dlg);
 void PaintDialog(HWND dlg, Grid& grid);
 USHORT RunModal(HWND dlg, HWND owner);
