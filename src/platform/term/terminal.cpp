@@ -543,13 +543,11 @@ void TerminalBackend::Wake() {
 
 void TerminalBackend::SetTitle(const std::string& title) {
     if (!open_ || !titleCapable_) return;
-    const char* codeset = nl_langinfo(CODESET);
-    const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
     std::string clean;
     for (std::size_t i = 0; i < title.size(); ++i) {
         const auto b = static_cast<unsigned char>(title[i]);
         if (b < 0x20 || b == 0x7F) continue;  // no control characters inside the sequence
-        if (b >= 0x80 && !utf8) {
+        if (b >= 0x80 && !utf8Locale_) {
             if ((b & 0xC0) != 0x80) clean += '?';
             continue;
         }
