@@ -248,17 +248,16 @@ bool TerminalBackend::Open(std::string& error) {
     set_escdelay(escDelayMs_);
     // The reports come through as characters for our decoder.
     keyok(KEY_MOUSE, FALSE);
-    mouse_ = ValidString(tigetstr("kmous")) || StartsWith(termName, "xterm") ||
-             StartsWith(termName, "tmux") || StartsWith(termName, "screen") || StartsWith(termName, "rxvt");
+    // xterm and the terminals that follow it report the mouse and take a title.
+    const bool xtermLike = StartsWith(termName, "xterm") || StartsWith(termName, "tmux") ||
+                           StartsWith(termName, "screen") || StartsWith(termName, "rxvt");
+    mouse_ = xtermLike || ValidString(tigetstr("kmous"));
 
     SetUpColours();
     SetUpExtendedKeys();
     SetUpGlyphs();
 
-    titleCapable_ = termName != "linux" && termName != "dumb" &&
-                    (StartsWith(termName, "xterm") || StartsWith(termName, "screen") ||
-                     StartsWith(termName, "tmux") || StartsWith(termName, "rxvt") ||
-                     ValidString(tigetstr("tsl")));
+    titleCapable_ = xtermLike || (termName != "linux" && termName != "dumb" && ValidString(tigetstr("tsl")));
     titleStack_ = StartsWith(termName, "xterm");
 
     getmaxyx(stdscr, height_, width_);
