@@ -8,7 +8,6 @@
 // past 65,533 can be named with a 32-bit index.  Results are 32-bit values, so
 // that SHORT1FROMMR reads LIT_NONE and every index below 32,768 as before.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/pm.h"
 #include "platform/pm/internal.h"
@@ -233,11 +232,8 @@ MRESULT QueryItemText(Window& w, MPARAM mp1, MPARAM mp2) {
     const USHORT max = SHORT2FROMMP(mp1);
     char* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
     if (!buffer || max == 0) return 0;
-    const std::string_view text = d.items.Text(static_cast<int>(line));  // empty when out of range
-    const std::size_t n = std::min<std::size_t>(text.size(), max - 1u);
-    if (n > 0) std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-    return Result(static_cast<long>(n));
+    // The text is empty when the line is out of range.
+    return Result(static_cast<long>(CopyText(d.items.Text(static_cast<int>(line)), buffer, max)));
 }
 
 // ---- Input ----

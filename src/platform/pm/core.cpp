@@ -132,6 +132,14 @@ void SetFocusTo(HWND hwnd) {
     if (hwnd && s.focus == hwnd && Find(hwnd)) WinSendMsg(hwnd, WM_SETFOCUS, old, TRUE);
 }
 
+std::size_t CopyText(std::string_view text, char* buffer, std::size_t size) {
+    if (!buffer || size == 0) return 0;
+    const std::size_t n = std::min(text.size(), size - 1);
+    if (n > 0) std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return n;
+}
+
 bool HasFocus(HWND hwnd) { return hwnd != 0 && Sys().focus == hwnd; }
 
 void SetCaret(HWND hwnd, int x, int y) {
@@ -325,16 +333,10 @@ BOOL WinSetWindowText(HWND hwnd, const char* text) {
 }
 
 LONG WinQueryWindowText(HWND hwnd, LONG bufferSize, char* buffer) {
+    if (bufferSize <= 0) return 0;
     Window* w = Find(hwnd);
-    if (!buffer || bufferSize <= 0) return 0;
-    if (!w) {
-        buffer[0] = '\0';
-        return 0;
-    }
-    std::size_t n = std::min<std::size_t>(w->text.size(), static_cast<std::size_t>(bufferSize) - 1);
-    std::memcpy(buffer, w->text.data(), n);
-    buffer[n] = '\0';
-    return static_cast<LONG>(n);
+    const std::string_view text = w ? std::string_view(w->text) : std::string_view();
+    return static_cast<LONG>(CopyText(text, buffer, static_cast<std::size_t>(bufferSize)));
 }
 
 BOOL WinEnableWindow(HWND hwnd, BOOL enable) {

@@ -1,7 +1,6 @@
 // Modal dialogs from templates, the default dialog procedure, message boxes
 // and the string table.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/pm.h"
 #include "platform/pm/dialog_layout.h"
@@ -442,16 +441,9 @@ USHORT WinQueryDlgItemText(HWND dlg, USHORT id, SHORT bufferSize, char* buffer) 
 }
 
 SHORT WinLoadString(HAB, HMODULE, USHORT id, SHORT bufferSize, char* buffer) {
-    if (!buffer || bufferSize <= 0) return 0;
+    if (bufferSize <= 0) return 0;
     const char* text = FindStringResource(id);
-    if (!text) {
-        buffer[0] = '\0';
-        return 0;
-    }
-    std::size_t n = std::min<std::size_t>(std::strlen(text), static_cast<std::size_t>(bufferSize) - 1);
-    std::memcpy(buffer, text, n);
-    buffer[n] = '\0';
-    return static_cast<SHORT>(n);
+    return static_cast<SHORT>(CopyText(text ? text : "", buffer, static_cast<std::size_t>(bufferSize)));
 }
 
 USHORT WinMessageBox(HWND, HWND owner, const char* text, const char* caption, USHORT, USHORT style) {

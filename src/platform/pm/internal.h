@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os2def.h"
@@ -90,6 +91,10 @@ Painter PainterFor(HWND hwnd);
 // The text cursor: shown at (x, y) relative to the window while it has the
 // focus; x < 0 hides it.
 void SetCaret(HWND hwnd, int x, int y);
+
+// Copies text into a caller's buffer of size bytes, cut to fit and ended by a
+// NUL; returns the bytes copied (0, buffer untouched, without a buffer).
+std::size_t CopyText(std::string_view text, char* buffer, std::size_t size);
 
 // True when the window is the focus window.
 bool HasFocus(HWND hwnd);
