@@ -161,17 +161,27 @@ KeyInfo KeyFromCurses(int code) {
     }
 }
 
+// The stems of the extended key names; a digit 2-8 follows each.
+constexpr std::array<std::pair<std::string_view, VKey>, 10> kExtendedStems = {{
+    {"kUP", VKey::Up}, {"kDN", VKey::Down}, {"kLFT", VKey::Left}, {"kRIT", VKey::Right},
+    {"kHOM", VKey::Home}, {"kEND", VKey::End}, {"kNXT", VKey::PageDown}, {"kPRV", VKey::PageUp},
+    {"kDC", VKey::Delete}, {"kIC", VKey::Insert},
+}};
+
+std::vector<std::string> ExtendedKeyNames() {
+    std::vector<std::string> names;
+    for (const auto& [stem, key] : kExtendedStems) {
+        for (char digit = '2'; digit <= '8'; ++digit) names.push_back(std::string(stem) + digit);
+    }
+    return names;
+}
+
 bool KeyFromExtendedName(std::string_view name, KeyInfo& info) {
-    static constexpr std::array<std::pair<std::string_view, VKey>, 10> kNames = {{
-        {"kUP", VKey::Up}, {"kDN", VKey::Down}, {"kLFT", VKey::Left}, {"kRIT", VKey::Right},
-        {"kHOM", VKey::Home}, {"kEND", VKey::End}, {"kNXT", VKey::PageDown}, {"kPRV", VKey::PageUp},
-        {"kDC", VKey::Delete}, {"kIC", VKey::Insert},
-    }};
     if (name.size() < 2) return false;
     const char digit = name.back();
     if (digit < '2' || digit > '8') return false;
     const std::string_view stem = name.substr(0, name.size() - 1);
-    for (const auto& [prefix, key] : kNames) {
+    for (const auto& [prefix, key] : kExtendedStems) {
         if (stem == prefix) {
             info = WithModifier(key, digit - '0');
             return true;

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -43,6 +45,8 @@ KeyInfo KeyFromCurses(int code);
 // A terminal's extended key names ("kUP5", "kHOM3", "kDC2"...): the key and
 // the modifiers that the digit gives.  False for other names.
 bool KeyFromExtendedName(std::string_view name, KeyInfo& info);
+// Every name that KeyFromExtendedName knows, "kUP2" to "kIC8".
+std::vector<std::string> ExtendedKeyNames();
 
 // The key of an escape sequence that ncurses did not recognise: the
 // parameters and the final byte of "ESC [ ... final" or "ESC O final".

@@ -299,17 +299,12 @@ void TerminalBackend::SetUpColours() {
 }
 
 void TerminalBackend::SetUpExtendedKeys() {
-    static constexpr std::array<const char*, 10> kStems = {"kUP", "kDN", "kLFT", "kRIT", "kHOM",
-                                                           "kEND", "kNXT", "kPRV", "kDC", "kIC"};
-    for (const char* stem : kStems) {
-        for (char digit = '2'; digit <= '8'; ++digit) {
-            const std::string name = std::string(stem) + digit;
-            const char* sequence = tigetstr(name.c_str());
-            if (!ValidString(sequence)) continue;
-            const int code = key_defined(sequence);
-            term::KeyInfo info;
-            if (code > 0 && term::KeyFromExtendedName(name, info)) decoder_.AddKey(code, info);
-        }
+    for (const std::string& name : term::ExtendedKeyNames()) {
+        const char* sequence = tigetstr(name.c_str());
+        if (!ValidString(sequence)) continue;
+        const int code = key_defined(sequence);
+        term::KeyInfo info;
+        if (code > 0 && term::KeyFromExtendedName(name, info)) decoder_.AddKey(code, info);
     }
 }
 
