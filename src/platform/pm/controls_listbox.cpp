@@ -19,10 +19,8 @@ namespace {
 constexpr int kWheelLines = 3;
 // The scroll indicator: a full block on a line, which stay apart also where a
 // console without UTF-8 shows every block and shade as '#'.
-constexpr BYTE kTrack = 0xB3;  // vertical line
+constexpr BYTE kTrack = glyph::kVertical;
 constexpr BYTE kThumb = 0xDB;  // full block
-constexpr BYTE kHLine = 0xC4, kVLine = 0xB3, kTopLeft = 0xDA, kTopRight = 0xBF;
-constexpr BYTE kBottomLeft = 0xC0, kBottomRight = 0xD9;
 
 struct ListData : ControlData {
     ListItems items;
@@ -349,18 +347,18 @@ void Paint(Window& w) {
     const int bottom = w.rect.h - 1;
     if (l.box) {
         for (int x = 1; x < right; ++x) {
-            p.Put(x, 0, kHLine, frame);
-            p.Put(x, bottom, kHLine, frame);
+            p.Put(x, 0, glyph::kHorizontal, frame);
+            p.Put(x, bottom, glyph::kHorizontal, frame);
         }
-        p.Put(0, 0, kTopLeft, frame);
-        p.Put(right, 0, kTopRight, frame);
-        p.Put(0, bottom, kBottomLeft, frame);
-        p.Put(right, bottom, kBottomRight, frame);
+        p.Put(0, 0, glyph::kTopLeft, frame);
+        p.Put(right, 0, glyph::kTopRight, frame);
+        p.Put(0, bottom, glyph::kBottomLeft, frame);
+        p.Put(right, bottom, glyph::kBottomRight, frame);
     }
     if (l.box || l.rails) {
         for (int y = l.y; y < l.y + l.rows; ++y) {
-            p.Put(0, y, kVLine, frame);
-            p.Put(right, y, kVLine, frame);
+            p.Put(0, y, glyph::kVertical, frame);
+            p.Put(right, y, glyph::kVertical, frame);
         }
     }
     d.top = std::clamp(d.top, 0, MaxTop(w, d));

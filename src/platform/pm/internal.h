@@ -99,6 +99,18 @@ std::size_t CopyText(std::string_view text, char* buffer, std::size_t size);
 // True when the window is the focus window.
 bool HasFocus(HWND hwnd);
 
+// Box-drawing characters of code page 850.
+namespace glyph {
+constexpr BYTE kHorizontal = 0xC4, kVertical = 0xB3, kTopLeft = 0xDA, kTopRight = 0xBF;
+constexpr BYTE kBottomLeft = 0xC0, kBottomRight = 0xD9;
+constexpr BYTE kDHorizontal = 0xCD, kDVertical = 0xBA, kDTopLeft = 0xC9, kDTopRight = 0xBB;
+constexpr BYTE kDBottomLeft = 0xC8, kDBottomRight = 0xBC;
+constexpr BYTE kSystemMenu = 0xFE;   // small square
+constexpr BYTE kMinimize = 0x1F;     // down triangle
+constexpr BYTE kMaximize = 0x1E;     // up triangle
+constexpr BYTE kRestore = 0x12;      // up-down arrow
+}  // namespace glyph
+
 // Registers the built-in control classes (buttons, static texts, entry
 // fields, list boxes); called by WinInitialize.
 void RegisterControlClasses();
