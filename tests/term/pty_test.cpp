@@ -231,6 +231,17 @@ void ReportEvents(const Child& child, Backend& backend, int n) {
     }
 }
 
+// Opens the backend, shows an empty screen (mouse reporting is on from here)
+// and reports every event until the end.
+void ShowAndReport(const Child& child) {
+    auto backend = OpenOrSay(child);
+    if (!backend) return;
+    Grid grid(backend->Width(), backend->Height());
+    backend->Present(grid, -1, -1);
+    child.Say("shown");
+    ReportEvents(child, *backend, 100000);
+}
+
 // Opens the backend (with a title) and waits for input until the end.
 void OpenAndWait(const Child& child, const char* title = nullptr) {
     auto backend = OpenOrSay(child);
@@ -274,14 +285,7 @@ TEST(TerminalPty, StartUpFailuresGiveOneLineReasons) {
 }
 
 TEST(TerminalPty, KeysEscAloneAltAndTheMouse) {
-    PtySession pty(kXterm, [](const Child& child) {
-        auto backend = OpenOrSay(child);
-        if (!backend) return;
-        Grid grid(backend->Width(), backend->Height());
-        backend->Present(grid, -1, -1);  // mouse reporting is on from here
-        child.Say("shown");
-        ReportEvents(child, *backend, 100000);
-    });
+    PtySession pty(kXterm, ShowAndReport);
     ASSERT_EQ(pty.Next(), "open 80x24");
     ASSERT_EQ(pty.Next(), "shown");
 
@@ -340,14 +344,7 @@ TEST(TerminalPty, KeysEscAloneAltAndTheMouse) {
 // them), then a click far beyond the screen and a key: the backend lives
 // through it, reports the click as it came and the key after it.
 TEST(TerminalPty, GarbageAndAClickBeyondTheScreenAreSurvived) {
-    PtySession pty(kXterm, [](const Child& child) {
-        auto backend = OpenOrSay(child);
-        if (!backend) return;
-        Grid grid(backend->Width(), backend->Height());
-        backend->Present(grid, -1, -1);
-        child.Say("shown");
-        ReportEvents(child, *backend, 100000);
-    });
+    PtySession pty(kXterm, ShowAndReport);
     ASSERT_EQ(pty.Next(), "open 80x24");
     ASSERT_EQ(pty.Next(), "shown");
     // A byte that is not UTF-8 costs that byte alone, not what came with it.
