@@ -13,46 +13,6 @@
 namespace platform::pm {
 namespace {
 
-// The rows of a word-broken text at the given width: breaks at spaces (and at
-// line ends); a word longer than a row is cut into pieces.
-std::vector<std::string> WrapText(const std::string& text, int width) {
-    std::vector<std::string> rows;
-    if (width <= 0) return rows;
-    const auto w = static_cast<std::size_t>(width);
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', pos), text.size());
-        std::string row;
-        std::size_t i = pos;
-        while (i < end) {
-            std::size_t wordEnd = text.find(' ', i);
-            if (wordEnd == std::string::npos || wordEnd > end) wordEnd = end;
-            std::string word = text.substr(i, wordEnd - i);
-            i = wordEnd + 1;
-            while (word.size() > w) {
-                if (!row.empty()) rows.push_back(std::move(row));
-                row.clear();
-                rows.push_back(word.substr(0, w));
-                word.erase(0, w);
-            }
-            if (word.empty()) continue;
-            if (row.empty()) {
-                row = std::move(word);
-            } else if (row.size() + 1 + word.size() <= w) {
-                row += ' ';
-                row += word;
-            } else {
-                rows.push_back(std::move(row));
-                row = std::move(word);
-            }
-        }
-        rows.push_back(std::move(row));
-        pos = end + 1;
-    }
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    return rows;
-}
-
 int AlignedX(ULONG style, int width, int length) {
     if (style & DT_RIGHT) return width - length;
     if (style & DT_CENTER) return (width - length) / 2;
@@ -64,7 +24,8 @@ void Paint(Window& w) {
     const Attr attr = (w.style & WS_DISABLED) ? Attr::Disabled : Attr::Static;
     p.Fill(0, 0, w.rect.w, w.rect.h, attr);
     if (w.style & DT_WORDBREAK) {
-        const std::vector<std::string> rows = WrapText(w.text, w.rect.w);
+        std::vector<std::string> rows = WrapText(w.text, w.rect.w);
+        while (!rows.empty() && rows.back().empty()) rows.pop_back();
         for (std::size_t y = 0; y < rows.size() && static_cast<int>(y) < w.rect.h; ++y) {
             const int len = static_cast<int>(rows[y].size());
             p.Text(std::max(0, AlignedX(w.style, w.rect.w, len)), static_cast<int>(y), rows[y], attr);

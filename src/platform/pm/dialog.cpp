@@ -91,41 +91,6 @@ struct BoxLayout {
     CellRect buttonRects[2];
 };
 
-std::vector<std::string> WrapText(const std::string& text, int width) {
-    std::vector<std::string> lines;
-    width = std::max(1, width);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string para = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string line;
-        std::size_t i = 0;
-        while (i < para.size()) {
-            std::size_t j = para.find(' ', i);
-            std::string word = para.substr(i, j == std::string::npos ? std::string::npos : j - i);
-            i = j == std::string::npos ? para.size() : j + 1;
-            while (static_cast<int>(word.size()) > width) {  // a word longer than a line is cut
-                if (!line.empty()) lines.push_back(line), line.clear();
-                lines.push_back(word.substr(0, static_cast<std::size_t>(width)));
-                word.erase(0, static_cast<std::size_t>(width));
-            }
-            if (word.empty()) continue;
-            if (line.empty()) {
-                line = word;
-            } else if (static_cast<int>(line.size() + 1 + word.size()) <= width) {
-                line += ' ' + word;
-            } else {
-                lines.push_back(line);
-                line = word;
-            }
-        }
-        lines.push_back(line);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 BoxLayout LayoutBox(const Window& w, const DialogData& d) {
     BoxLayout b;
     USHORT icon = d.mbStyle & 0x00F0;

@@ -92,6 +92,11 @@ Painter PainterFor(HWND hwnd);
 // focus; x < 0 hides it.
 void SetCaret(HWND hwnd, int x, int y);
 
+// The rows of a word-broken text at the given width: breaks at spaces and at
+// line feeds (a text ending in one ends in an empty row); a word longer than a
+// row is cut into pieces.  No rows when width is not positive.
+std::vector<std::string> WrapText(const std::string& text, int width);
+
 // Copies text into a caller's buffer of size bytes, cut to fit and ended by a
 // NUL; returns the bytes copied (0, buffer untouched, without a buffer).
 std::size_t CopyText(std::string_view text, char* buffer, std::size_t size);

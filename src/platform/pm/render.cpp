@@ -66,6 +66,43 @@ CellRect Intersect(const CellRect& a, const CellRect& b) {
     return CellRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+std::vector<std::string> WrapText(const std::string& text, int width) {
+    std::vector<std::string> rows;
+    if (width <= 0) return rows;
+    const auto w = static_cast<std::size_t>(width);
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        std::string row;
+        std::size_t i = pos;
+        while (i < end) {
+            std::size_t wordEnd = text.find(' ', i);
+            if (wordEnd == std::string::npos || wordEnd > end) wordEnd = end;
+            std::string word = text.substr(i, wordEnd - i);
+            i = wordEnd + 1;
+            while (word.size() > w) {
+                if (!row.empty()) rows.push_back(std::move(row));
+                row.clear();
+                rows.push_back(word.substr(0, w));
+                word.erase(0, w);
+            }
+            if (word.empty()) continue;
+            if (row.empty()) {
+                row = std::move(word);
+            } else if (row.size() + 1 + word.size() <= w) {
+                row += ' ';
+                row += word;
+            } else {
+                rows.push_back(std::move(row));
+                row = std::move(word);
+            }
+        }
+        rows.push_back(std::move(row));
+        pos = end + 1;
+    }
+    return rows;
+}
+
 void FillCells(Grid& grid, CellRect r, Attr attr) {
     const CellRect c = Intersect(r, CellRect{0, 0, grid.Width(), grid.Height()});
     for (int y = c.y; y < c.y + c.h; ++y) {
