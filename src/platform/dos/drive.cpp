@@ -75,6 +75,13 @@ Components StartComponents(const std::string& start, const std::string& root) {
     return parts;
 }
 
+// True when the host path is a directory that, with every link resolved,
+// lies on the drive.
+bool IsDirectoryOnDrive(const std::string& host, const std::string& root) {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ResolvesUnderRoot(host, root);
+}
+
 // Called with the mutex held.
 void StartOnce(Drive& d) {
     if (d.started) return;
@@ -101,12 +108,7 @@ DriveState CurrentDriveState() {
     std::lock_guard lock(d.mutex);
     StartOnce(d);
     const std::string& root = d.roots.back();
-    while (!d.current.empty()) {
-        const std::string host = JoinHost(root, d.current);
-        struct stat st {};
-        if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ResolvesUnderRoot(host, root)) break;
-        d.current.pop_back();
-    }
+    while (!d.current.empty() && !IsDirectoryOnDrive(JoinHost(root, d.current), root)) d.current.pop_back();
     return {root, d.current};
 }
 
@@ -223,9 +225,7 @@ USHORT DosChDir(const char* dir, ULONG /*reserved*/) {
     Components parts;
     if (!ResolvePlatformPath(dir, state.current, parts)) return ERROR_PATH_NOT_FOUND;
     const std::string host = JoinHost(state.root, parts);
-    struct stat st {};
-    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
-    if (!ResolvesUnderRoot(host, state.root)) return ERROR_PATH_NOT_FOUND;
+    if (!IsDirectoryOnDrive(host, state.root)) return ERROR_PATH_NOT_FOUND;
     // A directory that cannot be listed would leave the lists empty, without
     // even the way back up: refuse it.
     if (access(host.c_str(), R_OK | X_OK) != 0) return ERROR_ACCESS_DENIED;
