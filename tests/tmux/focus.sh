@@ -8,8 +8,7 @@
 #   bash tests/tmux/focus.sh build/talvero
 set -u
 source "$(dirname "$0")/lib.sh"
-bin=${1:?usage: focus.sh PATH-TO-TALVERO}
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+bin=$(tmux_program "${1:-}") || exit 2
 TMUX_WIDTH=80
 TMUX_HEIGHT=25
 tmux_init

@@ -6,8 +6,7 @@
 #   bash tests/tmux/redraw.sh build/talvero
 set -u
 source "$(dirname "$0")/lib.sh"
-bin=${1:?usage: redraw.sh PATH-TO-TALVERO}
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+bin=$(tmux_program "${1:-}") || exit 2
 TMUX_WIDTH=80
 TMUX_HEIGHT=25
 tmux_init

@@ -7,8 +7,7 @@
 #   bash tests/tmux/window.sh build/talvero
 set -u
 source "$(dirname "$0")/lib.sh"
-bin=${1:?usage: window.sh PATH-TO-TALVERO}
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+bin=$(tmux_program "${1:-}") || exit 2
 tmux_init
 
 title="OS2 INI File Management"
