@@ -86,7 +86,7 @@ void PlaceCaret(Window& w) {
     SetCaret(w.hwnd, l.x + d.cursor - l.first, 0);
 }
 
-// A text changed behind the field's back (WinSetWindowText): caret to its end.
+// A new text from WinSetWindowText (WM_TEXTCHANGED): caret to its end.
 void Resync(Window& w) {
     EntryData& d = Data(w);
     if (d.known == w.text) return;
@@ -173,14 +173,17 @@ void Paint(Window& w) {
 MRESULT EntryFieldProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     Window* w = Find(hwnd);
     if (!w) return 0;
-    if (msg != WM_DESTROY) Resync(*w);
     switch (msg) {
     case WM_CREATE:
+        Data(*w);
         return 0;
     case WM_PAINT:
         Paint(*w);
         return 0;
     case WM_TEXTCHANGED:
+        Resync(*w);
+        Update(*w);
+        return 0;
     case WM_ENABLE:
         Update(*w);
         return 0;
