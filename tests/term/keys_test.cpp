@@ -194,9 +194,7 @@ TEST(KeyDecode, AltLettersSpaceAndPlainCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.ch));
-        std::vector<KeyCode> codes;
-        for (char32_t u : c.input) codes.push_back(KeyCode::Char(u));
-        const InputEvent ev = One(decoder, codes);
+        const InputEvent ev = One(decoder, Chars(c.input));
         EXPECT_EQ(ev.type, InputEvent::Type::Char);
         EXPECT_EQ(ev.ch, c.ch);
         EXPECT_EQ(ev.alt, c.alt);
