@@ -1,5 +1,7 @@
 #include "platform/profile/storage.h"
 
+#include "platform/profile/save_hooks.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,6 +183,10 @@ bool SaveFile(const std::string& hostPath, const Profile& profile, std::string& 
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
         temp = hostPath + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        if (const int injected = SaveHook(SaveStep::create, hostPath.c_str())) {
+            errno = injected;
+            break;
+        }
         // 0666 less the umask: the mode of a new file; an old file's mode follows below.
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (raw < 0 && errno != EEXIST) break;
@@ -203,13 +209,19 @@ bool SaveFile(const std::string& hostPath, const Profile& profile, std::string& 
         }
         if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(errno);
     }
+    if (const int injected = SaveHook(SaveStep::write, hostPath.c_str())) return fail(injected);
     if (!WriteFully(fd.get(), bytes.data(), bytes.size())) return fail(errno);
+    if (const int injected = SaveHook(SaveStep::fsync, hostPath.c_str())) return fail(injected);
     if (::fsync(fd.get()) != 0) return fail(errno);
     if (fd.Close() != 0) return fail(errno);
+    if (const int injected = SaveHook(SaveStep::rename, hostPath.c_str())) return fail(injected);
     if (::rename(temp.c_str(), hostPath.c_str()) != 0) return fail(errno);
-    // The rename is durable once the directory is flushed.
-    Fd dirFd(::open(SplitPath(hostPath).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() >= 0) (void)::fsync(dirFd.get());
+    // The rename is durable once the directory is flushed; a failure there
+    // leaves the new file in place, so it is not reported.
+    if (SaveHook(SaveStep::syncDirectory, hostPath.c_str()) == 0) {
+        Fd dirFd(::open(SplitPath(hostPath).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dirFd.get() >= 0) (void)::fsync(dirFd.get());
+    }
     return true;
 }
 
