@@ -18,11 +18,13 @@ constexpr USHORT kFileMask = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM;
 
 // Lists every entry of a search whose line can be formed; lines that would
 // not fit the line buffer are left out.  False when the search cannot start.
+// The lists need only names and the directory bit: a search of names, which
+// the directory and file lists of one fill share.
 bool ListSearch(HWND dlg, USHORT list, const char* pattern, USHORT mask, const char* format, bool dirsOnly) {
     HDIR dir = HDIR_SYSTEM;
     USHORT count = 1;
     FILEFINDBUF found;
-    if (DosFindFirst(pattern, &dir, mask, &found, sizeof found, &count, 0) != 0) return false;
+    if (platform::FindFirstNames(pattern, &dir, mask, &found, sizeof found, &count) != 0) return false;
     char line[kLineSize];
     while (count != 0) {
         const bool isDir = (found.attrFile & FILE_DIRECTORY) != 0;

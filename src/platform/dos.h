@@ -96,4 +96,14 @@ const std::string& DriveRoot();
 // it names another drive or holds what the host cannot take.
 bool HostPathFromPlatform(const char* path, std::string& hostPath);
 
+// A search like DosFindFirst (continued with DosFindNext, ended with
+// DosFindClose) that gives names and the directory and hidden bits only: no
+// size, date or read-only bit, so no entry but a link is looked at.  The
+// searches of one directory share one read of it until
+// ForgetDirectoryReads, which the message loop calls whenever it goes idle:
+// the lists of one fill of a dialog come from one read.
+USHORT FindFirstNames(const char* pattern, HDIR* hdir, USHORT attribute, FILEFINDBUF* buffer,
+                      USHORT bufferSize, USHORT* count);
+void ForgetDirectoryReads();
+
 }  // namespace platform

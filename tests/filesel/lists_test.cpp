@@ -409,3 +409,37 @@ TEST_F(ListsTest, RemovedCurrentDirectoryGivesWayToItsParent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListsTest, LinksAreListedByWhatTheyLeadTo) {
+    // A link to a directory or a profile on the drive is listed as what it
+    // leads to; one that leaves the drive, and a broken one, are not listed.
+    Dir("REAL");
+    File("REAL/r.ini");
+    fs::create_directories(session.TempDir() + "/outside");
+    std::ofstream(session.TempDir() + "/outside/o.ini") << "x";
+    fs::create_directory_symlink("REAL", Root() + "/TODIR");
+    fs::create_symlink("REAL/r.ini", Root() + "/toprofile.ini");
+    fs::create_directory_symlink(session.TempDir() + "/outside", Root() + "/OFFDIR");
+    fs::create_symlink(session.TempDir() + "/outside/o.ini", Root() + "/off.ini");
+    fs::create_symlink("nowhere.ini", Root() + "/broken.ini");
+    Open(k102);
+    EXPECT_EQ(Lines(k102.dirs), (Lines_{"[REAL]", "[TODIR]"}));
+    EXPECT_EQ(Lines(k102.files), (Lines_{"toprofile.ini"}));
+}
+
+TEST_F(ListsTest, EachFillReadsTheDirectoryAfresh) {
+    // The lists of one fill share one read of the directory; the next fill,
+    // after the user acted, sees what changed in between.
+    File("old.ini");
+    Open(k102);
+    EXPECT_EQ(Lines(k102.files), (Lines_{"old.ini"}));
+    File("new.ini");
+    Dir("NEWDIR");
+    EnterLine(k102.drives, " C:");
+    EXPECT_EQ(Lines(k102.dirs), (Lines_{"[NEWDIR]"}));
+    EXPECT_EQ(Lines(k102.files), (Lines_{"new.ini", "old.ini"}));
+}
+
+}  // namespace

@@ -3,6 +3,12 @@
 // hand out that snapshot.  The host's names that code page 850 cannot hold,
 // or that hold a backslash, are left out, and so is anything that is neither
 // a regular file nor a directory (after links are followed).
+//
+// The directory itself tells whether an entry is a file or a directory; only
+// links (and entries of file systems that do not tell) are looked at when it
+// is read.  A search of names (FindFirstNames) stops there, and the searches
+// of names made while one message is handled share one read of a directory:
+// on a network share every look at an entry is a round trip.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,10 +22,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/cp850.h"
@@ -141,12 +146,41 @@ struct Identity {
     }
 };
 
-struct Entry {
-    std::uint32_t cpOffset;    // of the code page 850 name in Search::names
-    std::uint32_t hostOffset;  // of the host's name (UTF-8, NUL-terminated) in Search::names
+// One read of a directory: every entry that a search could list, with what
+// the directory itself tells of it (name, directory or file, hidden).  Only a
+// link, or an entry of a file system that gives no type, is looked at: a
+// link's target decides whether it is a directory and whether it stays on
+// the drive.
+struct ReadEntry {
+    std::uint32_t cpOffset;    // of the code page 850 name in DirectoryRead::names
+    std::uint32_t hostOffset;  // of the host's name (UTF-8, NUL-terminated) in DirectoryRead::names
     std::uint8_t length;       // of the code page 850 name
-    std::uint8_t attributes;
-    bool present = true;       // false when it vanished before it could be looked at
+    std::uint8_t attributes;   // FILE_DIRECTORY and FILE_HIDDEN
+};
+
+struct DirectoryRead {
+    std::string host;  // the directory read
+    std::string names;
+    std::vector<ReadEntry> entries;
+};
+
+void AddEntry(DirectoryRead& r, const std::string& cpName, const char* hostName, std::uint8_t attributes) {
+    ReadEntry e{};
+    e.cpOffset = static_cast<std::uint32_t>(r.names.size());
+    e.length = static_cast<std::uint8_t>(cpName.size());
+    e.attributes = attributes;
+    r.names += cpName;
+    e.hostOffset = static_cast<std::uint32_t>(r.names.size());
+    r.names += hostName;
+    r.names += '\0';
+    r.entries.push_back(e);
+}
+
+// What a search hands out: entries of a read, and for a full search their
+// size, last write and read-only bit.
+struct Details {
+    bool present = true;  // false when it vanished before it could be looked at
+    bool readOnly = false;
     USHORT date = 0;
     USHORT time = 0;
     ULONG size = 0;
@@ -154,8 +188,9 @@ struct Entry {
 };
 
 struct Search {
-    std::string names;
-    std::vector<Entry> entries;
+    std::shared_ptr<const DirectoryRead> read;
+    std::vector<std::uint32_t> picked;  // positions in read->entries
+    std::vector<Details> details;       // one per picked entry; empty for a search of names
     std::size_t next = 0;
 };
 
@@ -163,23 +198,13 @@ struct Searches {
     std::mutex mutex;
     std::map<HDIR, std::unique_ptr<Search>> open;
     HDIR next = 2;
+    // The last read that searches of names may share (see FindFirstNames).
+    std::shared_ptr<const DirectoryRead> shared;
 };
 
 Searches& TheSearches() {
     static Searches* searches = new Searches;
     return *searches;
-}
-
-void AddEntry(Search& s, const std::string& cpName, const char* hostName, std::uint8_t attributes) {
-    Entry e{};
-    e.cpOffset = static_cast<std::uint32_t>(s.names.size());
-    e.length = static_cast<std::uint8_t>(cpName.size());
-    e.attributes = attributes;
-    s.names += cpName;
-    e.hostOffset = static_cast<std::uint32_t>(s.names.size());
-    s.names += hostName;
-    s.names += '\0';
-    s.entries.push_back(e);
 }
 
 bool Admitted(std::uint8_t attributes, USHORT mask) {
@@ -189,165 +214,202 @@ bool Admitted(std::uint8_t attributes, USHORT mask) {
 
 ULONG Clamp32(long long v) { return static_cast<ULONG>(v < 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFLL : v); }
 
-// Size, last write and read-only of entries [first, last).
-void LookUp(int dirFd, Search& s, const Identity& identity, std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) {
-        Entry& e = s.entries[i];
+// Size, last write and read-only of the picked entries, one look each.
+void LookUp(int dirFd, Search& s) {
+    const Identity identity;
+    s.details.assign(s.picked.size(), Details{});
+    for (std::size_t i = 0; i < s.picked.size(); ++i) {
+        const ReadEntry& e = s.read->entries[s.picked[i]];
+        Details& d = s.details[i];
         struct stat st {};
-        if (fstatat(dirFd, s.names.c_str() + e.hostOffset, &st, 0) != 0) {
-            e.present = false;
+        if (fstatat(dirFd, s.read->names.c_str() + e.hostOffset, &st, 0) != 0) {
+            d.present = false;
             continue;
         }
-        FatDateTime(st.st_mtime, e.date, e.time);
+        FatDateTime(st.st_mtime, d.date, d.time);
         if (!(e.attributes & FILE_DIRECTORY)) {
-            e.size = Clamp32(static_cast<long long>(st.st_size));
-            e.allocated = Clamp32(static_cast<long long>(st.st_blocks) * 512);
+            d.size = Clamp32(static_cast<long long>(st.st_size));
+            d.allocated = Clamp32(static_cast<long long>(st.st_blocks) * 512);
         }
-        if (!identity.MayWrite(st)) e.attributes |= FILE_READONLY;
+        d.readOnly = !identity.MayWrite(st);
     }
 }
 
-// Looking up a large directory's entries one by one is what a listing costs
-// most; spread it over a few threads, each with a descriptor of its own (a
-// shared one is contended).
-void LookUpAll(int dirFd, Search& s) {
-    const Identity identity;
-    constexpr std::size_t kPerThread = 4096;
-    const std::size_t n = s.entries.size();
-    std::size_t threads = std::min<std::size_t>(n / kPerThread, 8);
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores != 0) threads = std::min<std::size_t>(threads, cores);
-    if (threads <= 1) {
-        LookUp(dirFd, s, identity, 0, n);
-        return;
+// Whether an entry is listed as a directory (true), as a file (false), or not
+// at all (nullopt: a device, pipe or socket, a broken link, a link off the drive).
+std::optional<bool> Kind(int dirFd, const std::string& host, const std::string& root, const dirent& e) {
+    const char* raw = e.d_name;
+    if (e.d_type == DT_DIR) return true;
+    if (e.d_type == DT_REG) return false;
+    bool link = e.d_type == DT_LNK;
+    if (e.d_type == DT_UNKNOWN) {
+        // A file system that gives no type: look at the entry itself first.
+        struct stat own {};
+        if (fstatat(dirFd, raw, &own, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+        if (S_ISDIR(own.st_mode)) return true;
+        if (S_ISREG(own.st_mode)) return false;
+        link = S_ISLNK(own.st_mode);
     }
-    std::vector<std::thread> helpers;
-    const std::size_t slice = (n + threads - 1) / threads;
-    for (std::size_t t = 1; t < threads; ++t) {
-        const std::size_t first = t * slice, last = std::min(n, first + slice);
-        try {
-            helpers.emplace_back([&, first, last] {
-                const int own = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                LookUp(own >= 0 ? own : dirFd, s, identity, first, last);
-                if (own >= 0) close(own);
-            });
-        } catch (const std::system_error&) {
-            LookUp(dirFd, s, identity, first, last);
-        }
-    }
-    LookUp(dirFd, s, identity, 0, std::min(n, slice));
-    for (std::thread& h : helpers) h.join();
+    if (!link) return std::nullopt;
+    struct stat st {};
+    if (fstatat(dirFd, raw, &st, 0) != 0) return std::nullopt;  // broken
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return std::nullopt;
+    if (root != "/" && !ResolvesUnderRoot(host + "/" + raw, root)) return std::nullopt;
+    return S_ISDIR(st.st_mode);
 }
 
-// Reads the directory of the pattern and keeps what matches.
-USHORT Snapshot(const char* pattern, USHORT mask, Search& s) {
-    if (!pattern) return ERROR_INVALID_PARAMETER;
-    std::string_view whole(pattern);
-    std::size_t split = whole.rfind('\\');
-    if (split == std::string_view::npos && whole.size() >= 2 && whole[1] == ':') split = 1;
-    const bool hasDir = split != std::string_view::npos;
-    const std::string dirPart(hasDir ? whole.substr(0, split + 1) : std::string_view());
-    const std::string_view wild = hasDir ? whole.substr(split + 1) : whole;
-
-    const DriveState state = CurrentDriveState();
-    Components parts;
-    if (!ResolvePlatformPath(dirPart.c_str(), state.current, parts)) return ERROR_PATH_NOT_FOUND;
-    const std::string host = JoinHost(state.root, parts);
-    if (!ResolvesUnderRoot(host, state.root)) return ERROR_PATH_NOT_FOUND;
-
-    const int dirFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+// Reads the directory (open as dirFd, whose descriptor it takes over for the
+// listing) once: below the root it holds "." and ".." as the platform
+// reports them; names that code page 850 cannot hold, or that hold a
+// backslash, are left out.
+bool ReadDirectory(int dirFd, const std::string& host, const std::string& root, bool belowRoot,
+                   DirectoryRead& r) {
     const int listFd = dup(dirFd);
     DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
     if (!dir) {
         if (listFd >= 0) close(listFd);
-        close(dirFd);
-        return ERROR_PATH_NOT_FOUND;
+        return false;
     }
-
-    std::string folded(wild);
-    for (char& c : folded) c = static_cast<char>(platform::Cp850Upper(static_cast<std::uint8_t>(c)));
-
-    // Below the root a directory holds "." and ".." as the platform reports them.
-    if (!parts.empty() && (mask & FILE_DIRECTORY)) {
-        if (Matches(folded, ".")) AddEntry(s, ".", ".", FILE_DIRECTORY);
-        if (Matches(folded, "..")) AddEntry(s, "..", "..", FILE_DIRECTORY);
+    r.host = host;
+    if (belowRoot) {
+        AddEntry(r, ".", ".", FILE_DIRECTORY);
+        AddEntry(r, "..", "..", FILE_DIRECTORY);
     }
     std::string name;
     while (dirent* e = readdir(dir)) {
         const char* raw = e->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
         if (!ToCp850Name(raw, name)) continue;
-        if (!Matches(folded, name)) continue;
+        const std::optional<bool> isDir = Kind(dirFd, host, root, *e);
+        if (!isDir) continue;
         std::uint8_t attributes = raw[0] == '.' ? FILE_HIDDEN : 0;
-        if ((attributes & ~mask) != 0) continue;
-        bool isDir;
-        if (e->d_type == DT_DIR) {
-            isDir = true;
-        } else if (e->d_type == DT_REG) {
-            isDir = false;
-        } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            if (fstatat(dirFd, raw, &st, 0) != 0) continue;
-            // A link that leads off the drive is left out.
-            if (e->d_type == DT_LNK && state.root != "/" && !ResolvesUnderRoot(host + "/" + raw, state.root))
-                continue;
-            if (S_ISDIR(st.st_mode)) {
-                isDir = true;
-            } else if (S_ISREG(st.st_mode)) {
-                isDir = false;
-            } else {
-                continue;
-            }
-        } else {
-            continue;  // devices, pipes and sockets
-        }
-        if (isDir) attributes |= FILE_DIRECTORY;
-        if (!Admitted(attributes, mask)) continue;
-        AddEntry(s, name, raw, attributes);
+        if (*isDir) attributes |= FILE_DIRECTORY;
+        AddEntry(r, name, raw, attributes);
     }
     closedir(dir);
-    LookUpAll(dirFd, s);
+    return true;
+}
+
+// The directory part of a pattern, as a host directory; its wildcard part.
+USHORT PatternDirectory(const char* pattern, std::string& host, std::string& root, bool& belowRoot,
+                        std::string_view& wild) {
+    if (!pattern) return ERROR_INVALID_PARAMETER;
+    std::string_view whole(pattern);
+    std::size_t split = whole.rfind('\\');
+    if (split == std::string_view::npos && whole.size() >= 2 && whole[1] == ':') split = 1;
+    const bool hasDir = split != std::string_view::npos;
+    const std::string dirPart(hasDir ? whole.substr(0, split + 1) : std::string_view());
+    wild = hasDir ? whole.substr(split + 1) : whole;
+
+    const DriveState state = CurrentDriveState();
+    Components parts;
+    if (!ResolvePlatformPath(dirPart.c_str(), state.current, parts)) return ERROR_PATH_NOT_FOUND;
+    host = JoinHost(state.root, parts);
+    if (!ResolvesUnderRoot(host, state.root)) return ERROR_PATH_NOT_FOUND;
+    root = state.root;
+    belowRoot = !parts.empty();
+    return NO_ERROR;
+}
+
+USHORT OpenDirectory(const std::string& host, int& dirFd) {
+    dirFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+    return NO_ERROR;
+}
+
+// Picks the entries of the read that match the pattern and the mask.
+void Pick(std::string_view wild, USHORT mask, Search& s) {
+    std::string folded(wild);
+    for (char& c : folded) c = static_cast<char>(platform::Cp850Upper(static_cast<std::uint8_t>(c)));
+    const DirectoryRead& r = *s.read;
+    for (std::size_t i = 0; i < r.entries.size(); ++i) {
+        const ReadEntry& e = r.entries[i];
+        if (!Admitted(e.attributes, mask)) continue;
+        if (!Matches(folded, std::string_view(r.names.data() + e.cpOffset, e.length))) continue;
+        s.picked.push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
+// A full search: reads the directory of the pattern and looks up what matches.
+USHORT Snapshot(const char* pattern, USHORT mask, Search& s) {
+    std::string host, root;
+    bool belowRoot = false;
+    std::string_view wild;
+    USHORT rc = PatternDirectory(pattern, host, root, belowRoot, wild);
+    if (rc != NO_ERROR) return rc;
+    int dirFd = -1;
+    if ((rc = OpenDirectory(host, dirFd)) != NO_ERROR) return rc;
+    auto read = std::make_shared<DirectoryRead>();
+    if (!ReadDirectory(dirFd, host, root, belowRoot, *read)) {
+        close(dirFd);
+        return ERROR_PATH_NOT_FOUND;
+    }
+    s.read = std::move(read);
+    Pick(wild, mask, s);
+    LookUp(dirFd, s);
     close(dirFd);
+    return NO_ERROR;
+}
+
+// A search of names: the shared read of the directory when it is the one
+// read last, else a new read, which becomes the shared one.
+USHORT SnapshotNames(Searches& all, const char* pattern, USHORT mask, Search& s) {
+    std::string host, root;
+    bool belowRoot = false;
+    std::string_view wild;
+    USHORT rc = PatternDirectory(pattern, host, root, belowRoot, wild);
+    if (rc != NO_ERROR) return rc;
+    if (!all.shared || all.shared->host != host) {
+        all.shared.reset();
+        int dirFd = -1;
+        if ((rc = OpenDirectory(host, dirFd)) != NO_ERROR) return rc;
+        auto read = std::make_shared<DirectoryRead>();
+        const bool ok = ReadDirectory(dirFd, host, root, belowRoot, *read);
+        close(dirFd);
+        if (!ok) return ERROR_PATH_NOT_FOUND;
+        all.shared = std::move(read);
+    }
+    s.read = all.shared;
+    Pick(wild, mask, s);
     return NO_ERROR;
 }
 
 // Hands out the next entry; false when none is left.
 bool FillNext(Search& s, FILEFINDBUF* buffer, USHORT bufferSize, USHORT& result) {
-    while (s.next < s.entries.size() && !s.entries[s.next].present) ++s.next;
-    if (s.next == s.entries.size()) {
+    const bool full = !s.details.empty();
+    while (full && s.next < s.picked.size() && !s.details[s.next].present) ++s.next;
+    if (s.next == s.picked.size()) {
         result = ERROR_NO_MORE_FILES;
         return false;
     }
-    const Entry& e = s.entries[s.next];
+    const ReadEntry& e = s.read->entries[s.picked[s.next]];
     if (offsetof(FILEFINDBUF, achName) + e.length + 1u > bufferSize) {
         result = ERROR_BUFFER_OVERFLOW;
         return false;
     }
-    ++s.next;
     std::memset(buffer, 0, bufferSize < sizeof(FILEFINDBUF) ? bufferSize : sizeof(FILEFINDBUF));
-    buffer->fdateLastWrite.value = e.date;
-    buffer->ftimeLastWrite.value = e.time;
-    buffer->cbFile = e.size;
-    buffer->cbFileAlloc = e.allocated;
     buffer->attrFile = e.attributes;
+    if (full) {
+        const Details& d = s.details[s.next];
+        buffer->fdateLastWrite.value = d.date;
+        buffer->ftimeLastWrite.value = d.time;
+        buffer->cbFile = d.size;
+        buffer->cbFileAlloc = d.allocated;
+        if (d.readOnly) buffer->attrFile |= FILE_READONLY;
+    }
+    ++s.next;
     buffer->cchName = e.length;
-    std::memcpy(buffer->achName, s.names.data() + e.cpOffset, e.length);
+    std::memcpy(buffer->achName, s.read->names.data() + e.cpOffset, e.length);
     buffer->achName[e.length] = '\0';
     result = NO_ERROR;
     return true;
 }
 
-}  // namespace
-}  // namespace platform::dos
-
-using namespace platform::dos;
-
-USHORT DosFindFirst(const char* pattern, HDIR* hdir, USHORT attribute, FILEFINDBUF* buffer, USHORT bufferSize,
-                    USHORT* count, ULONG /*reserved*/) {
+// Starts a search on the handle *hdir (HDIR_CREATE: a new one); snapshot fills it.
+template <class MakeSnapshot>
+USHORT StartSearch(Searches& all, HDIR* hdir, FILEFINDBUF* buffer, USHORT bufferSize, USHORT* count,
+                   const MakeSnapshot& snapshot) {
     if (!hdir || !buffer || !count) return ERROR_INVALID_PARAMETER;
-    Searches& all = TheSearches();
-    std::lock_guard lock(all.mutex);
     HDIR handle = *hdir;
     if (handle != HDIR_CREATE && handle != HDIR_SYSTEM && !all.open.count(handle)) {
         *count = 0;
@@ -356,7 +418,7 @@ USHORT DosFindFirst(const char* pattern, HDIR* hdir, USHORT attribute, FILEFINDB
     if (handle != HDIR_CREATE) all.open.erase(handle);  // a new search on a handle ends the old one
     *count = 0;
     auto search = std::make_unique<Search>();
-    USHORT rc = Snapshot(pattern, attribute, *search);
+    USHORT rc = snapshot(*search);
     if (rc != NO_ERROR) return rc;
     if (!FillNext(*search, buffer, bufferSize, rc)) return rc;
     *count = 1;
@@ -370,6 +432,33 @@ USHORT DosFindFirst(const char* pattern, HDIR* hdir, USHORT attribute, FILEFINDB
     }
     all.open[handle] = std::move(search);
     return NO_ERROR;
+}
+
+}  // namespace
+}  // namespace platform::dos
+
+using namespace platform::dos;
+
+USHORT DosFindFirst(const char* pattern, HDIR* hdir, USHORT attribute, FILEFINDBUF* buffer, USHORT bufferSize,
+                    USHORT* count, ULONG /*reserved*/) {
+    Searches& all = TheSearches();
+    std::lock_guard lock(all.mutex);
+    return StartSearch(all, hdir, buffer, bufferSize, count,
+                       [&](Search& s) { return Snapshot(pattern, attribute, s); });
+}
+
+USHORT platform::FindFirstNames(const char* pattern, HDIR* hdir, USHORT attribute, FILEFINDBUF* buffer,
+                                USHORT bufferSize, USHORT* count) {
+    Searches& all = TheSearches();
+    std::lock_guard lock(all.mutex);
+    return StartSearch(all, hdir, buffer, bufferSize, count,
+                       [&](Search& s) { return SnapshotNames(all, pattern, attribute, s); });
+}
+
+void platform::ForgetDirectoryReads() {
+    Searches& all = TheSearches();
+    std::lock_guard lock(all.mutex);
+    all.shared.reset();
 }
 
 USHORT DosFindNext(HDIR hdir, FILEFINDBUF* buffer, USHORT bufferSize, USHORT* count) {

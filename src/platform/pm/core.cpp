@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/cp850.h"
+#include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/pm/system.h"
 #include "platform/prf.h"
@@ -411,8 +412,10 @@ BOOL WinGetMsg(HAB, QMSG* msg, HWND, USHORT, USHORT) {
             *msg = QMSG{0, WM_QUIT, 0, 0, 0, POINTL{0, 0}};
             return FALSE;
         }
-        // Idle: save what changed, show the screen, wait.
+        // Idle: save what changed, show the screen, wait.  A directory read
+        // for the lists is not kept past this point.
         platform::PrfSaveAll();
+        platform::ForgetDirectoryReads();
         Render();
         platform::InputEvent event;
         if (s.backend->WaitInput(event, -1)) HandleInput(event);
