@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/os2def.h"
 
@@ -18,11 +19,12 @@ BOOL PrfCloseProfile(HINI hini);
 
 // app null: the name list of all applications; key null: the name list of
 // the application's keys; both: the value.  *size is the capacity on entry
-// and the bytes placed on return (0 after a failure).
+// and the bytes placed on return (0 after a failure).  A name list leaves an
+// empty name out (it would end the list): platform::PrfQueryEntries has them.
 BOOL PrfQueryProfileData(HINI hini, const char* app, const char* key, void* buffer, ULONG* size);
 // The size that the matching PrfQueryProfileData needs.
 BOOL PrfQueryProfileSize(HINI hini, const char* app, const char* key, ULONG* size);
-// Creates or replaces the key.
+// Creates or replaces the key.  Names may be empty ("") but not null.
 BOOL PrfWriteProfileData(HINI hini, const char* app, const char* key, const void* value, ULONG length);
 
 // Program groups and programs.
@@ -42,6 +44,23 @@ BOOL PrfSaveAll();
 // Why the last failing profile call on this thread failed, in words a
 // message box can show ("" when nothing failed).
 const std::string& PrfLastError();
+
+// One entry of a profile: a key of an application with its value, or an
+// application that has no keys (hasKey false; key and value empty).  Names
+// and values are bytes; a name may be empty.
+struct PrfEntry {
+    std::string app;
+    std::string key;
+    std::string value;
+    bool hasKey = true;
+    bool operator==(const PrfEntry&) const = default;
+};
+// Every application and key of the profile, in the profile's order, as a copy
+// taken at one moment.  Unlike the name lists of PrfQueryProfileData it loses
+// no name: an empty application or key name is there like any other, so a
+// caller that needs every entry (a whole-profile copy, a dump) uses this.
+// FALSE (entries empty) when the handle is not open.
+BOOL PrfQueryEntries(HINI hini, std::vector<PrfEntry>& entries);
 
 // Finds the user and system profiles (USER_INI and SYSTEM_INI, else the
 // defaults under $XDG_CONFIG_HOME/talvero), creating the starter desktop when

@@ -50,14 +50,12 @@ std::vector<std::string> AppNames(HINI hini) {
 }
 
 Entries ReadProfile(HINI hini) {
+    std::vector<platform::PrfEntry> all;
+    platform::PrfQueryEntries(hini, all);
     Entries entries;
-    for (const std::string& app : AppNames(hini)) {
-        std::string keys;
-        Query(hini, app.c_str(), nullptr, keys);
-        for (const std::string& key : Names(keys)) {
-            Entry entry{app, key, {}};
-            Query(hini, app.c_str(), key.c_str(), entry.value);
-            entries.push_back(std::move(entry));
+    for (platform::PrfEntry& e : all) {
+        if (e.hasKey) {
+            entries.push_back({std::move(e.app), std::move(e.key), std::move(e.value)});
         }
     }
     return entries;

@@ -18,8 +18,8 @@ struct Entry {
 };
 using Entries = std::vector<Entry>;
 
-// Every application, key and value of an open profile, in the order the name
-// lists give them; applications without keys do not appear.
+// Every application, key and value of an open profile, in its order, empty
+// names included; applications without keys do not appear.
 Entries ReadProfile(HINI hini);
 // The same of the profile file at a platform path (opened and closed again).
 Entries ReadProfileFile(const char* platformPath);

@@ -277,16 +277,15 @@ std::vector<Corruption> Corruptions() {
     Put16(innerNul, 32, 4);
     Put16(innerNul, 34, 4);
     innerNul[40] = 0;
-    std::string emptyName = s;
-    Put16(emptyName, 32, 1);
-    Put16(emptyName, 34, 1);
-    emptyName[40] = 0;
     return {
         {"empty", "", "the file is empty"},
         {"truncated header", s.substr(0, 12), "its header is truncated"},
         {"text with sections", "[PM_Colors]\r\nBackground=204 204 204\r\n",
          "it is a text file, not a binary profile"},
         {"short text", "[A]\n", "it is a text file, not a binary profile"},
+        // Text for a while, then binary: no text file, as the first 512 bytes show.
+        {"printable start", std::string(100, 'P') + std::string("\1\2\3\0", 4),
+         "it does not start with the profile signature"},
         {"signature", withByte(0, 0), "it does not start with the profile signature"},
         {"4 GB size field", with32(8, 0xFFFFFFFF),
          "its size field says 4294967295 bytes but the file has 148"},
@@ -305,9 +304,9 @@ std::vector<Corruption> Corruptions() {
         {"key name lengths disagree", with16(52, 1), "the two lengths of a key name disagree"},
         {"value lengths disagree", with16(60, 5), "the two lengths of a value disagree"},
         {"name without its NUL", withByte(41, 'x'), "an application name lacks its NUL"},
+        {"name of length 0", with16(50, 0).replace(52, 2, std::string(2, '\0')), "a key name lacks its NUL"},
         {"key name without its NUL", withByte(67, 'x'), "a key name lacks its NUL"},
         {"name with a NUL inside", innerNul, "an application name holds a NUL before its end"},
-        {"empty name", emptyName, "an application name is empty"},
         {"name past the end", with32(36, 147), "an application name lies outside the file"},
         {"value past the end", with32(62, 146), "a value lies outside the file"},
         {"value offset far away", with32(62, 0xFFFFFFF0), "a value lies outside the file"},

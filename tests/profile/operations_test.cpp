@@ -135,8 +135,6 @@ TEST_F(ProfileOperations, NullArgumentsFailHarmlessly) {
     EXPECT_FALSE(PrfWriteProfileData(h_, nullptr, "k", "v", 1));
     EXPECT_FALSE(PrfWriteProfileData(h_, "a", nullptr, "v", 1));
     EXPECT_FALSE(PrfWriteProfileData(h_, "a", "k", nullptr, 1));
-    EXPECT_FALSE(PrfWriteProfileData(h_, "", "k", "v", 1));
-    EXPECT_FALSE(PrfWriteProfileData(h_, "a", "", "v", 1));
     EXPECT_FALSE(PrfOpenProfile(0, nullptr));
     EXPECT_FALSE(PrfCloseProfile(0));
     EXPECT_FALSE(PrfCloseProfile(4242));

@@ -136,11 +136,22 @@ void Note(LoadedProfile& p, Profile::WriteResult r) {
     if (r == Profile::WriteResult::changed) p.dirty = true;
 }
 
-// Copies a name list (each name with its NUL, then an empty name) of n names.
+// The bytes of a name list of n names: each name with its NUL, then the
+// closing empty name.  An empty name is left out: in the list it would end
+// it, and every name behind it would be lost to the caller.
+template <class NameAt>
+std::uint64_t ListBytes(std::size_t n, const NameAt& nameAt) {
+    std::uint64_t need = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const std::size_t length = nameAt(i).size()) need += length + 1;
+    }
+    return need;
+}
+
+// Copies the name list of n names (ListBytes).
 template <class NameAt>
 BOOL PlaceList(std::size_t n, const NameAt& nameAt, void* buffer, ULONG* size) {
-    std::uint64_t need = 1;
-    for (std::size_t i = 0; i < n; ++i) need += nameAt(i).size() + 1;
+    const std::uint64_t need = ListBytes(n, nameAt);
     if (!buffer || need > *size) {
         Fail("The list needs " + std::to_string(need) + " bytes, " + std::to_string(*size) + " were given");
         *size = 0;
@@ -149,6 +160,7 @@ BOOL PlaceList(std::size_t n, const NameAt& nameAt, void* buffer, ULONG* size) {
     char* out = static_cast<char*>(buffer);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string_view name = nameAt(i);
+        if (name.empty()) continue;
         std::memcpy(out, name.data(), name.size());
         out += name.size();
         *out++ = '\0';
@@ -201,14 +213,9 @@ LoadedProfile* LocateQuery(Layer& layer, HINI hini, const char* app, const char*
 }
 
 std::uint64_t ListSize(const Profile& data, const Target& t) {
-    std::uint64_t need = 1;
-    if (t.app < 0) {
-        for (std::size_t a = 0; a < data.AppCount(); ++a) need += data.AppName(a).size() + 1;
-    } else {
-        const auto a = static_cast<std::size_t>(t.app);
-        for (std::size_t k = 0; k < data.KeyCount(a); ++k) need += data.KeyName(a, k).size() + 1;
-    }
-    return need;
+    if (t.app < 0) return ListBytes(data.AppCount(), [&](std::size_t i) { return data.AppName(i); });
+    const auto a = static_cast<std::size_t>(t.app);
+    return ListBytes(data.KeyCount(a), [&](std::size_t i) { return data.KeyName(a, i); });
 }
 
 // ---------------------------------------------------------------- start-up
@@ -428,15 +435,20 @@ BOOL PrfWriteProfileData(HINI hini, const char* app, const char* key, const void
     std::lock_guard lock(layer.mutex);
     LoadedProfile* p = Resolve(layer, hini);
     if (!p) return FALSE;
-    // A C string holds no NUL before its end: its length is all there is to check.
-    const std::size_t appLength = app ? std::strlen(app) : 0;
-    const std::size_t keyLength = key ? std::strlen(key) : 0;
-    if (appLength == 0 || appLength > platform::profile::kMaxNameLength) {
-        Fail("An application name must have 1 to 65,534 characters");
+    // A C string holds no NUL before its end: its length is all there is to
+    // check.  An empty name ("") is a name like any other.
+    if (!app || !key) {
+        Fail(app ? "No key name was given" : "No application name was given");
         return FALSE;
     }
-    if (keyLength == 0 || keyLength > platform::profile::kMaxNameLength) {
-        Fail("A key name must have 1 to 65,534 characters");
+    const std::size_t appLength = std::strlen(app);
+    const std::size_t keyLength = std::strlen(key);
+    if (appLength > platform::profile::kMaxNameLength) {
+        Fail("An application name has at most 65,534 characters");
+        return FALSE;
+    }
+    if (keyLength > platform::profile::kMaxNameLength) {
+        Fail("A key name has at most 65,534 characters");
         return FALSE;
     }
     if (length > platform::profile::kMaxValueLength) {
@@ -590,6 +602,24 @@ BOOL PrfSaveAll() {
 }
 
 const std::string& PrfLastError() { return ErrorSlot(); }
+
+BOOL PrfQueryEntries(HINI hini, std::vector<PrfEntry>& entries) {
+    entries.clear();
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return FALSE;
+    const Profile& data = p->data;
+    entries.reserve(data.TotalKeys() + data.AppCount());
+    for (std::size_t a = 0; a < data.AppCount(); ++a) {
+        const std::string_view app = data.AppName(a);
+        if (data.KeyCount(a) == 0) entries.push_back(PrfEntry{std::string(app), {}, {}, false});
+        for (std::size_t k = 0; k < data.KeyCount(a); ++k)
+            entries.push_back(PrfEntry{std::string(app), std::string(data.KeyName(a, k)),
+                                       std::string(data.Value(a, k)), true});
+    }
+    return TRUE;
+}
 
 bool PrfStartup(std::string& error) {
     Layer& layer = TheLayer();

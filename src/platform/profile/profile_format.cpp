@@ -33,7 +33,7 @@ void Put16(char* p, std::uint64_t v) {
 // Text files named .INI are common: no NUL and no control characters besides
 // the usual white space in the first bytes.
 bool LooksLikeText(const char* data, std::size_t size) {
-    const std::size_t n = size < 512 ? size : 512;
+    const std::size_t n = size < kTextTestBytes ? size : kTextTestBytes;
     if (n == 0) return false;
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
@@ -274,7 +274,7 @@ bool Profile::CheckHeader(const char* data, std::size_t available, std::uint64_t
 }
 
 bool Profile::ValidName(std::string_view name) {
-    return !name.empty() && name.size() <= kMaxNameLength && name.find('\0') == std::string_view::npos;
+    return name.size() <= kMaxNameLength && name.find('\0') == std::string_view::npos;
 }
 
 // The walk for files laid out as writers lay them out: every record lies past
@@ -291,9 +291,10 @@ bool Profile::ReadQuickly(Profile& p) {
     std::uint64_t keyCount = 0;
     std::uint64_t live = 0;
 
-    // A name of len bytes (its NUL included) at offset: sound, and its hash.
+    // A name of len bytes (its NUL included; the NUL alone is an empty name)
+    // at offset: sound, and its hash.
     auto name = [&](std::uint64_t len, std::uint64_t offset, Span& out, std::uint32_t& hash) {
-        if (len < 2 || offset + len > size || data[offset + len - 1] != '\0') return false;
+        if (len < 1 || offset + len > size || data[offset + len - 1] != '\0') return false;
         bool nul = false;
         hash = ScanName(data + offset, static_cast<std::size_t>(len - 1), nul);
         out = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(len - 1)};
@@ -338,7 +339,7 @@ bool Profile::ReadQuickly(Profile& p) {
             const std::uint64_t valueLen = valueLens & 0xFFFF;
             const std::uint64_t nameOffset = Read32(key + 12);
             const std::uint64_t valueOffset = Read32(key + 20);
-            if ((keyLens >> 16) != keyLen || (valueLens >> 16) != valueLen || keyLen < 2 ||
+            if ((keyLens >> 16) != keyLen || (valueLens >> 16) != valueLen || keyLen < 1 ||
                 nameOffset + keyLen > size || valueOffset + valueLen > size ||
                 data[nameOffset + keyLen - 1] != '\0')
                 return false;
@@ -395,10 +396,6 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
         }
         if (len1 == 0 || data[offset + len1 - 1] != '\0') {
             fault = std::string(what) + " lacks its NUL";
-            return false;
-        }
-        if (len1 == 1) {
-            fault = std::string(what) + " is empty";
             return false;
         }
         if (std::memchr(data + offset, '\0', len1 - 1u) != nullptr) {
@@ -710,7 +707,7 @@ void Profile::SerialiseInto(char* base) const {
         Put16(rec + 12, app.name.length + 1);
         Put16(rec + 14, app.name.length + 1);
         Put32(rec + 16, nameAt);
-        std::memcpy(base + nameAt, arena_.data() + app.name.offset, app.name.length);
+        if (app.name.length) std::memcpy(base + nameAt, arena_.data() + app.name.offset, app.name.length);
         base[nameAt + app.name.length] = '\0';
         at = nameAt + app.name.length + 1;
         Put32(rec + 4, app.keys.empty() ? 0 : at);
@@ -726,7 +723,8 @@ void Profile::SerialiseInto(char* base) const {
             Put16(krec + 16, key.value.length);
             Put16(krec + 18, key.value.length);
             Put32(krec + 20, valueAt);
-            std::memcpy(base + keyNameAt, arena_.data() + key.name.offset, key.name.length);
+            if (key.name.length)
+                std::memcpy(base + keyNameAt, arena_.data() + key.name.offset, key.name.length);
             base[keyNameAt + key.name.length] = '\0';
             if (key.value.length)
                 std::memcpy(base + valueAt, arena_.data() + key.value.offset, key.value.length);

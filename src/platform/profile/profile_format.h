@@ -25,6 +25,9 @@ constexpr std::size_t kMaxValueLength = 65535;
 constexpr std::size_t kHeaderSize = 20;
 constexpr std::size_t kAppRecordSize = 20;
 constexpr std::size_t kKeyRecordSize = 24;
+// How many bytes at a file's start the text test looks at: a file without
+// control bytes there is a text file, not a binary profile.
+constexpr std::size_t kTextTestBytes = 512;
 
 // A run of bytes that grows without clearing what it adds: the store of a
 // profile's names and values, and the buffer a file is read into (so that a
@@ -161,7 +164,8 @@ public:
     // Same applications and keys in the same order with the same values.
     bool operator==(const Profile& other) const;
 
-    // Non-empty, within the length limit and without a NUL inside.
+    // Within the length limit and without a NUL inside.  An empty name is a
+    // name: the platform's own profile calls write them, and files hold them.
     static bool ValidName(std::string_view name);
 
 private:

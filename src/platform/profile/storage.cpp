@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -130,27 +131,29 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
         return LoadStatus::notProfile;
     }
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-    // The header first: a large file that is no profile is refused unread.
-    char header[kHeaderSize];
-    const ssize_t got = ReadFully(fd.get(), header, sizeof header);
+    // The start first: a large file that is no profile is refused unread.  It
+    // is as long as the text test looks (kTextTestBytes), so that a binary
+    // file that merely begins with printable bytes is not taken for text.
+    char start[kTextTestBytes];
+    const ssize_t got = ReadFully(fd.get(), start, sizeof start);
     if (got < 0) {
         reason = ErrorText(errno);
         return LoadStatus::failed;
     }
-    if (!Profile::CheckHeader(header, static_cast<std::size_t>(got), fileSize, reason))
-        return LoadStatus::notProfile;
+    const auto head = static_cast<std::size_t>(got);
+    if (!Profile::CheckHeader(start, head, fileSize, reason)) return LoadStatus::notProfile;
 
     // Then one buffer of the file's size (and a byte more, so that a file that
     // grew while it was read shows), never cleared: the read fills it, and it
     // becomes the profile's store as it is.  The header check bounds it by 4 GB.
-    ByteBuffer bytes(static_cast<std::size_t>(fileSize) + 1);
-    std::memcpy(bytes.data(), header, sizeof header);
-    const ssize_t rest = ReadFully(fd.get(), bytes.data() + kHeaderSize, bytes.size() - kHeaderSize);
+    ByteBuffer bytes(std::max<std::size_t>(static_cast<std::size_t>(fileSize) + 1, head));
+    std::memcpy(bytes.data(), start, head);
+    const ssize_t rest = ReadFully(fd.get(), bytes.data() + head, bytes.size() - head);
     if (rest < 0) {
         reason = ErrorText(errno);
         return LoadStatus::failed;
     }
-    bytes.Resize(kHeaderSize + static_cast<std::size_t>(rest));
+    bytes.Resize(head + static_cast<std::size_t>(rest));
     if (!Profile::Parse(std::move(bytes), out, reason)) return LoadStatus::notProfile;
     return LoadStatus::ok;
 }
