@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "backup/backup.h"
+#include "common/appstate.h"
 #include "fixtures.h"
 #include "platform/prf.h"
-#include "shell/appstate.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include "backup/backup.h"
 #include "backup/run.h"
+#include "common/appstate.h"
+#include "common/messages.h"
+#include "common/workarea.h"
 #include "filesel/lists.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
-#include "shell/appstate.h"
-#include "shell/shell.h"
-#include "shell/workarea.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "backup/backup.h"
 #include "backup/run.h"
+#include "common/appstate.h"
+#include "common/workarea.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
-#include "shell/appstate.h"
-#include "shell/workarea.h"
 
 BackupTestHooks backupTestHooks;
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <system_error>
 
+#include "common/appstate.h"
+#include "common/messages.h"
+#include "common/workarea.h"
 #include "filesel/lists.h"
 #include "platform/cp850.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
-#include "shell/appstate.h"
-#include "shell/shell.h"
-#include "shell/workarea.h"
 
 namespace {
 

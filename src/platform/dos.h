@@ -100,8 +100,9 @@ bool HostPathFromPlatform(const char* path, std::string& hostPath);
 // DosFindClose) that gives names and the directory and hidden bits only: no
 // size, date or read-only bit, so no entry but a link is looked at.  The
 // searches of one directory share one read of it until
-// ForgetDirectoryReads, which the message loop calls whenever it goes idle:
-// the lists of one fill of a dialog come from one read.
+// ForgetDirectoryReads, which the program calls whenever its message loop
+// goes idle (its idle hook, IdleWork in the shell): the lists of one fill of
+// a dialog come from one read.
 USHORT FindFirstNames(const char* pattern, HDIR* hdir, USHORT attribute, FILEFINDBUF* buffer,
                       USHORT bufferSize, USHORT* count);
 void ForgetDirectoryReads();

@@ -4,10 +4,32 @@
 // called WinInitialize, except WinPostMsg, which any thread may call.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "platform/os2def.h"
+#include "platform/resource.h"
+
+namespace platform {
+
+class Backend;
+
+// What the program gives the window system before WinInitialize: the backend
+// that shows the screen (required; tests install the headless one), the
+// program's resources, and what to do each time the message queue runs dry,
+// before the screen is drawn and input awaited (the program saves its
+// changed profiles there).  Each stays in force until replaced.
+void InstallBackend(std::unique_ptr<Backend> backend);
+void InstallResources(const ResourceProvider& resources);
+void InstallIdleHook(void (*idle)());
+
+// Why the last WinInitialize failed, for the one line on standard error.
+const std::string& LastStartupError();
+
+}  // namespace platform
 
 // Start and end.
-HAB WinInitialize(ULONG options);  // 0 when no usable terminal (see platform::LastStartupError)
+HAB WinInitialize(ULONG options);  // 0 when the backend cannot be opened (see platform::LastStartupError)
 HMQ WinCreateMsgQueue(HAB hab, LONG queueSize);
 BOOL WinDestroyMsgQueue(HMQ hmq);
 BOOL WinTerminate(HAB hab);

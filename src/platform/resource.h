@@ -1,5 +1,6 @@
-// The shapes of the program's resources: dialog templates, menus and the
-// string table.  The data itself lives in src/resources.
+// The shapes of a program's resources as the window system reads them:
+// dialog templates, menus and the string table.  Talvero's own are in
+// src/resources.
 #pragma once
 
 #include <cstddef>
@@ -37,12 +38,15 @@ struct MenuTemplate {
     std::size_t itemCount;
 };
 
-// Lookups; null when the program has no such resource.
-const DlgTemplate* FindDialogTemplate(USHORT id);
-const MenuTemplate* FindMenuTemplate(USHORT id);
-const char* FindStringResource(USHORT id);
-// All dialog templates, for checks over every one.
-const DlgTemplate* const* AllDialogTemplates(std::size_t* count);
+// Where the window system finds the program's resources: each lookup gives
+// null when the program has no such resource.  The program hands its own
+// provider to the window system before WinInitialize (platform::InstallResources);
+// without one, no template or string is found.
+struct ResourceProvider {
+    const DlgTemplate* (*dialog)(USHORT id) = nullptr;
+    const MenuTemplate* (*menu)(USHORT id) = nullptr;
+    const char* (*string)(USHORT id) = nullptr;
+};
 
 // Dialog units to cells: 4 horizontal units a column, 8 vertical units a row.
 constexpr int kUnitsPerColumn = 4;

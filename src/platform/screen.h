@@ -110,12 +110,7 @@ public:
     virtual void SetTitle(const std::string& title) = 0;
 };
 
-// The backend that WinInitialize takes; without one installed it makes the
-// terminal backend.  Tests install the headless one.
-void InstallBackend(std::unique_ptr<Backend> backend);
+// The terminal (ncursesw) backend, for platform::InstallBackend (pm.h).
 std::unique_ptr<Backend> MakeTerminalBackend();
-
-// Why the last WinInitialize failed, for the one line on standard error.
-const std::string& LastStartupError();
 
 }  // namespace platform

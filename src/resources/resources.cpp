@@ -1,6 +1,6 @@
 // The program's own resources: menu 1, string table bundle 1 and dialog
 // templates 100 to 104.  Texts are code page 850 bytes.
-#include "platform/resource.h"
+#include "resources/resources.h"
 
 namespace {
 
@@ -93,18 +93,23 @@ const char* const kStrings[16] = {
     "", "", "", "", "", "", "", "",
 };
 
-}  // namespace
-
-const DlgTemplate* FindDialogTemplate(USHORT id) {
+const DlgTemplate* FindDialog(USHORT id) {
     for (const DlgTemplate* d : kDialogs) {
         if (d->id == id) return d;
     }
     return nullptr;
 }
 
-const MenuTemplate* FindMenuTemplate(USHORT id) { return id == 1 ? &kMenu1 : nullptr; }
+const MenuTemplate* FindMenu(USHORT id) { return id == 1 ? &kMenu1 : nullptr; }
 
-const char* FindStringResource(USHORT id) { return id < 16 ? kStrings[id] : nullptr; }
+const char* FindString(USHORT id) { return id < 16 ? kStrings[id] : nullptr; }
+
+}  // namespace
+
+const ResourceProvider& ProgramResources() {
+    static const ResourceProvider provider{FindDialog, FindMenu, FindString};
+    return provider;
+}
 
 const DlgTemplate* const* AllDialogTemplates(std::size_t* count) {
     *count = sizeof kDialogs / sizeof kDialogs[0];

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "backup/backup.h"
+#include "common/appstate.h"
+#include "common/messages.h"
 #include "filesel/openini.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
-#include "platform/screen.h"
-#include "shell/appstate.h"
+#include "resources/resources.h"
 #include "transfer/transfer.h"
 
 namespace {
@@ -85,26 +86,9 @@ void RunCommand(HWND hwnd, USHORT command) {
 
 }  // namespace
 
-void ShowMessage(HWND owner, const char* text) {
-    WinMessageBox(HWND_DESKTOP, owner, text, nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
-}
-
-void CloseOpenedProfile(HWND owner) {
-    if (app.hiniOpened == 0) {
-        return;
-    }
-    const HINI hini = app.hiniOpened;
-    app.hiniOpened = 0;
-    if (!PrfCloseProfile(hini)) {
-        ShowProfileFailure(owner, "Could not save", app.iniPath);
-    }
-}
-
-void ShowProfileFailure(HWND owner, const char* what, const char* path) {
-    const std::string& reason = platform::PrfLastError();
-    const std::string text =
-        reason.find(path) != std::string::npos ? reason : std::string(what) + " " + path + ": " + reason;
-    ShowMessage(owner, text.c_str());
+void IdleWork() {
+    platform::PrfSaveAll();
+    platform::ForgetDirectoryReads();
 }
 
 BOOL RegisterMainClass() {
@@ -172,8 +156,18 @@ MRESULT WNDPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 int TalveroMain() {
     app = AppState{};  // every run starts from the zero state
 
+    // The profiles are loaded before the terminal is taken, so that a profile
+    // that cannot be read is reported on a plain standard error.
+    std::string error;
+    if (!platform::PrfStartup(error)) {
+        std::fprintf(stderr, "talvero: %s\n", error.empty() ? "the profiles could not be loaded" : error.c_str());
+        return 1;
+    }
+    platform::InstallResources(ProgramResources());
+    platform::InstallIdleHook(IdleWork);
     app.hab = WinInitialize(0);
     if (app.hab == 0) {
+        platform::PrfShutdown();
         std::fprintf(stderr, "talvero: %s\n", platform::LastStartupError().c_str());
         return 1;
     }
@@ -208,5 +202,7 @@ int TalveroMain() {
 
     WinDestroyWindow(app.hwndFrame);
     WinDestroyMsgQueue(app.hmq);
-    return WinTerminate(app.hab) ? 0 : 1;
+    const BOOL ended = WinTerminate(app.hab);
+    platform::PrfShutdown();
+    return ended ? 0 : 1;
 }

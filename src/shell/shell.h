@@ -15,6 +15,11 @@ constexpr USHORT IDM_EXIT = 1250;
 // Returns the process exit status: 0 after a normal end, 1 when start-up failed.
 int TalveroMain();
 
+// What the program does each time its message queue runs dry (the window
+// system's idle hook): the changed profiles go to disk, and the directory
+// read that the lists of the last fill shared is dropped.
+void IdleWork();
+
 // Registers the main window class "TALVERO"; 1 when done, 0 otherwise.
 BOOL RegisterMainClass();
 
@@ -23,17 +28,6 @@ BOOL RegisterMainClass();
 HWND CreateMainWindow(HWND parent, ULONG createFlags, const char* clientClass, const char* title,
                       USHORT resourceId, SHORT x, SHORT y, SHORT cx, SHORT cy, HWND* client,
                       ULONG frameStyle, USHORT extraFlags);
-
-// Shows text (code page 850) in an OK box with an exclamation mark, owned by owner.
-void ShowMessage(HWND owner, const char* text);
-
-// Tells the user why a profile call on path failed: the profile layer's
-// reason, which names the file as a rule; where it does not, what + path first.
-void ShowProfileFailure(HWND owner, const char* what, const char* path);
-
-// Closes the profile file opened through dialog 102, if any, and sets
-// hiniOpened to 0.  When its pending changes cannot be saved the user is told.
-void CloseOpenedProfile(HWND owner);
 
 // The main client window's procedure.
 MRESULT WNDPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "common/appstate.h"
+#include "common/messages.h"
+#include "common/workarea.h"
 #include "filesel/openini.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
-#include "shell/appstate.h"
-#include "shell/shell.h"
-#include "shell/workarea.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "backup/backup.h"
 #include "backup/profiles.h"
+#include "common/appstate.h"
 #include "platform/dos.h"
 #include "platform/prf.h"
-#include "shell/appstate.h"
 
 using namespace backup_test;
 using platform::profile::Profile;

@@ -17,12 +17,12 @@
 
 #include "backup/backup.h"
 #include "backup/profiles.h"
+#include "common/appstate.h"
+#include "common/workarea.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
-#include "shell/appstate.h"
 #include "shell/shell.h"
-#include "shell/workarea.h"
 #include "support/session.h"
 
 using namespace backup_test;

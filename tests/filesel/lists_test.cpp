@@ -15,6 +15,8 @@
 #include "filesel/lists.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
+#include "resources/resources.h"
+#include "shell/shell.h"
 #include "support/session.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +81,8 @@ protected:
             g_inits = 0;
             std::memset(g_lineText, 0, sizeof g_lineText);
             if (!start.empty()) DosChDir(start.c_str(), 0);
+            platform::InstallResources(ProgramResources());
+            platform::InstallIdleHook(IdleWork);
             const HAB hab = WinInitialize(0);
             if (!hab) return -1;
             const HMQ hmq = WinCreateMsgQueue(hab, 0);

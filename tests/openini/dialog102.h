@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "common/appstate.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
-#include "shell/appstate.h"
 #include "shell/shell.h"
 #include "support/session.h"
 

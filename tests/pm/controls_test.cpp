@@ -10,6 +10,7 @@
 #include "platform/pm/internal.h"
 #include "platform/pm/system.h"
 #include "platform/term/look.h"
+#include "resources/resources.h"
 #include "support/session.h"
 
 namespace {
@@ -50,6 +51,7 @@ public:
         session.Start([templateId] {
             g_notes.clear();
             g_commands.clear();
+            platform::InstallResources(ProgramResources());
             const HAB hab = WinInitialize(0);
             if (!hab) return -1;
             const HMQ hmq = WinCreateMsgQueue(hab, 0);

@@ -10,6 +10,7 @@
 #include "platform/pm.h"
 #include "platform/pm/dialog_layout.h"
 #include "platform/resource.h"
+#include "resources/resources.h"
 #include "support/session.h"
 
 namespace {
@@ -117,6 +118,7 @@ TEST(TemplateScreens, EveryTextShowsWholeAt80x25) {
         talvero_test::HeadlessSession session(80, 25);
         const USHORT id = dlg->id;
         session.Start([id] {
+            platform::InstallResources(ProgramResources());
             HAB hab = WinInitialize(0);
             if (!hab) return -1;
             HMQ hmq = WinCreateMsgQueue(hab, 0);

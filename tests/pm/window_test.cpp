@@ -13,6 +13,7 @@
 
 #include "platform/pm.h"
 #include "platform/pm/internal.h"
+#include "resources/resources.h"
 #include "support/session.h"
 
 namespace {
@@ -88,6 +89,7 @@ MRESULT TestDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 }
 
 int TestMain() {
+    platform::InstallResources(ProgramResources());
     HAB hab = WinInitialize(0);
     if (!hab) return 1;
     HMQ hmq = WinCreateMsgQueue(hab, 0);
@@ -447,6 +449,7 @@ TEST(WindowSystem, MessageBoxBeforeAnyWindow) {
     g = Log{};
     HeadlessSession session(80, 25);
     session.Start([] {
+        platform::InstallResources(ProgramResources());
         HAB hab = WinInitialize(0);
         if (!hab) return -1;
         char text[80];
@@ -466,6 +469,7 @@ TEST(WindowSystem, TextCallsCopyWithinTheBuffer) {
     std::vector<int> got;
     std::string copied;
     session.Start([&] {
+        platform::InstallResources(ProgramResources());
         HAB hab = WinInitialize(0);
         if (!hab) return -1;
         char buffer[8];
@@ -490,6 +494,7 @@ TEST(WindowSystem, DialogItemTextAndASecondStart) {
         std::vector<int> got;
         std::string text;
         session.Start([&] {
+            platform::InstallResources(ProgramResources());
             HAB hab = WinInitialize(0);
             if (!hab) return -1;
             WinCreateMsgQueue(hab, 0);
@@ -523,6 +528,7 @@ TEST(WindowSystem, SwitchEntrySetsTheTerminalTitle) {
     HeadlessSession session(80, 25);
     HSWITCH handle = 0;
     session.Start([&] {
+        platform::InstallResources(ProgramResources());
         HAB hab = WinInitialize(0);
         if (!hab) return -1;
         SWCNTRL entry{};

@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "common/appstate.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/pm/internal.h"
 #include "platform/prf.h"
-#include "shell/appstate.h"
 #include "shell/shell.h"
 #include "support/session.h"
 

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "common/appstate.h"
 #include "platform/pm.h"
-#include "shell/appstate.h"
+#include "resources/resources.h"
 #include "shell/shell.h"
 #include "support/session.h"
 
@@ -86,6 +87,7 @@ TEST(Startup, AWindowThatCannotBeCreatedIsReportedInABox) {
         HWND client = 1;
         session.Start([&] {
             app = AppState{};
+            platform::InstallResources(ProgramResources());
             app.hab = WinInitialize(0);
             app.hmq = WinCreateMsgQueue(app.hab, 0);
             if (!RegisterMainClass()) {

@@ -1,8 +1,8 @@
 // The work area's bookkeeping on a block of our own.
 #include <gtest/gtest.h>
 
-#include "shell/appstate.h"
-#include "shell/workarea.h"
+#include "common/appstate.h"
+#include "common/workarea.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/appstate.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
 #include "platform/screen.h"
-#include "shell/appstate.h"
 #include "shell/shell.h"
 #include "support/session.h"
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <random>
 
+#include "common/appstate.h"
 #include "desk.h"
-#include "shell/appstate.h"
 
 namespace transfer_test {
 namespace {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/workarea.h"
 #include "desk.h"
 #include "platform/profile/program_list.h"
-#include "shell/workarea.h"
 
 namespace transfer_test {
 namespace {

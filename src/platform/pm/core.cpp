@@ -7,10 +7,8 @@
 #include <cstring>
 
 #include "platform/cp850.h"
-#include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/pm/system.h"
-#include "platform/prf.h"
 
 namespace platform {
 
@@ -23,9 +21,20 @@ std::string& StartupError() {
     static std::string error;
     return error;
 }
+ResourceProvider& Resources() {
+    static ResourceProvider resources;
+    return resources;
+}
+using IdleWork = void (*)();
+IdleWork& IdleHook() {
+    static IdleWork idle = nullptr;
+    return idle;
+}
 }  // namespace
 
 void InstallBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
+void InstallResources(const ResourceProvider& resources) { Resources() = resources; }
+void InstallIdleHook(void (*idle)()) { IdleHook() = idle; }
 
 const std::string& LastStartupError() { return StartupError(); }
 
@@ -57,6 +66,19 @@ Window* Find(HWND hwnd) {
 }
 
 void MarkDirty() { Sys().dirty = true; }
+
+const DlgTemplate* FindDialogTemplate(USHORT id) {
+    const ResourceProvider& r = Resources();
+    return r.dialog ? r.dialog(id) : nullptr;
+}
+const MenuTemplate* FindMenuTemplate(USHORT id) {
+    const ResourceProvider& r = Resources();
+    return r.menu ? r.menu(id) : nullptr;
+}
+const char* FindStringResource(USHORT id) {
+    const ResourceProvider& r = Resources();
+    return r.string ? r.string(id) : nullptr;
+}
 
 int ScreenWidth() { return Sys().grid.Width(); }
 int ScreenHeight() { return Sys().grid.Height(); }
@@ -154,18 +176,6 @@ void SetCaret(HWND hwnd, int x, int y) {
     s.caretY = y;
 }
 
-HarnessView HarnessSnapshot() {
-    System& s = Sys();
-    HarnessView view;
-    if (!s.modals.empty()) {
-        view.activeDialog = s.modals.back()->hwnd;
-        if (Window* w = Find(view.activeDialog)) view.activeDialogId = w->id;
-    }
-    view.focus = s.focus;
-    if (Window* w = Find(s.focus)) view.focusId = w->id;
-    return view;
-}
-
 namespace {
 
 void DestroyTree(HWND hwnd) {
@@ -213,20 +223,13 @@ HAB WinInitialize(ULONG) {
     if (s.initialised) return kHab;
     std::string& error = platform::StartupError();
     error.clear();
-    if (!platform::PrfStartup(error)) {
-        if (error.empty()) error = "the profiles could not be loaded";
-        return 0;
-    }
     std::unique_ptr<platform::Backend> backend = std::move(platform::Installed());
-    if (!backend) backend = platform::MakeTerminalBackend();
     if (!backend) {
         error = "no terminal backend";
-        platform::PrfShutdown();
         return 0;
     }
     if (!backend->Open(error)) {
         if (error.empty()) error = "the terminal cannot be used";
-        platform::PrfShutdown();
         return 0;
     }
     ResetState();
@@ -264,7 +267,6 @@ BOOL WinTerminate(HAB) {
         q.backend = nullptr;
         q.messages.clear();
     }
-    platform::PrfShutdown();
     std::vector<HWND> tops = s.zorder;
     for (HWND top : tops) DestroyTree(top);
     if (s.backend) s.backend->Close();
@@ -412,10 +414,8 @@ BOOL WinGetMsg(HAB, QMSG* msg, HWND, USHORT, USHORT) {
             *msg = QMSG{0, WM_QUIT, 0, 0, 0, POINTL{0, 0}};
             return FALSE;
         }
-        // Idle: save what changed, show the screen, wait.  A directory read
-        // for the lists is not kept past this point.
-        platform::PrfSaveAll();
-        platform::ForgetDirectoryReads();
+        // Idle: the program's idle work (its saves), then show the screen and wait.
+        if (platform::IdleWork idle = platform::IdleHook()) idle();
         Render();
         platform::InputEvent event;
         if (s.backend->WaitInput(event, -1)) HandleInput(event);

@@ -110,10 +110,10 @@ public:
         link_->cursorY_ = cursorY;
     }
     bool WaitInput(InputEvent& event, int timeoutMs) override {
-        pm::HarnessView snapshot = pm::HarnessSnapshot();
+        const HeadlessView snapshot = Snapshot();
         std::unique_lock lock(link_->mutex_);
         HeadlessLink& l = *link_;
-        l.view_ = HeadlessView{snapshot.activeDialog, snapshot.activeDialogId, snapshot.focus, snapshot.focusId};
+        l.view_ = snapshot;
         auto ready = [&] { return !l.tasks_.empty() || l.wake_ || !l.input_.empty(); };
         if (!ready()) {
             l.waiting_ = true;
@@ -157,6 +157,19 @@ public:
     }
 
 private:
+    // The window tree as it stands; read on the program thread.
+    static HeadlessView Snapshot() {
+        pm::System& s = pm::Sys();
+        HeadlessView view;
+        if (!s.modals.empty()) {
+            view.activeDialog = s.modals.back()->hwnd;
+            if (pm::Window* w = pm::Find(view.activeDialog)) view.activeDialogId = w->id;
+        }
+        view.focus = s.focus;
+        if (pm::Window* w = pm::Find(s.focus)) view.focusId = w->id;
+        return view;
+    }
+
     std::shared_ptr<HeadlessLink> link_;
 };
 

@@ -143,14 +143,10 @@ USHORT RunModal(HWND dlg, HWND owner);
 void HandleInput(const InputEvent& event);
 void Relayout();
 
-// What a test harness reads when the program goes idle.
-struct HarnessView {
-    HWND activeDialog = 0;
-    USHORT activeDialogId = 0;
-    HWND focus = 0;
-    USHORT focusId = 0;
-};
-HarnessView HarnessSnapshot();
+// The program's resources (platform::InstallResources); null when it has none.
+const DlgTemplate* FindDialogTemplate(USHORT id);
+const MenuTemplate* FindMenuTemplate(USHORT id);
+const char* FindStringResource(USHORT id);
 
 // Draws a box outline into the grid (clipped).
 void DrawBox(Grid& grid, CellRect r, Attr attr, bool doubleLine);

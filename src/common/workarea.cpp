@@ -1,6 +1,6 @@
-#include "shell/workarea.h"
+#include "common/workarea.h"
 
-#include "shell/appstate.h"
+#include "common/appstate.h"
 
 ULONG WorkRoom() {
     if (app.workBase == nullptr || app.workFree < app.workBase ||

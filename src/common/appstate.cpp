@@ -1,0 +1,3 @@
+#include "common/appstate.h"
+
+AppState app;

@@ -1,0 +1,29 @@
+#include "common/messages.h"
+
+#include <string>
+
+#include "common/appstate.h"
+#include "platform/pm.h"
+#include "platform/prf.h"
+
+void ShowMessage(HWND owner, const char* text) {
+    WinMessageBox(HWND_DESKTOP, owner, text, nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CloseOpenedProfile(HWND owner) {
+    if (app.hiniOpened == 0) {
+        return;
+    }
+    const HINI hini = app.hiniOpened;
+    app.hiniOpened = 0;
+    if (!PrfCloseProfile(hini)) {
+        ShowProfileFailure(owner, "Could not save", app.iniPath);
+    }
+}
+
+void ShowProfileFailure(HWND owner, const char* what, const char* path) {
+    const std::string& reason = platform::PrfLastError();
+    const std::string text =
+        reason.find(path) != std::string::npos ? reason : std::string(what) + " " + path + ": " + reason;
+    ShowMessage(owner, text.c_str());
+}

@@ -1,3 +1,0 @@
-#include "shell/appstate.h"
-
-AppState app;
