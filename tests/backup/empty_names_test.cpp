@@ -12,9 +12,9 @@
 
 #include "backup/backup.h"
 #include "backup/profiles.h"
+#include "common/appstate.h"
 #include "platform/dos.h"
 #include "platform/prf.h"
-#include "shell/appstate.h"
 #include "shell/shell.h"
 #include "support/profile_bytes.h"
 #include "support/session.h"
