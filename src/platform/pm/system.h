@@ -122,11 +122,27 @@ void Render();
 CellRect Intersect(const CellRect& a, const CellRect& b);
 
 // frame.cpp
+struct FrameParts {
+    CellRect outer;
+    int titleRow = -1;    // screen rows, -1 when absent
+    int menuRow = -1;
+    int border = 0;       // 1 with a size border
+    int sysX = -1;        // screen columns of the title-bar symbols, -1 when absent
+    int minX = -1;
+    int maxX = -1;
+    CellRect client;
+};
+FrameParts PartsOf(const Window& w, const FrameData& f);
 void RegisterFrameClass();
 void LayoutFrame(HWND frame);
 void PaintFrame(HWND frame, Grid& grid);
-void PaintMenus(Grid& grid);
 bool FrameMouse(HWND frame, const InputEvent& event);    // title bar and action bar clicks
+
+// menu.cpp
+std::vector<CellRect> BarItems(const Window& w, const FrameData& f);  // action-bar items on the screen
+void OpenBarItem(HWND frame, int index);
+void PaintMenuLabel(Grid& grid, int x, int y, const std::string& text, Attr attr, Attr mnemonicAttr);
+void PaintMenus(Grid& grid);
 bool MenuKey(const InputEvent& event);                   // true when the open menu took the key
 bool MenuMouse(const InputEvent& event);                 // true when the open menu took the click
 bool OpenMenuByMnemonic(HWND frame, BYTE ch);
@@ -138,6 +154,10 @@ void CloseMenu();
 void LayoutDialog(HWND dlg);
 void PaintDialog(HWND dlg, Grid& grid);
 USHORT RunModal(HWND dlg, HWND owner);
+
+// msgbox.cpp
+CellRect MessageBoxRect(const Window& w, const DialogData& d);
+void PaintMessageBox(HWND hwnd, Grid& grid);
 
 // input.cpp
 void HandleInput(const InputEvent& event);
