@@ -114,6 +114,89 @@ std::size_t DecodeX10Mouse(std::span<const KeyCode> codes, bool final, InputEven
     return 6;
 }
 
+// An escape sequence that the terminal description lacks, "ESC [" or
+// "ESC O" then parameter bytes, intermediate bytes and the final byte.
+std::size_t DecodeSequence(std::span<const KeyCode> codes, bool final, InputEvent& event) {
+    const KeyCode& next = codes[1];
+    const bool ss3 = next.value == U'O';
+    std::string params;
+    std::size_t i = 2;
+    for (; i < codes.size(); ++i) {
+        const KeyCode& c = codes[i];
+        if (c.kind != KeyCode::Kind::Char || c.value < 0x20 || c.value > 0x7E) break;
+        if (i >= kMaxSequence) {
+            // Too long for a key: dropped through its final byte when
+            // that is here, so that its tail is not typed; else what is here.
+            for (std::size_t j = i; j < codes.size(); ++j) {
+                const KeyCode& t = codes[j];
+                if (t.kind != KeyCode::Kind::Char || t.value < 0x20 || t.value > 0x7E) return j;
+                if (t.value >= 0x40) return j + 1;
+            }
+            return i;
+        }
+        if (c.value >= 0x40) {
+            if (!ss3 && i == 2 && c.value == U'M') return DecodeX10Mouse(codes, final, event);
+            if (DecodeSgrMouse(params, c.value, event)) return i + 1;
+            if (ss3 && c.value >= U'j' && c.value <= U'y') {
+                // The keypad in application mode: "ESC O p" is 0, and so on.
+                static constexpr std::string_view kKeypad = "*+,-./0123456789";
+                SetChar(event, static_cast<std::uint8_t>(kKeypad[c.value - U'j']), false);
+                return i + 1;
+            }
+            SetKey(event, KeyFromSequence(params, c.value, ss3));
+            if (event.key == VKey::None) event = InputEvent{};
+            return i + 1;
+        }
+        params += static_cast<char>(c.value);
+    }
+    if (i == codes.size() && !final) return 0;  // the rest may still come
+    if (i == 2) {
+        // Nothing followed: Alt+[ or Alt+O.
+        SetChar(event, static_cast<std::uint8_t>(next.value), false);
+        event.alt = true;
+        return 2;
+    }
+    return i;  // a broken sequence: dropped
+}
+
+// A mouse event as ncurses reports it: presses and the wheel count.
+void DecodeMouse(const KeyCode& code, InputEvent& event) {
+    if (code.buttons & BUTTON1_PRESSED) {
+        event.mouse = MouseKind::Press;
+    } else if (code.buttons & BUTTON4_PRESSED) {
+        event.mouse = MouseKind::WheelUp;
+    } else if (code.buttons & BUTTON5_PRESSED) {
+        event.mouse = MouseKind::WheelDown;
+    } else {
+        return;
+    }
+    event.type = InputEvent::Type::Mouse;
+    event.x = code.x;
+    event.y = code.y;
+    event.shift = (code.buttons & BUTTON_SHIFT) != 0;
+    event.ctrl = (code.buttons & BUTTON_CTRL) != 0;
+    event.alt = (code.buttons & BUTTON_ALT) != 0;
+}
+
+// A character: Enter, Tab and Backspace by their control codes, Ctrl+letter,
+// and the printable characters that code page 850 holds.
+void DecodeChar(char32_t c, InputEvent& event) {
+    if (c == U'\r' || c == U'\n') {
+        SetKey(event, Plain(VKey::Enter));
+    } else if (c == U'\t') {
+        SetKey(event, Plain(VKey::Tab));
+    } else if (c == 0x08 || c == 0x7F) {
+        SetKey(event, Plain(VKey::Backspace));
+    } else if (c >= 0x01 && c <= 0x1A) {
+        SetChar(event, static_cast<std::uint8_t>(U'a' + c - 1), true);  // Ctrl+letter
+    } else if (c >= 0x20 && c < 0x7F) {
+        SetChar(event, static_cast<std::uint8_t>(c), false);
+    } else if (c >= 0xA0) {
+        std::uint8_t ch = 0;
+        if (UnicodeToCp850(c, ch) && ch >= 0x80) SetChar(event, ch, false);
+    }
+}
+
 }  // namespace
 
 KeyInfo KeyFromCurses(int code) {
@@ -243,115 +326,44 @@ std::size_t KeyDecoder::Decode(std::span<const KeyCode> codes, bool final, Input
     event = InputEvent{};
     if (codes.empty()) return 0;
     const KeyCode& first = codes[0];
-
-    if (IsChar(first, kEsc)) {
-        if (codes.size() == 1) {
-            if (!final) return 0;
-            SetKey(event, Plain(VKey::Esc));
-            return 1;
-        }
-        const KeyCode& next = codes[1];
-        if (IsChar(next, kEsc)) {  // two Escs: the first stands alone
-            SetKey(event, Plain(VKey::Esc));
-            return 1;
-        }
-        if (IsChar(next, U'[') || IsChar(next, U'O')) {
-            // An escape sequence that the terminal description lacks:
-            // parameter bytes, intermediate bytes, then the final byte.
-            const bool ss3 = next.value == U'O';
-            std::string params;
-            std::size_t i = 2;
-            for (; i < codes.size(); ++i) {
-                const KeyCode& c = codes[i];
-                if (c.kind != KeyCode::Kind::Char || c.value < 0x20 || c.value > 0x7E) break;
-                if (i >= kMaxSequence) {
-                    // Too long for a key: dropped through its final byte when
-                    // that is here, so that its tail is not typed; else what is here.
-                    for (std::size_t j = i; j < codes.size(); ++j) {
-                        const KeyCode& t = codes[j];
-                        if (t.kind != KeyCode::Kind::Char || t.value < 0x20 || t.value > 0x7E) return j;
-                        if (t.value >= 0x40) return j + 1;
-                    }
-                    return i;
-                }
-                if (c.value >= 0x40) {
-                    if (!ss3 && i == 2 && c.value == U'M') return DecodeX10Mouse(codes, final, event);
-                    if (DecodeSgrMouse(params, c.value, event)) return i + 1;
-                    if (ss3 && c.value >= U'j' && c.value <= U'y') {
-                        // The keypad in application mode: "ESC O p" is 0, and so on.
-                        static constexpr std::string_view kKeypad = "*+,-./0123456789";
-                        SetChar(event, static_cast<std::uint8_t>(kKeypad[c.value - U'j']), false);
-                        return i + 1;
-                    }
-                    SetKey(event, KeyFromSequence(params, c.value, ss3));
-                    if (event.key == VKey::None) event = InputEvent{};
-                    return i + 1;
-                }
-                params += static_cast<char>(c.value);
-            }
-            if (i == codes.size() && !final) return 0;  // the rest may still come
-            if (i == 2) {
-                // Nothing followed: Alt+[ or Alt+O.
-                SetChar(event, static_cast<std::uint8_t>(next.value), false);
-                event.alt = true;
-                return 2;
-            }
-            return i;  // a broken sequence: dropped
-        }
-        // Esc then a key: the key with Alt.
-        const std::size_t used = Decode(codes.subspan(1, 1), true, event);
-        if (event.type == InputEvent::Type::Char || event.type == InputEvent::Type::Key) event.alt = true;
-        return 1 + used;
-    }
-
+    if (IsChar(first, kEsc)) return DecodeEscape(codes, final, event);
     switch (first.kind) {
-    case KeyCode::Kind::Mouse: {
-        if (first.buttons & BUTTON1_PRESSED) {
-            event.mouse = MouseKind::Press;
-        } else if (first.buttons & BUTTON4_PRESSED) {
-            event.mouse = MouseKind::WheelUp;
-        } else if (first.buttons & BUTTON5_PRESSED) {
-            event.mouse = MouseKind::WheelDown;
-        } else {
-            return 1;
-        }
-        event.type = InputEvent::Type::Mouse;
-        event.x = first.x;
-        event.y = first.y;
-        event.shift = (first.buttons & BUTTON_SHIFT) != 0;
-        event.ctrl = (first.buttons & BUTTON_CTRL) != 0;
-        event.alt = (first.buttons & BUTTON_ALT) != 0;
-        return 1;
-    }
-    case KeyCode::Kind::Key: {
-        const int code = static_cast<int>(first.value);
-        if (code == KEY_RESIZE) {
-            event.type = InputEvent::Type::Resize;
-            return 1;
-        }
-        const KeyInfo info = Lookup(code);
-        if (info.key != VKey::None) SetKey(event, info);
-        return 1;
-    }
-    case KeyCode::Kind::Char: break;
-    }
-
-    const char32_t c = first.value;
-    if (c == U'\r' || c == U'\n') {
-        SetKey(event, Plain(VKey::Enter));
-    } else if (c == U'\t') {
-        SetKey(event, Plain(VKey::Tab));
-    } else if (c == 0x08 || c == 0x7F) {
-        SetKey(event, Plain(VKey::Backspace));
-    } else if (c >= 0x01 && c <= 0x1A) {
-        SetChar(event, static_cast<std::uint8_t>(U'a' + c - 1), true);  // Ctrl+letter
-    } else if (c >= 0x20 && c < 0x7F) {
-        SetChar(event, static_cast<std::uint8_t>(c), false);
-    } else if (c >= 0xA0) {
-        std::uint8_t ch = 0;
-        if (UnicodeToCp850(c, ch) && ch >= 0x80) SetChar(event, ch, false);
+    case KeyCode::Kind::Mouse: DecodeMouse(first, event); break;
+    case KeyCode::Kind::Key: DecodeKey(first, event); break;
+    case KeyCode::Kind::Char: DecodeChar(first.value, event); break;
     }
     return 1;
+}
+
+// Codes that begin with an Esc: Esc alone, an escape sequence, or Alt+key.
+std::size_t KeyDecoder::DecodeEscape(std::span<const KeyCode> codes, bool final, InputEvent& event) const {
+    if (codes.size() == 1) {
+        if (!final) return 0;
+        SetKey(event, Plain(VKey::Esc));
+        return 1;
+    }
+    const KeyCode& next = codes[1];
+    if (IsChar(next, kEsc)) {  // two Escs: the first stands alone
+        SetKey(event, Plain(VKey::Esc));
+        return 1;
+    }
+    if (IsChar(next, U'[') || IsChar(next, U'O')) return DecodeSequence(codes, final, event);
+    // Esc then a key: the key with Alt.
+    const std::size_t used = Decode(codes.subspan(1, 1), true, event);
+    if (event.type == InputEvent::Type::Char || event.type == InputEvent::Type::Key) event.alt = true;
+    return 1 + used;
+}
+
+// A key code of ncurses: a resize, or a key that it or the terminal
+// description names.
+void KeyDecoder::DecodeKey(const KeyCode& code, InputEvent& event) const {
+    const int value = static_cast<int>(code.value);
+    if (value == KEY_RESIZE) {
+        event.type = InputEvent::Type::Resize;
+        return;
+    }
+    const KeyInfo info = Lookup(value);
+    if (info.key != VKey::None) SetKey(event, info);
 }
 
 bool Utf8Assembler::Feed(std::uint8_t byte, char32_t& out) {

@@ -67,6 +67,8 @@ public:
 
 private:
     KeyInfo Lookup(int code) const;
+    std::size_t DecodeEscape(std::span<const KeyCode> codes, bool final, InputEvent& event) const;
+    void DecodeKey(const KeyCode& code, InputEvent& event) const;
     std::unordered_map<int, KeyInfo> extra_;
 };
 
