@@ -1,6 +1,8 @@
 // The user and system profiles: where they are found, the starter desktop of
 // a first start, refusal of a profile that is not one, and a layer that can
 // start again after it was shut down.
+#include <unistd.h>
+
 #include <cstring>
 
 #include "platform/profile/program_list.h"
@@ -149,6 +151,32 @@ TEST_F(ProfileStartup, ShutdownSavesAndTheUserProfileIsSharedWithAnOpen) {
     const auto app = p.FindApp("Written");
     ASSERT_GE(app, 0);
     EXPECT_EQ(p.KeyCount(static_cast<std::size_t>(app)), 2u);
+}
+
+// USER_INI and SYSTEM_INI naming one file, by the same name or through a
+// link: both handles work on one profile in memory, so neither save writes
+// over what was written through the other.
+TEST_F(ProfileStartup, OneFileAsBothProfilesKeepsTheWritesOfEach) {
+    ASSERT_EQ(::symlink(Host("OS2.INI").c_str(), Host("LINK.INI").c_str()), 0);
+    for (const char* system : {"OS2.INI", "LINK.INI"}) {
+        SCOPED_TRACE(system);
+        fs::remove(Host("OS2.INI"));
+        ScopedEnv userEnv("USER_INI", Host("OS2.INI").c_str());
+        ScopedEnv systemEnv("SYSTEM_INI", Host(system).c_str());
+        std::string error;
+        ASSERT_TRUE(platform::PrfStartup(error)) << error;
+        EXPECT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Both", "user", "u", 1));
+        EXPECT_TRUE(PrfWriteProfileData(HINI_SYSTEMPROFILE, "Both", "system", "s", 1));
+        platform::PrfShutdown();
+        Profile p;
+        std::string reason;
+        ASSERT_EQ(platform::profile::LoadFile(Host("OS2.INI"), p, reason), LoadStatus::ok) << reason;
+        const auto app = p.FindApp("Both");
+        ASSERT_GE(app, 0);
+        EXPECT_EQ(p.FindKey(static_cast<std::size_t>(app), "user"), 0);
+        EXPECT_EQ(p.FindKey(static_cast<std::size_t>(app), "system"), 1);
+        EXPECT_TRUE(fs::is_symlink(Host("LINK.INI")));
+    }
 }
 
 }  // namespace
