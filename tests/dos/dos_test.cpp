@@ -124,11 +124,18 @@ TEST_F(DosTest, LinksCannotLeaveTheDrive) {
     Dir("inside/deep");
     ASSERT_EQ(symlink("/tmp", (root_ + "/out").c_str()), 0);
     ASSERT_EQ(symlink("inside/deep", (root_ + "/short").c_str()), 0);
-    EXPECT_NE(DosChDir("out", 0), 0);
-    EXPECT_EQ(CurDir(), "");
-    USHORT rc = 0;
-    List("out\\*.*", kAll, &rc);
-    EXPECT_NE(rc, 0);
+    // A sibling whose path starts with the drive's: /x/C2 beside drive C: at /x/C.
+    const std::string sibling = root_ + "2";
+    ASSERT_TRUE(fs::create_directory(sibling));
+    ASSERT_EQ(symlink(sibling.c_str(), (root_ + "/twin").c_str()), 0);
+    for (const char* away : {"out", "twin"}) {
+        SCOPED_TRACE(away);
+        EXPECT_NE(DosChDir(away, 0), 0);
+        EXPECT_EQ(CurDir(), "");
+        USHORT rc = 0;
+        List((std::string(away) + "\\*.*").c_str(), kAll, &rc);
+        EXPECT_NE(rc, 0);
+    }
     EXPECT_EQ(DosChDir("short", 0), 0);  // a link that stays on the drive may be followed
     EXPECT_EQ(CurDir(), "short");
     // It is listed as the directory it leads to; the one that leaves the drive is not listed.
@@ -139,6 +146,7 @@ TEST_F(DosTest, LinksCannotLeaveTheDrive) {
     EXPECT_EQ(List("*.*", kAll), (std::map<std::string, USHORT>{{"inside", FILE_DIRECTORY},
                                                                 {"short", FILE_DIRECTORY}}));
     std::remove("/tmp/talvero-dos-outside.ini");
+    fs::remove(sibling);
 }
 
 TEST_F(DosTest, UnreadableDirectoryIsNotEntered) {

@@ -23,14 +23,24 @@ TEST_F(Robust, AProfileBehindALinkOffTheDriveIsNeitherOpenedNorWritten) {
     ASSERT_EQ(::symlink((outside + "/NEW.INI").c_str(), Host("LINKED.INI").c_str()), 0);
     fs::create_directory(Host("in"));
     ASSERT_EQ(::symlink(Host("in").c_str(), Host("inside").c_str()), 0);
+    // A sibling whose path starts with the drive's: /x/C2 beside drive C: at /x/C.
+    const std::string sibling = dir_ + "2";
+    ASSERT_TRUE(fs::create_directory(sibling));
+    WriteBytes(sibling + "/OLD.INI", "");
+    ASSERT_EQ(::symlink(sibling.c_str(), Host("twin").c_str()), 0);
+    ASSERT_EQ(::symlink((sibling + "/OLD.INI").c_str(), Host("TWIN.INI").c_str()), 0);
 
-    // A directory link and a file link that lead off the drive.
-    for (const char* path : {"C:\\away\\NEW.INI", "C:\\OLD.INI"}) {
+    // Directory links and file links that lead off the drive.
+    for (const char* path : {"C:\\away\\NEW.INI", "C:\\OLD.INI", "C:\\twin\\NEW.INI", "C:\\TWIN.INI"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(PrfOpenProfile(0, path), 0u);
+        EXPECT_NE(platform::PrfLastError().find("it leads outside drive C:"), std::string::npos)
+            << platform::PrfLastError();
     }
     EXPECT_FALSE(fs::exists(outside + "/NEW.INI"));
     EXPECT_EQ(ReadBytes(outside + "/OLD.INI"), "");
+    EXPECT_FALSE(fs::exists(sibling + "/NEW.INI"));
+    EXPECT_EQ(ReadBytes(sibling + "/OLD.INI"), "");
     // A link that stays on the drive is followed as before.
     const HINI in = PrfOpenProfile(0, "C:\\inside\\A.INI");
     EXPECT_NE(in, 0u);
@@ -43,6 +53,7 @@ TEST_F(Robust, AProfileBehindALinkOffTheDriveIsNeitherOpenedNorWritten) {
     EXPECT_FALSE(fs::exists(outside + "/NEW.INI"));
     std::error_code ec;
     fs::remove_all(outside, ec);
+    fs::remove_all(sibling, ec);
 }
 
 TEST_F(Robust, AStoredProgramWhoseLengthLiesIsNotListed) {
