@@ -112,40 +112,53 @@ TEST(ProfileFormat, WriterUsesTheUsualLayout) {
     EXPECT_EQ(b.substr(90, 2), std::string("B\0", 2));
 }
 
-TEST(ProfileFormat, ReadsScatteredRecordsAsOtherWritersLeaveThem) {
-    // Records after their names, key before application, gaps of junk between.
-    std::string b(200, '\x5A');
+// The header and the records of a file laid out by hand; every reserved
+// field 0.
+void PutHeader(std::string& b, std::uint32_t firstApp) {
     Put32(b, 0, 0xFFFFFFFF);
-    Put32(b, 4, 150);
-    Put32(b, 8, 200);
+    Put32(b, 4, firstApp);
+    Put32(b, 8, static_cast<std::uint32_t>(b.size()));
     Put32(b, 12, 0);
     Put32(b, 16, 0);
+}
+void PutApp(std::string& b, std::size_t at, std::uint32_t next, std::uint32_t firstKey, std::uint16_t nameLength,
+            std::uint32_t name) {
+    Put32(b, at, next);
+    Put32(b, at + 4, firstKey);
+    Put32(b, at + 8, 0);
+    Put16(b, at + 12, nameLength);
+    Put16(b, at + 14, nameLength);
+    Put32(b, at + 16, name);
+}
+void PutKey(std::string& b, std::size_t at, std::uint32_t next, std::uint16_t nameLength, std::uint32_t name,
+            std::uint16_t valueLength, std::uint32_t value) {
+    Put32(b, at, next);
+    Put32(b, at + 4, 0);
+    Put16(b, at + 8, nameLength);
+    Put16(b, at + 10, nameLength);
+    Put32(b, at + 12, name);
+    Put16(b, at + 16, valueLength);
+    Put16(b, at + 18, valueLength);
+    Put32(b, at + 20, value);
+}
+
+// Records after their names, key before application, gaps of junk between:
+// "First" (at 150) without keys, then "Second" (at 100) with "Key" = "value".
+std::string ScatteredBytes() {
+    std::string b(200, '\x5A');
+    PutHeader(b, 150);
     std::memcpy(&b[30], "Second\0", 7);
     std::memcpy(&b[40], "Key\0", 4);
     std::memcpy(&b[50], "value", 5);
-    // Key record at 60.
-    Put32(b, 60, 0);
-    Put32(b, 64, 0);
-    Put16(b, 68, 4);
-    Put16(b, 70, 4);
-    Put32(b, 72, 40);
-    Put16(b, 76, 5);
-    Put16(b, 78, 5);
-    Put32(b, 80, 50);
-    // Application "First" at 150 with no keys, then "Second" at 100.
+    PutKey(b, 60, 0, 4, 40, 5, 50);
     std::memcpy(&b[90], "First\0", 6);
-    Put32(b, 150, 100);
-    Put32(b, 154, 0);
-    Put32(b, 158, 0);
-    Put16(b, 162, 6);
-    Put16(b, 164, 6);
-    Put32(b, 166, 90);
-    Put32(b, 100, 0);
-    Put32(b, 104, 60);
-    Put32(b, 108, 0);
-    Put16(b, 112, 7);
-    Put16(b, 114, 7);
-    Put32(b, 116, 30);
+    PutApp(b, 150, 100, 0, 6, 90);
+    PutApp(b, 100, 0, 60, 7, 30);
+    return b;
+}
+
+TEST(ProfileFormat, ReadsScatteredRecordsAsOtherWritersLeaveThem) {
+    const std::string b = ScatteredBytes();
     Profile p;
     std::string fault;
     ASSERT_TRUE(ParseBytes(b, p, fault)) << fault;
@@ -299,6 +312,7 @@ std::vector<Corruption> Corruptions() {
         {"key loops on itself", with32(42, 42), "a key chain loops"},
         {"key shared by two applications", with32(103, 42), "two applications share a key record"},
         {"key record past the end", with32(42, 130), "a key record lies outside the file"},
+        {"key record in the header", with32(24, 4), "a key record lies outside the file"},
         {"application name lengths disagree", with16(32, 3),
          "the two lengths of an application name disagree"},
         {"key name lengths disagree", with16(52, 1), "the two lengths of a key name disagree"},
@@ -371,6 +385,92 @@ TEST_F(ProfileFiles, DirectoryAndOtherNonFilesAreRefused) {
     ASSERT_EQ(::mkfifo(Host("PIPE.INI").c_str(), 0644), 0);
     EXPECT_EQ(PrfOpenProfile(0, "C:\\PIPE.INI"), 0);
     EXPECT_EQ(platform::PrfLastError(), "C:\\PIPE.INI is not a profile: it is not a regular file");
+}
+
+// A key record ahead of its application (so the careful reader reads it),
+// key "K" of application "A" whose value of `value.size()` bytes ends the
+// file: at its very end, where an empty value lies at the file's size.
+std::string LastValueEndsTheFile(const std::string& value) {
+    std::string b(68 + value.size(), '\0');
+    PutHeader(b, 44);
+    PutKey(b, 20, 0, 2, 66, static_cast<std::uint16_t>(value.size()), 68);
+    PutApp(b, 44, 0, 20, 2, 64);
+    std::memcpy(&b[64], "A\0K\0", 4);
+    std::memcpy(&b[68], value.data(), value.size());
+    return b;
+}
+
+TEST_F(ProfileFiles, AValueThatEndsTheFileInAnUnusualLayoutIsRead) {
+    for (const std::string value : {"", "xyz"}) {
+        SCOPED_TRACE(value.size());
+        const std::string bytes = LastValueEndsTheFile(value);
+        Profile p;
+        std::string fault;
+        ASSERT_TRUE(ParseBytes(bytes, p, fault)) << fault;
+        ASSERT_EQ(p.AppCount(), 1u);
+        EXPECT_EQ(p.KeyName(0, 0), "K");
+        EXPECT_EQ(p.Value(0, 0), value);
+        WriteBytes(Host("END.INI"), bytes);
+        const HINI h = PrfOpenProfile(0, "C:\\END.INI");
+        ASSERT_NE(h, 0u) << platform::PrfLastError();
+        char buffer[8] = {};
+        ULONG size = sizeof buffer;
+        EXPECT_TRUE(PrfQueryProfileData(h, "A", "K", buffer, &size));
+        EXPECT_EQ(std::string(buffer, size), value);
+        PrfCloseProfile(h);
+    }
+}
+
+// Every profile of the suite, sound or not: the fixtures above and the
+// fuzzer's seed corpus.  Each reader the format has (the quick reading with
+// its careful fallback, the careful reading alone, the file read from disk)
+// gives the same profile or the same fault, and a profile written out again
+// reads back the same.
+TEST_F(ProfileFiles, EveryFixtureReadsTheSameThroughEveryReader) {
+    struct Fixture {
+        std::string name;
+        std::string bytes;
+        std::optional<bool> valid;  // unknown for the corpus
+    };
+    std::vector<Fixture> fixtures = {
+        {"awkward", Serialised(AwkwardProfile()), true},
+        {"sample", SampleBytes(), true},
+        {"scattered", ScatteredBytes(), true},
+        {"empty value ending the file", LastValueEndsTheFile(""), true},
+        {"value ending the file", LastValueEndsTheFile("xyz"), true},
+    };
+    for (const Corruption& c : Corruptions()) fixtures.push_back({c.name, c.bytes, false});
+    const fs::path corpus = fs::path(TALVERO_SOURCE_DIR) / "fuzz" / "corpus";
+    ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
+    for (const auto& e : fs::directory_iterator(corpus))
+        fixtures.push_back({"corpus/" + e.path().filename().string(), ReadBytes(e.path().string()), {}});
+
+    for (const auto& [name, bytes, valid] : fixtures) {
+        SCOPED_TRACE(name);
+        Profile quick, careful, loaded;
+        std::string quickFault, carefulFault, loadFault;
+        const bool parsed = ParseBytes(bytes, quick, quickFault);
+        if (valid) {
+            EXPECT_EQ(parsed, *valid) << quickFault;
+        }
+        EXPECT_EQ(Profile::ParseCarefully(platform::profile::ByteBuffer(bytes.data(), bytes.size()), careful,
+                                          carefulFault),
+                  parsed);
+        EXPECT_EQ(carefulFault, quickFault);
+        EXPECT_TRUE(careful == quick);
+        EXPECT_EQ(careful.SerialisedSize(), quick.SerialisedSize());
+        WriteBytes(Host("FIXTURE.INI"), bytes);
+        const auto status = platform::profile::LoadFile(Host("FIXTURE.INI"), loaded, loadFault);
+        EXPECT_EQ(status, parsed ? platform::profile::LoadStatus::ok : platform::profile::LoadStatus::notProfile);
+        if (!parsed) continue;
+        EXPECT_TRUE(loaded == quick);
+        const std::string again = Serialised(quick);
+        EXPECT_EQ(again.size(), quick.SerialisedSize());
+        Profile back;
+        std::string fault;
+        EXPECT_TRUE(ParseBytes(again, back, fault)) << fault;
+        EXPECT_TRUE(back == quick);
+    }
 }
 
 TEST_F(ProfileFiles, RoundTripThroughTheOperationsAndTheDisk) {
