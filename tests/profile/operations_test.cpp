@@ -160,7 +160,7 @@ TEST_F(ProfileOperations, WritesCreateAndReplace) {
     const std::string tooLong(65535, 'n');
     const std::string big(65536, 'b');
     struct Write {
-        const char* app;
+        std::string app;
         std::string key;
         std::string value;
         ULONG length;
@@ -172,12 +172,14 @@ TEST_F(ProfileOperations, WritesCreateAndReplace) {
         {"Alpha", "k3", "", 0, true},            // an empty value
         {"Alpha", longest, "v", 1, true},        // the longest name
         {"Alpha", tooLong, "v", 1, false},       // a name too long
+        {longest, "k", "v", 1, true},            // the longest application name
+        {tooLong, "k", "v", 1, false},           // an application name too long
         {"Alpha", "big", big, 65535, true},      // the largest value
         {"Alpha", "bigger", big, 65536, false},  // too large a value
     };
     for (const Write& w : writes) {
-        SCOPED_TRACE(w.key.substr(0, 10));
-        EXPECT_EQ(PrfWriteProfileData(h_, w.app, w.key.c_str(), w.value.data(), w.length) != 0, w.ok);
+        SCOPED_TRACE(w.app.substr(0, 10) + " " + w.key.substr(0, 10));
+        EXPECT_EQ(PrfWriteProfileData(h_, w.app.c_str(), w.key.c_str(), w.value.data(), w.length) != 0, w.ok);
     }
     std::vector<char> buffer(70000);
     ULONG size = static_cast<ULONG>(buffer.size());
@@ -189,8 +191,17 @@ TEST_F(ProfileOperations, WritesCreateAndReplace) {
     EXPECT_EQ(std::string(buffer.data(), size), "replaced");
     size = static_cast<ULONG>(buffer.size());
     ASSERT_TRUE(PrfQueryProfileData(h_, nullptr, nullptr, buffer.data(), &size));
-    EXPECT_EQ(std::string(buffer.data(), size), "Alpha\0Beta\0Gamma\0\0"s);
+    EXPECT_EQ(std::string(buffer.data(), size), "Alpha\0Beta\0Gamma\0"s + longest + "\0\0"s);
     EXPECT_NE(platform::PrfLastError().find("65,535"), std::string::npos);
+    // The longest names fill their length fields (65,535 with the NUL) on disk too.
+    ASSERT_TRUE(PrfCloseProfile(h_));
+    Profile p;
+    std::string reason;
+    ASSERT_EQ(platform::profile::LoadFile(Host("OPS.INI"), p, reason), platform::profile::LoadStatus::ok) << reason;
+    const auto alpha = p.FindApp("Alpha");
+    ASSERT_GE(alpha, 0);
+    EXPECT_GE(p.FindKey(static_cast<std::size_t>(alpha), longest), 0);
+    EXPECT_GE(p.FindApp(longest), 0);
 }
 
 TEST_F(ProfileOperations, AnUnchangedProfileIsNeverRewritten) {
