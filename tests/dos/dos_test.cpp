@@ -372,6 +372,20 @@ TEST_F(DosTest, NamesInCodePage850) {
     EXPECT_EQ(CurDir(), "d\x82j\x85");
 }
 
+// The longest names a host directory holds (255 bytes) fill the record's
+// name field to its last byte, and the search goes on past them.
+TEST_F(DosTest, NamesOf255BytesAreFoundWhole) {
+    const std::string longest = std::string(251, 'n') + ".ini";
+    const std::string accented = std::string(249, 'e') + "\xc3\xa9.ini";  // 255 bytes, 254 in code page 850
+    File("a.ini");
+    File(longest);
+    File(accented);
+    File("z.ini");
+    EXPECT_EQ(Names(List("*.*", kAll)),
+              (Names_{"a.ini", std::string(249, 'e') + "\x82.ini", longest, "z.ini"}));
+    EXPECT_EQ(Names(List(longest.c_str(), 0)), (Names_{longest}));
+}
+
 TEST_F(DosTest, SizeAndLastWriteTime) {
     File("five.ini", "12345");
     std::tm tm{};

@@ -377,9 +377,11 @@ TEST_F(ListsTest, NamesTooLongForALineAreLeftOut) {
     Dir(std::string(78, 'D'));
     File(std::string(75, 'f') + ".ini");  // 79 characters
     File(std::string(76, 'F') + ".ini");  // 80
+    File(std::string(251, 'G') + ".ini");  // 255, the longest name a host directory holds
+    File("z.ini");
     Open(k102);
     EXPECT_EQ(Lines(k102.dirs), (Lines_{"[" + std::string(77, 'd') + "]"}));
-    EXPECT_EQ(Lines(k102.files), (Lines_{std::string(75, 'f') + ".ini"}));
+    EXPECT_EQ(Lines(k102.files), (Lines_{std::string(75, 'f') + ".ini", "z.ini"}));
 }
 
 TEST_F(ListsTest, NamesInCodePage850) {
