@@ -317,6 +317,45 @@ TEST(TransferCases, WorkAreaIsTakenBackWhenFull) {
     EXPECT_EQ(d.Dialog(), 0) << d.s.Screen();
 }
 
+// The group's key list read into a free region of just its size, of one
+// byte more (its closing byte fills the region), one byte less and two more:
+// each time every key arrives, and nothing is reported.
+TEST(TransferCases, AKeyListThatFillsTheFreeRegionArrivesWhole) {
+    Desk d;
+    d.Start();
+    Keys keys;
+    for (int i = 0; i < 40; ++i) {
+        keys.emplace_back("Setting " + std::to_string(i), std::string(static_cast<std::size_t>(i), 'v'));
+    }
+    const Group group = MakeGroup(d, "Snug Kit", 1, keys);
+    const ULONG listBytes = d.Run([] {
+        ULONG size = 0;
+        PrfQueryProfileSize(HINI_USERPROFILE, "Snug Kit", nullptr, &size);
+        return size;
+    });
+    ASSERT_GT(listBytes, 40u * 10);
+    int round = 0;
+    for (const ULONG room : {listBytes, listBytes + 1, listBytes - 1, listBytes + 2}) {
+        SCOPED_TRACE(testing::Message() << "room for the list " << room << ", its size " << listBytes);
+        const std::string file = "SNUG" + std::to_string(++round);
+        d.Command('o');
+        d.NameFile(file);
+        ASSERT_EQ(d.Dialog(), 0) << d.s.Screen();
+        d.Run([] { WorkReset(); });  // the last round left the area nearly full
+        d.Extract();
+        d.OpenGroup(group.title);
+        d.PickPrograms({d.Lines(kProgramList).at(0)});
+        ASSERT_GT(d.Remaining(), room);
+        d.Run([room] { WorkReserve(WorkRoom() - room); });
+        ASSERT_EQ(d.Run([] { return WorkRoom(); }), room);
+        d.PressEnterButton();
+        ASSERT_EQ(d.Dialog(), kGroupDialog) << d.s.Screen();
+        const HINI target = Opened(d);
+        EXPECT_EQ(d.Run([&] { return ReadKeys(target, "Snug Kit"); }), keys);
+        d.s.Key(VKey::Esc);
+    }
+}
+
 TEST(TransferCases, SixtyKilobyteGroupValueIsCopiedWhole) {
     Desk d;
     d.Start();
