@@ -462,8 +462,9 @@ TEST_F(ProfileFiles, EveryFixtureReadsTheSameThroughEveryReader) {
         WriteBytes(Host("FIXTURE.INI"), bytes);
         const auto status = platform::profile::LoadFile(Host("FIXTURE.INI"), loaded, loadFault);
         EXPECT_EQ(status, parsed ? platform::profile::LoadStatus::ok : platform::profile::LoadStatus::notProfile);
-        if (!parsed) continue;
+        EXPECT_EQ(loadFault, quickFault);
         EXPECT_TRUE(loaded == quick);
+        if (!parsed) continue;
         const std::string again = Serialised(quick);
         EXPECT_EQ(again.size(), quick.SerialisedSize());
         Profile back;
