@@ -30,13 +30,13 @@ void CopyText(char* to, std::size_t room, const char* from) {
     std::snprintf(to, room, "%s", from);
 }
 
-// Notes one thing that could not be copied; the first reason is kept.  The
-// names are quoted, so that an empty one shows as "".
-void Missed(const char* what, const char* app, const char* key) {
-    if (lastCopy.missed++ != 0) {
+// Notes what could not be copied: how many things, and the first with its
+// reason.  The names are quoted, so that an empty one shows as "".
+void Missed(ULONG count, const char* what, const char* app, const char* key, const std::string& why) {
+    if (count == 0) {
         return;
     }
-    const std::string& why = platform::PrfLastError();
+    lastCopy.missed = count;
     std::snprintf(lastCopy.reason, sizeof lastCopy.reason, "%s%s%s%s%s%s%s%s%s", what, app ? " \"" : "",
                   app ? app : "", app ? "\"" : "", key ? " / \"" : "", key ? key : "", key ? "\"" : "",
                   why.empty() ? "." : ": ", why.c_str());
@@ -47,28 +47,24 @@ void Missed(const char* what, const char* app, const char* key) {
 const CopyShortfall& LastCopyShortfall() { return lastCopy; }
 const BackupOutcome& LastBackupOutcome() { return lastOutcome; }
 
-// The work area is reset, as the backup always did, and every entry of the
-// source goes into the target in the source's order.  The entries come from
-// PrfQueryEntries rather than the name lists: a list ends at its first empty
-// name, and a profile may hold an application or a key whose name is empty.
-// An application without keys writes nothing.
+// The work area is reset, as the backup always did, and every key of the
+// source goes into the target in the source's order, through the profile
+// layer's own copy: it keeps every name (a name list would end at an empty
+// one), makes every check of a write and takes the layer's lock as the
+// writes would, without a query and a write for each key.  An application
+// without keys writes nothing.
 void CopyWholeProfile(HINI source, HINI target) {
     lastCopy = CopyShortfall{};
     WorkReset();
     if (target == 0) {
         return;  // no target: nothing may be written anywhere
     }
-    std::vector<platform::PrfEntry> entries;
-    if (!platform::PrfQueryEntries(source, entries)) {
-        Missed("Could not read the list of applications", nullptr, nullptr);
+    platform::PrfCopyShortfall shortfall;
+    if (!platform::PrfCopyProfile(source, target, shortfall)) {
+        Missed(1, "Could not read the list of applications", nullptr, nullptr, platform::PrfLastError());
         return;
     }
-    for (const platform::PrfEntry& entry : entries) {
-        if (entry.hasKey && !PrfWriteProfileData(target, entry.app.c_str(), entry.key.c_str(),
-                                                 entry.value.data(), static_cast<ULONG>(entry.value.size()))) {
-            Missed("Could not write", entry.app.c_str(), entry.key.c_str());
-        }
-    }
+    Missed(shortfall.missed, "Could not write", shortfall.app.c_str(), shortfall.key.c_str(), shortfall.reason);
 }
 
 namespace {
@@ -86,7 +82,8 @@ void BackUpProfile(const char* targetDir, const char* fileName, HINI source, Bac
         WorkReset();
         return;
     }
-    const HINI targetProfile = PrfOpenProfile(app.hab, targetFile);
+    // The target reaches the disk whole at its close, or not at all.
+    const HINI targetProfile = platform::PrfOpenCopyTarget(app.hab, targetFile);
     if (targetProfile == 0) {
         CopyText(outcome.reason, sizeof outcome.reason, platform::PrfLastError().c_str());
         WorkReset();

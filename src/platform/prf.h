@@ -62,6 +62,29 @@ struct PrfEntry {
 // FALSE (entries empty) when the handle is not open.
 BOOL PrfQueryEntries(HINI hini, std::vector<PrfEntry>& entries);
 
+// Opens a profile, as PrfOpenProfile does, as the target of a copy that must
+// reach the disk only whole: an absent file is not created at the open, and
+// no save writes the profile (the idle saves, the end of the program) until
+// this handle's close, which writes it safely like any save.  A copy cut
+// short (the program killed or ended) thus leaves the old file, or none.
+// When that close's save fails, nothing of the copy is kept to be written
+// later: its caller tells of the failure.
+HINI PrfOpenCopyTarget(HAB hab, const char* path);
+
+// What PrfCopyProfile could not write: how many keys, the first one and why.
+struct PrfCopyShortfall {
+    ULONG missed = 0;
+    std::string app;
+    std::string key;
+    std::string reason;
+};
+// Writes every key of every application of source into target, in the
+// source's order, with the checks of PrfWriteProfileData (an empty name is
+// copied like any other; an application without keys adds nothing).  The
+// target keeps what it held; a key it holds already takes the source's
+// value in its place.  FALSE when a handle is not open.
+BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall);
+
 // Finds the user and system profiles (USER_INI and SYSTEM_INI, else the
 // defaults under $XDG_CONFIG_HOME/talvero), creating the starter desktop when
 // the defaults are absent, and loads them.  False with a message naming the

@@ -5,10 +5,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -23,6 +26,7 @@
 #include "platform/pm.h"
 #include "platform/prf.h"
 #include "shell/shell.h"
+#include "support/save_hook.h"
 #include "support/session.h"
 
 using namespace backup_test;
@@ -394,22 +398,25 @@ TEST_F(BackupDialogTest, ATargetThatCannotBeOpenedIsReported) {
     EXPECT_EQ(ReadProfileFile("C:\\TARGET\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
 }
 
-// A save that fails (a file size limit that the targets' contents pass, while
-// the empty profiles that the opens create still fit) is told for each file.
-TEST_F(BackupDialogTest, AFailedSaveIsReported) {
+// A disk that is full when the targets are saved: each file is told, and
+// neither a new empty target nor a temporary file is left; a target that was
+// there before stays as it was.
+TEST_F(BackupDialogTest, AFailedSaveIsReportedAndLeavesNoNewTarget) {
+    const HINI old = PrfOpenProfile(0, "C:\\OS2SYSSV.INI");
+    ASSERT_TRUE(WriteEntries(old, {{"Old backup", "Kept", "yes"}}));
+    ASSERT_TRUE(PrfCloseProfile(old));
+    const Entries oldSystemBackup = ReadProfileFile("C:\\OS2SYSSV.INI");
     OpenBackupDialog();
-    struct rlimit old = {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    RunBackup();
-    const auto sizeOnDisk = fs::file_size(Root() + "/OS2SV.INI");  // the empty profile of the open
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    {
+        talvero_test::ScopedSaveHook full([](talvero_test::SaveStep step, const std::string& path) {
+            const bool target = path.size() > 6 && path.compare(path.size() - 6, 6, "SV.INI") == 0;
+            return target && step == talvero_test::SaveStep::write ? ENOSPC : 0;
+        });
+        RunBackup();
+    }
     for (const char* name : {"C:\\OS2SV.INI", "C:\\OS2SYSSV.INI"}) {
         EXPECT_TRUE(session_.Shows("could not save")) << session_.Screen();
+        EXPECT_TRUE(session_.Shows("No space left")) << session_.Screen();
         EXPECT_TRUE(session_.Shows(name)) << session_.Screen();
         // The box names the file once, with the reason behind it.
         const std::string screen = session_.Screen();
@@ -420,7 +427,53 @@ TEST_F(BackupDialogTest, AFailedSaveIsReported) {
         session_.Key(VKey::Enter);
     }
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
-    EXPECT_LE(sizeOnDisk, 64u);
+    EXPECT_FALSE(fs::exists(Root() + "/OS2SV.INI"));
+    EXPECT_EQ(ReadProfileFile("C:\\OS2SYSSV.INI"), oldSystemBackup);
+    for (const auto& e : fs::directory_iterator(Root()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    // Nothing of the failed copies is written later either.
+    session_.OnProgramThread([] { EXPECT_TRUE(platform::PrfSaveAll()); });
+    EXPECT_FALSE(fs::exists(Root() + "/OS2SV.INI"));
+}
+
+// A target reaches the disk only whole: every save of one, caught before its
+// rename, holds every key of its source, although the main loop goes idle
+// (and saves what changed) while the worker copies a large profile.
+TEST_F(BackupDialogTest, NoTargetReachesTheDiskHalfCopied) {
+    session_.OnProgramThread([] {
+        Entries many;
+        for (int i = 0; i < 30000; ++i)
+            many.push_back({"Bulk " + std::to_string(i / 100), "Key " + std::to_string(i), Bytes(40, i)});
+        ASSERT_TRUE(WriteEntries(HINI_USERPROFILE, many));
+    });
+    const std::size_t userKeys = Profile(HINI_USERPROFILE).size();
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::size_t>> written;  // file, keys in its new copy
+    const std::string root = Root();
+    talvero_test::ScopedSaveHook look([&](talvero_test::SaveStep step, const std::string& path) {
+        if (step != talvero_test::SaveStep::rename || path.find("SV.INI") == std::string::npos) return 0;
+        // The layer is locked here: the new copy is read from the file itself.
+        for (const auto& e : fs::directory_iterator(root)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(fs::path(path).filename().string() + ".tmp-", 0) != 0) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            platform::profile::Profile parsed;
+            std::string fault;
+            const bool ok = platform::profile::Profile::Parse(bytes, parsed, fault);
+            std::lock_guard<std::mutex> lock(mutex);
+            written.emplace_back(fs::path(path).filename().string(), ok ? parsed.TotalKeys() : 0);
+        }
+        return 0;
+    });
+    OpenBackupDialog();
+    RunBackup();
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], std::make_pair(std::string("OS2SV.INI"), userKeys));
+    EXPECT_EQ(written[1].first, "OS2SYSSV.INI");
+    EXPECT_EQ(written[1].second, Profile(HINI_SYSTEMPROFILE).size());
 }
 
 TEST_F(BackupDialogTest, AReadOnlyDirectoryIsReportedForBothTargets) {

@@ -42,28 +42,12 @@ for name in OS2SV.INI OS2SYSSV.INI; do
     [ "$size" = "$(stat -c %s "$file")" ] || tmux_fail "$name's size field $size is wrong"
 done
 # Each copy holds exactly its profile's applications, keys and values, in order.
-entries() {
-    python3 - "$1" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-def name(off, length):
-    return data[off:off + length - 1]
-app = struct.unpack_from("<I", data, 4)[0]
-while app:
-    nxt, key, _, alen, _, aoff = struct.unpack_from("<IIIHHI", data, app)
-    while key:
-        knext, _, klen, _, koff, vlen, _, voff = struct.unpack_from("<IIHHIHHI", data, key)
-        print(name(aoff, alen).hex(), name(koff, klen).hex(), data[voff:voff + vlen].hex())
-        key = knext
-    app = nxt
-PY
-}
 if command -v python3 >/dev/null 2>&1; then
-    [ "$(entries "$TMUX_DIR/OS2.INI")" = "$(entries "$TMUX_WORK/SAVE/OS2SV.INI")" ] ||
+    [ "$(profile_entries "$TMUX_DIR/OS2.INI")" = "$(profile_entries "$TMUX_WORK/SAVE/OS2SV.INI")" ] ||
         tmux_fail "OS2SV.INI does not hold what OS2.INI holds"
-    [ "$(entries "$TMUX_DIR/OS2SYS.INI")" = "$(entries "$TMUX_WORK/SAVE/OS2SYSSV.INI")" ] ||
+    [ "$(profile_entries "$TMUX_DIR/OS2SYS.INI")" = "$(profile_entries "$TMUX_WORK/SAVE/OS2SYSSV.INI")" ] ||
         tmux_fail "OS2SYSSV.INI does not hold what OS2SYS.INI holds"
-    [ -n "$(entries "$TMUX_WORK/SAVE/OS2SV.INI")" ] || tmux_fail "OS2SV.INI is empty"
+    [ -n "$(profile_entries "$TMUX_WORK/SAVE/OS2SV.INI")" ] || tmux_fail "OS2SV.INI is empty"
 fi
 
 tmux_file_exit

@@ -244,3 +244,22 @@ tmux_click_text() {
     # shellcheck disable=SC2086
     tmux_click $at "${3:-}"
 }
+
+# profile_entries FILE: one line for each key of the profile file, in its
+# order: application, key and value in hex (needs python3).
+profile_entries() {
+    python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+def name(off, length):
+    return data[off:off + length - 1]
+app = struct.unpack_from("<I", data, 4)[0]
+while app:
+    nxt, key, _, alen, _, aoff = struct.unpack_from("<IIIHHI", data, app)
+    while key:
+        knext, _, klen, _, koff, vlen, _, voff = struct.unpack_from("<IIHHIHHI", data, key)
+        print(name(aoff, alen).hex(), name(koff, klen).hex(), data[voff:voff + vlen].hex())
+        key = knext
+    app = nxt
+PY
+}

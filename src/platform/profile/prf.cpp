@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/cp850.h"
@@ -36,6 +37,9 @@ struct LoadedProfile {
     bool dirty = false;
     int handles = 0;      // open handles from PrfOpenProfile
     bool pinned = false;  // the user or the system profile
+    // Open handles of platform::PrfOpenCopyTarget.  While there is one, only
+    // its close writes the profile: a copy in progress never reaches the disk.
+    int copyHolds = 0;
     // Where the last query found its application, and the key after the one
     // it found: callers read an application's keys in order, so each query
     // tries these first.
@@ -54,6 +58,7 @@ struct Layer {
     // handle (a copy reads one and writes another).  Forgotten when it closes.
     HINI lastHandles[2] = {0, 0};
     LoadedProfile* lastProfiles[2] = {nullptr, nullptr};
+    std::unordered_set<HINI> copyHandles;  // the handles of PrfOpenCopyTarget
 };
 
 void ForgetHandle(Layer& layer, HINI hini) {
@@ -115,8 +120,10 @@ std::string ShownHostPath(const std::string& hostPath) {
     return platform::Utf8ToCp850(hostPath, cp) ? cp : hostPath;
 }
 
+// Writes a changed profile.  One that a copy is going into is passed by (and
+// stays changed) until the copy's own close.
 bool Save(LoadedProfile& p) {
-    if (!p.dirty) return true;
+    if (!p.dirty || p.copyHolds > 0) return true;
     std::string reason;
     if (!platform::profile::SaveFile(p.hostPath, p.data, reason)) {
         Fail("Could not save " + p.shownPath + ": " + reason);
@@ -253,12 +260,16 @@ bool MakeDirectories(const std::string& dir, std::string& reason) {
 // when absent (empty, or with the starter content).  The message names the
 // file as `named`.
 bool LoadOrCreate(const std::string& canonical, const std::string& named, Profile (*starter)(), Profile& data,
-                  std::string& error) {
+                  std::string& error, bool* absent = nullptr) {
     std::string reason;
     switch (platform::profile::LoadFile(canonical, data, reason)) {
     case platform::profile::LoadStatus::ok:
         return true;
     case platform::profile::LoadStatus::absent:
+        if (absent) {
+            *absent = true;  // the caller writes it later, whole
+            return true;
+        }
         if (starter) data = starter();
         // Created at once, so that a directory that cannot take it shows now.
         if (platform::profile::SaveFile(canonical, data, reason)) return true;
@@ -320,9 +331,10 @@ bool OnDrive(const std::string& canonical) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- the operations
+namespace {
 
-HINI PrfOpenProfile(HAB, const char* path) {
+// PrfOpenProfile, or for a copy target (see PrfOpenCopyTarget).
+HINI OpenProfile(const char* path, bool forCopy) {
     if (!path || !*path) {
         Fail("No profile file was named");
         return 0;
@@ -350,10 +362,12 @@ HINI PrfOpenProfile(HAB, const char* path) {
         fresh->hostPath = canonical;
         fresh->shownPath = path;
         std::string error;
-        if (!LoadOrCreate(canonical, path, nullptr, fresh->data, error)) {
+        bool absent = false;
+        if (!LoadOrCreate(canonical, path, nullptr, fresh->data, error, forCopy ? &absent : nullptr)) {
             Fail(std::move(error));
             return 0;
         }
+        fresh->dirty = absent;  // an absent copy target is written at its close, even empty
         layer.profiles.push_back(std::move(fresh));
         p = layer.profiles.back().get();
     }
@@ -361,8 +375,41 @@ HINI PrfOpenProfile(HAB, const char* path) {
     layer.nextHandle = handle == std::numeric_limits<HINI>::max() ? 1 : handle + 1;
     layer.handles[handle] = p;
     ++p->handles;
+    if (forCopy) {
+        layer.copyHandles.insert(handle);
+        ++p->copyHolds;
+    }
     return handle;
 }
+
+// The checks and the write of PrfWriteProfileData, the layer locked.
+bool WriteEntry(LoadedProfile& p, std::string_view app, std::string_view key, std::string_view bytes) {
+    if (app.size() > platform::profile::kMaxNameLength) {
+        Fail("An application name has at most 65,534 characters");
+        return false;
+    }
+    if (key.size() > platform::profile::kMaxNameLength) {
+        Fail("A key name has at most 65,534 characters");
+        return false;
+    }
+    if (bytes.size() > platform::profile::kMaxValueLength) {
+        Fail("A value holds at most 65,535 bytes, not " + std::to_string(bytes.size()));
+        return false;
+    }
+    const Profile::WriteResult r = p.data.Write(app, key, bytes);
+    if (r == Profile::WriteResult::tooLarge) {
+        Fail("The profile would grow past 4 GB");
+        return false;
+    }
+    Note(p, r);
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the operations
+
+HINI PrfOpenProfile(HAB, const char* path) { return OpenProfile(path, false); }
 
 BOOL PrfCloseProfile(HINI hini) {
     Layer& layer = TheLayer();
@@ -376,10 +423,14 @@ BOOL PrfCloseProfile(HINI hini) {
     layer.handles.erase(hini);
     ForgetHandle(layer, hini);
     --p->handles;
+    const bool copy = layer.copyHandles.erase(hini) != 0;
+    if (copy) --p->copyHolds;
     const bool saved = Save(*p);
     // A profile whose save failed stays in memory, still changed, so that the
-    // next idle save (or a later open of the same file) can still keep it.
-    if (p->handles == 0 && !p->pinned && saved) Forget(layer, p);
+    // next idle save (or a later open of the same file) can still keep it;
+    // but not a copy target, whose caller tells of the failure: nothing of it
+    // reaches the disk later behind that message.
+    if (p->handles == 0 && !p->pinned && (saved || copy)) Forget(layer, p);
     return saved ? TRUE : FALSE;
 }
 
@@ -441,33 +492,12 @@ BOOL PrfWriteProfileData(HINI hini, const char* app, const char* key, const void
         Fail(app ? "No key name was given" : "No application name was given");
         return FALSE;
     }
-    const std::size_t appLength = std::strlen(app);
-    const std::size_t keyLength = std::strlen(key);
-    if (appLength > platform::profile::kMaxNameLength) {
-        Fail("An application name has at most 65,534 characters");
-        return FALSE;
-    }
-    if (keyLength > platform::profile::kMaxNameLength) {
-        Fail("A key name has at most 65,534 characters");
-        return FALSE;
-    }
-    if (length > platform::profile::kMaxValueLength) {
-        Fail("A value holds at most 65,535 bytes, not " + std::to_string(length));
-        return FALSE;
-    }
     if (!value && length > 0) {
         Fail("No value was given");
         return FALSE;
     }
     const std::string_view bytes = length ? std::string_view(static_cast<const char*>(value), length) : "";
-    const Profile::WriteResult r =
-        p->data.Write(std::string_view(app, appLength), std::string_view(key, keyLength), bytes);
-    if (r == Profile::WriteResult::tooLarge) {
-        Fail("The profile would grow past 4 GB");
-        return FALSE;
-    }
-    Note(*p, r);
-    return TRUE;
+    return WriteEntry(*p, app, key, bytes) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------- groups and programs
@@ -578,7 +608,47 @@ BOOL PrfSaveProfile(HINI hini) {
     std::lock_guard lock(layer.mutex);
     LoadedProfile* p = Resolve(layer, hini);
     if (!p) return FALSE;
+    if (p->dirty && p->copyHolds > 0) {
+        Fail(p->shownPath + " is being copied into; it is written when the copy ends");
+        return FALSE;
+    }
     return Save(*p) ? TRUE : FALSE;
+}
+
+HINI PrfOpenCopyTarget(HAB, const char* path) { return OpenProfile(path, true); }
+
+BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall) {
+    shortfall = PrfCopyShortfall{};
+    Layer& layer = TheLayer();
+    // A slice of keys at a time under the lock, so that the main thread's
+    // calls wait for one slice, not for the whole copy.  Both handles are
+    // resolved again for each slice.
+    constexpr std::size_t kSlice = 4096;
+    std::size_t app = 0, key = 0;
+    for (;;) {
+        std::lock_guard lock(layer.mutex);
+        LoadedProfile* from = Resolve(layer, source);
+        LoadedProfile* to = from ? Resolve(layer, target) : nullptr;
+        if (!from || !to) return FALSE;
+        const Profile& data = from->data;
+        for (std::size_t done = 0; done < kSlice; ++done) {
+            while (app < data.AppCount() && key >= data.KeyCount(app)) {
+                ++app;  // an application without keys adds nothing
+                key = 0;
+            }
+            if (app >= data.AppCount()) return TRUE;
+            // The views stay valid: a write into the same profile (a copy
+            // onto itself) writes what is there, which changes nothing.
+            const std::string_view appName = data.AppName(app);
+            const std::string_view keyName = data.KeyName(app, key);
+            if (!WriteEntry(*to, appName, keyName, data.Value(app, key)) && shortfall.missed++ == 0) {
+                shortfall.app = appName;
+                shortfall.key = keyName;
+                shortfall.reason = ErrorSlot();
+            }
+            ++key;
+        }
+    }
 }
 
 BOOL PrfSaveAll() {
