@@ -12,9 +12,6 @@ void BackupThread();
 // Copies every application and key of source into target through the work area.
 void CopyWholeProfile(HINI source, HINI target);
 
-// Command 999: the worker's notice to dialog 104 that the copy is done.
-constexpr USHORT IDC_BACKUPDONE = 999;
-
 // The longest directory text that both target names fit behind: targetFile
 // holds 61 characters and "OS2SYSSV.INI" has 12.
 constexpr unsigned kMaxBackupDirLength = 49;

@@ -11,13 +11,10 @@
 #include "filesel/lists.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
+#include "resources/ids.h"
 
 namespace {
 
-constexpr USHORT IDD_BACKUPRUN = 104;
-constexpr USHORT IDT_PATH = 4010;
-constexpr USHORT IDL_DRIVES = 4020;
-constexpr USHORT IDL_DIRECTORIES = 4030;
 constexpr USHORT kLineLimit = 61;  // item-text limit of the two lists
 constexpr USHORT kStackSize = 4096;
 

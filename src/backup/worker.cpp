@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
+#include "resources/ids.h"
 
 BackupTestHooks backupTestHooks;
 

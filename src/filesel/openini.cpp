@@ -13,14 +13,9 @@
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
+#include "resources/ids.h"
 
 namespace {
-
-constexpr USHORT IDC_NAME = 3010;
-constexpr USHORT IDC_DRIVES = 3020;
-constexpr USHORT IDC_DIRS = 3030;
-constexpr USHORT IDC_FILES = 3040;
-constexpr USHORT IDC_CURDIR = 3060;
 
 constexpr SHORT kNameLimit = 8;
 constexpr USHORT kItemLimit = 80;

@@ -11,6 +11,7 @@
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "transfer/transfer.h"
 
@@ -19,9 +20,6 @@ namespace {
 const char kMainTitle[] = "OS2 INI File Management";
 constexpr ULONG kMainFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
                                   FCF_MAXBUTTON | FCF_SHELLPOSITION;  // 0x43F
-constexpr USHORT kMainMenu = 1;
-constexpr USHORT IDS_CREATEFAILED = 1;
-constexpr USHORT IDS_POSITIONFAILED = 2;
 
 // Shows a string of the string table in an OK box with an exclamation mark.
 void ReportStartupFailure(HWND owner, USHORT stringId) {
@@ -61,20 +59,20 @@ void CloseWorkArea(HWND client) {
 void RunCommand(HWND hwnd, USHORT command) {
     switch (command) {
     case IDM_OPENINI:
-        WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, 102, nullptr);
+        WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, IDD_OPENINI, nullptr);
         break;
     case IDM_EXTRACT:
         app.hiniSource = HINI_USERPROFILE;
         app.hiniTarget = app.hiniOpened;
-        WinDlgBox(HWND_DESKTOP, hwnd, DSPLGRPSMSGPROC, 0, 100, nullptr);
+        WinDlgBox(HWND_DESKTOP, hwnd, DSPLGRPSMSGPROC, 0, IDD_GROUPS, nullptr);
         break;
     case IDM_RELOAD:
         app.hiniSource = app.hiniOpened;
         app.hiniTarget = HINI_USERPROFILE;
-        WinDlgBox(HWND_DESKTOP, hwnd, DSPLGRPSMSGPROC, 0, 100, nullptr);
+        WinDlgBox(HWND_DESKTOP, hwnd, DSPLGRPSMSGPROC, 0, IDD_GROUPS, nullptr);
         break;
     case IDM_BACKUP:
-        WinDlgBox(HWND_DESKTOP, hwnd, BKSYSINIMSGPROC, 0, 103, nullptr);
+        WinDlgBox(HWND_DESKTOP, hwnd, BKSYSINIMSGPROC, 0, IDD_BACKUP, nullptr);
         break;
     case IDM_EXIT:
         WinPostMsg(hwnd, WM_CLOSE, 0, 0);
@@ -178,7 +176,7 @@ int TalveroMain() {
     if (!RegisterMainClass()) {
         return 1;
     }
-    app.hwndFrame = CreateMainWindow(HWND_DESKTOP, kMainFrameFlags, app.className, kMainTitle, kMainMenu, 0, 0,
+    app.hwndFrame = CreateMainWindow(HWND_DESKTOP, kMainFrameFlags, app.className, kMainTitle, ID_MAINMENU, 0, 0,
                                      0, 0, &app.hwndClient, 0, SWP_SHOW);
     if (app.hwndFrame == 0) {
         return 1;

@@ -4,14 +4,6 @@
 
 #include "platform/os2def.h"
 
-// Commands of the "~File" menu (menu 1).
-constexpr USHORT IDM_FILE = 1000;
-constexpr USHORT IDM_OPENINI = 1050;
-constexpr USHORT IDM_EXTRACT = 1100;
-constexpr USHORT IDM_RELOAD = 1150;
-constexpr USHORT IDM_BACKUP = 1200;
-constexpr USHORT IDM_EXIT = 1250;
-
 // Returns the process exit status: 0 after a normal end, 1 when start-up failed.
 int TalveroMain();
 

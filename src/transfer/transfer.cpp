@@ -18,30 +18,14 @@
 #include "filesel/openini.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
+#include "platform/program_records.h"
+#include "resources/ids.h"
 
 namespace {
 
-// Controls of dialog 100.
-constexpr USHORT IDL_GROUPS = 1010;
-// Controls of dialog 101.
-constexpr USHORT IDT_GROUPTITLE = 2901;
-constexpr USHORT IDT_INSTRUCTION = 2902;
-constexpr USHORT IDL_PROGRAMS = 2010;
-
-constexpr USHORT kProgramDialog = 101;
-constexpr USHORT kFileDialog = 102;
-
-const char kProgramListApp[] = "PM_ProgramList000";
-const char kProgramEntryKey[] = "ProgramEntry";
-
-// A GroupRecord: handle (4 bytes), 2 bytes never examined, title field of 61.
-constexpr ULONG kGroupRecordSize = 67;
-constexpr ULONG kGroupTitleOffset = 6;
-constexpr ULONG kGroupTitleField = 61;
-// A ProgramTitleEntry: handle (4 bytes), 8 bytes never examined, and the
-// title's offset from the start of the query's buffer (4 bytes).
-constexpr ULONG kTitleEntrySize = 16;
-constexpr ULONG kTitleRefOffset = 12;
+// The group list's GroupRecords and the ProgramTitleEntries are laid out in
+// platform/program_records.h; this dialog reads a record's title and a title
+// entry's handle and title offset, and nothing else of them.
 
 // Outside the work area, a list of titles or a program definition is read into
 // a block of its own only when it does not fit the free region.
@@ -55,6 +39,8 @@ ULONG ReadULong(const BYTE* p) {
 }
 
 const char* GroupTitle(const BYTE* record) { return reinterpret_cast<const char*>(record + kGroupTitleOffset); }
+// The handle of the group record at currentGroup.
+HPROGRAM CurrentGroupHandle() { return ReadULong(app.currentGroup + kGroupHandleOffset); }
 
 // How the message boxes name a profile.
 const char* ProfileName(HINI hini) { return hini == HINI_USERPROFILE ? "the user profile" : app.iniPath; }
@@ -86,7 +72,7 @@ void ClearChosenTitle() {
 // False, after saying so, when the list is too long for the whole area.
 bool MakeRoomForGroupList(HWND hwnd) {
     ULONG listBytes = 0;
-    if (!PrfQueryProfileSize(app.hiniSource, kProgramListApp, kProgramEntryKey, &listBytes)) {
+    if (!PrfQueryProfileSize(app.hiniSource, kProgramListApp, kProgramListKey, &listBytes)) {
         listBytes = 0;
     }
     const unsigned long long needed = 0ULL + listBytes + 2 + kGroupTitleField;
@@ -108,7 +94,7 @@ bool MakeRoomForGroupList(HWND hwnd) {
 MRESULT GroupsInit(HWND hwnd) {
     WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_DELETEALL, 0, 0);
     if (app.hiniSource == 0) {
-        if (WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, kFileDialog, nullptr) == 0) {
+        if (WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, IDD_OPENINI, nullptr) == 0) {
             PostCommand(hwnd, DID_CANCEL);
             return 0;
         }
@@ -120,7 +106,7 @@ MRESULT GroupsInit(HWND hwnd) {
     }
 
     ULONG size = WorkRoom();
-    PrfQueryProfileData(app.hiniSource, kProgramListApp, kProgramEntryKey, app.workFree, &size);
+    PrfQueryProfileData(app.hiniSource, kProgramListApp, kProgramListKey, app.workFree, &size);
     const ULONG n = size;
     app.groupList = app.currentGroup = app.workFree;
     app.groupListBytes = n + 1;
@@ -180,7 +166,7 @@ MRESULT GroupsCommand(HWND hwnd, MPARAM mp1) {
             return 0;
         }
         app.currentGroup = group;
-        WinDlgBox(HWND_DESKTOP, hwnd, SAVEPGMSMSGPROC, 0, kProgramDialog, nullptr);
+        WinDlgBox(HWND_DESKTOP, hwnd, SAVEPGMSMSGPROC, 0, IDD_PROGRAMS, nullptr);
         // The next chosen title is read to workFree: when dialog 101 left too
         // little room for a whole one, its titles (no dialog uses them now)
         // are given back, so that a cut title cannot pick another group.
@@ -206,7 +192,7 @@ MRESULT GroupsCommand(HWND hwnd, MPARAM mp1) {
 ULONG ProbeTitleBytes() {
     std::unique_ptr<BYTE[]> block(new BYTE[kTitleProbeSize]);
     ULONG count = 0;
-    return PrfQueryProgramTitles(app.hiniSource, ReadULong(app.currentGroup), block.get(), kTitleProbeSize,
+    return PrfQueryProgramTitles(app.hiniSource, CurrentGroupHandle(), block.get(), kTitleProbeSize,
                                  &count);
 }
 
@@ -216,7 +202,7 @@ ULONG ProbeTitleBytes() {
 // and the query tried again; false, after saying so, when even that is not
 // enough.
 bool PlaceTitles(HWND hwnd, ULONG& bytes, ULONG& count) {
-    const HPROGRAM group = ReadULong(app.currentGroup);
+    const HPROGRAM group = CurrentGroupHandle();
     ULONG room = WorkRoom();
     count = 0;
     bytes = PrfQueryProgramTitles(app.hiniSource, group, app.workFree, room, &count);
@@ -269,7 +255,7 @@ MRESULT ProgramsInit(HWND hwnd) {
     app.titleEnd = app.titleCursor + app.titleBytes;
     *app.titleEnd = 0;  // the reserved byte behind the titles: none reads past it
     for (ULONG i = 0; i < count && (i + 1) * kTitleEntrySize <= bytes; ++i) {
-        const ULONG ref = ReadULong(app.titleCursor + kTitleRefOffset);
+        const ULONG ref = ReadULong(app.titleCursor + kTitleEntryTitleOffset);
         const char* title = ref < bytes ? reinterpret_cast<const char*>(app.workFree + ref) : "";
         WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(title));
         app.titleCursor += kTitleEntrySize;
@@ -311,7 +297,7 @@ struct TransferReport {
 
 // The title that list line `line` shows.
 const char* ProgramTitle(ULONG line) {
-    const ULONG ref = ReadULong(app.titleCursor + kTitleEntrySize * line + kTitleRefOffset);
+    const ULONG ref = ReadULong(app.titleCursor + kTitleEntrySize * line + kTitleEntryTitleOffset);
     return ref < app.titleBytes ? reinterpret_cast<const char*>(app.titleCursor + ref) : "";
 }
 
@@ -391,7 +377,8 @@ void AddSelectedPrograms(HWND hwnd, HPROGRAM group, TransferReport& report) {
             break;
         }
         line = next;
-        const HPROGRAM program = ReadULong(app.titleCursor + kTitleEntrySize * static_cast<ULONG>(line));
+        const BYTE* entry = app.titleCursor + kTitleEntrySize * static_cast<ULONG>(line);
+        const HPROGRAM program = ReadULong(entry + kTitleEntryHandleOffset);
         const BYTE* details = ReadDefinition(program, spill);
         if (details == nullptr) {
             report.Add("program", ProgramTitle(line), ": its definition could not be read");
@@ -407,7 +394,7 @@ MRESULT ProgramsEnter(HWND hwnd) {
         return 0;
     }
     if (app.hiniTarget == 0) {
-        if (WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, kFileDialog, nullptr) == 0) {
+        if (WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, IDD_OPENINI, nullptr) == 0) {
             return 0;
         }
         app.hiniTarget = app.hiniOpened;

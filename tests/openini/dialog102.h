@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
+#include "resources/ids.h"
 #include "shell/shell.h"
 #include "support/session.h"
 
@@ -27,12 +28,12 @@ namespace openini_test {
 using platform::VKey;
 using talvero_test::HeadlessSession;
 
-constexpr USHORT kDialog = 102;
-constexpr USHORT kName = 3010;
-constexpr USHORT kDrives = 3020;
-constexpr USHORT kDirs = 3030;
-constexpr USHORT kFiles = 3040;
-constexpr USHORT kCurDir = 3060;
+constexpr USHORT kDialog = IDD_OPENINI;
+constexpr USHORT kName = IDC_NAME;
+constexpr USHORT kDrives = IDC_DRIVES;
+constexpr USHORT kDirs = IDC_DIRS;
+constexpr USHORT kFiles = IDC_FILES;
+constexpr USHORT kCurDir = IDC_CURDIR;
 constexpr USHORT kMessageBox = 0xFFFE;  // the id the window system gives a message box
 
 inline std::string ReadBytes(const std::string& path) {

@@ -62,11 +62,12 @@ std::vector<platform::profile::GroupInfo> StoredGroups(HINI hini) {
     std::vector<unsigned char> buffer(16384);
     ULONG size = static_cast<ULONG>(buffer.size());
     std::vector<platform::profile::GroupInfo> groups;
-    if (!PrfQueryProfileData(hini, "PM_ProgramList000", "ProgramEntry", buffer.data(), &size)) return groups;
-    for (ULONG at = 0; at + 67 <= size; at += 67)
-        groups.push_back({Get32(&buffer[at]),
-                          static_cast<std::uint16_t>(buffer[at + 4] | buffer[at + 5] << 8),
-                          reinterpret_cast<const char*>(&buffer[at + 6])});
+    if (!PrfQueryProfileData(hini, kProgramListApp, kProgramListKey, buffer.data(), &size)) return groups;
+    for (ULONG at = 0; at + kGroupRecordSize <= size; at += kGroupRecordSize)
+        groups.push_back({Get32(&buffer[at + kGroupHandleOffset]),
+                          static_cast<std::uint16_t>(buffer[at + kGroupFlagsOffset] |
+                                                     buffer[at + kGroupFlagsOffset + 1] << 8),
+                          reinterpret_cast<const char*>(&buffer[at + kGroupTitleOffset])});
     return groups;
 }
 

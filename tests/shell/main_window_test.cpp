@@ -13,6 +13,7 @@
 #include "platform/pm.h"
 #include "platform/pm/internal.h"
 #include "platform/prf.h"
+#include "resources/ids.h"
 #include "shell/shell.h"
 #include "support/session.h"
 
@@ -216,7 +217,7 @@ TEST_F(MainWindowTest, FileAloneGivesNoCommand) {
 
 TEST_F(MainWindowTest, UnknownCommandsDoNothing) {
     MarkEndpoints();
-    for (USHORT id : {USHORT{0}, USHORT{1}, USHORT{2}, USHORT{999}, IDM_FILE, USHORT{1049}, USHORT{1051},
+    for (USHORT id : {USHORT{0}, USHORT{1}, USHORT{2}, IDC_BACKUPDONE, IDM_FILE, USHORT{1049}, USHORT{1051},
                       USHORT{1300}, USHORT{0xFFFF}}) {
         SCOPED_TRACE(id);
         MRESULT result = 1;

@@ -17,7 +17,9 @@
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
+#include "platform/program_records.h"
 #include "platform/screen.h"
+#include "resources/ids.h"
 #include "shell/shell.h"
 #include "support/session.h"
 
@@ -26,12 +28,12 @@ namespace transfer_test {
 using talvero_test::HeadlessSession;
 using platform::VKey;
 
-constexpr USHORT kGroupDialog = 100;
-constexpr USHORT kProgramDialog = 101;
-constexpr USHORT kFileDialog = 102;
-constexpr USHORT kGroupList = 1010;
-constexpr USHORT kProgramList = 2010;
-constexpr ULONG kRecord = 67;
+constexpr USHORT kGroupDialog = IDD_GROUPS;
+constexpr USHORT kProgramDialog = IDD_PROGRAMS;
+constexpr USHORT kFileDialog = IDD_OPENINI;
+constexpr USHORT kGroupList = IDL_GROUPS;
+constexpr USHORT kProgramList = IDL_PROGRAMS;
+constexpr ULONG kRecord = kGroupRecordSize;
 
 struct Group {
     HPROGRAM handle = 0;
@@ -88,18 +90,19 @@ inline void WriteKeys(HINI hini, const std::string& appName, const Keys& keys) {
 
 inline std::string GroupRecord(HPROGRAM handle, const std::string& title) {
     std::string record(kRecord, '\0');
-    std::memcpy(record.data(), &handle, 4);
-    std::memcpy(record.data() + 6, title.data(), std::min<std::size_t>(title.size(), 60));
+    std::memcpy(record.data() + kGroupHandleOffset, &handle, 4);
+    const std::size_t length = std::min<std::size_t>(title.size(), kGroupTitleField - 1);
+    std::memcpy(record.data() + kGroupTitleOffset, title.data(), length);
     return record;
 }
 
 inline std::vector<Group> Groups(HINI hini) {
-    const std::string list = ReadValue(hini, "PM_ProgramList000", "ProgramEntry");
+    const std::string list = ReadValue(hini, kProgramListApp, kProgramListKey);
     std::vector<Group> groups;
     for (std::size_t at = 0; at + kRecord <= list.size(); at += kRecord) {
         Group g;
-        std::memcpy(&g.handle, list.data() + at, 4);
-        g.title = std::string(list.c_str() + at + 6);
+        std::memcpy(&g.handle, list.data() + at + kGroupHandleOffset, 4);
+        g.title = std::string(list.c_str() + at + kGroupTitleOffset);
         groups.push_back(g);
     }
     return groups;

@@ -25,6 +25,7 @@
 #include "platform/profile/program_list.h"
 #include "platform/profile/starter.h"
 #include "platform/profile/storage.h"
+#include "platform/program_records.h"
 
 namespace {
 
@@ -513,9 +514,9 @@ ULONG PrfQueryProgramTitles(HINI hini, HPROGRAM group, void* buffer, ULONG capac
         Fail("The profile has no group " + std::to_string(group));
         return 0;
     }
-    // Entries of 16 bytes first: handle, 8 bytes of 0, the title's offset from
-    // the buffer's start (addresses here are wider than 32 bits); then the titles.
-    std::uint64_t need = 16 * static_cast<std::uint64_t>(programs.size());
+    // The entries first (program_records.h; the title's offset is from the
+    // buffer's start, since addresses here are wider than 32 bits), then the titles.
+    std::uint64_t need = kTitleEntrySize * static_cast<std::uint64_t>(programs.size());
     for (const auto& prog : programs) need += prog.title.size() + 1;
     if (programs.empty()) return 0;
     if (!buffer || !count || need > capacity) {
@@ -524,13 +525,14 @@ ULONG PrfQueryProgramTitles(HINI hini, HPROGRAM group, void* buffer, ULONG capac
         return 0;
     }
     auto* out = static_cast<unsigned char*>(buffer);
-    std::uint64_t titleAt = 16 * static_cast<std::uint64_t>(programs.size());
+    std::uint64_t titleAt = kTitleEntrySize * static_cast<std::uint64_t>(programs.size());
     for (std::size_t i = 0; i < programs.size(); ++i) {
-        unsigned char* entry = out + 16 * i;
-        std::memset(entry, 0, 16);
+        unsigned char* entry = out + kTitleEntrySize * i;
+        std::memset(entry, 0, kTitleEntrySize);
         for (int b = 0; b < 4; ++b) {
-            entry[b] = static_cast<unsigned char>((programs[i].handle >> (8 * b)) & 0xFF);
-            entry[12 + b] = static_cast<unsigned char>((titleAt >> (8 * b)) & 0xFF);
+            const HPROGRAM handle = programs[i].handle;
+            entry[kTitleEntryHandleOffset + b] = static_cast<unsigned char>((handle >> (8 * b)) & 0xFF);
+            entry[kTitleEntryTitleOffset + b] = static_cast<unsigned char>((titleAt >> (8 * b)) & 0xFF);
         }
         std::memcpy(out + titleAt, programs[i].title.c_str(), programs[i].title.size() + 1);
         titleAt += programs[i].title.size() + 1;

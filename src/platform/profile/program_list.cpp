@@ -47,8 +47,12 @@ std::string_view GroupList(const Profile& profile) {
     return profile.Value(static_cast<std::size_t>(app), static_cast<std::size_t>(key));
 }
 
+HPROGRAM RecordHandle(const char* record) {
+    return Get32(reinterpret_cast<const unsigned char*>(record + kGroupHandleOffset));
+}
+
 std::string RecordTitle(const char* record) {
-    const char* title = record + 6;
+    const char* title = record + kGroupTitleOffset;
     return std::string(title, strnlen(title, kGroupTitleField));
 }
 
@@ -59,7 +63,7 @@ HPROGRAM NextHandle(const Profile& profile) {
     const std::string_view list = GroupList(profile);
     for (std::size_t at = 0; at + kGroupRecordSize <= list.size(); at += kGroupRecordSize)
         highest =
-            std::max<std::uint64_t>(highest, Get32(reinterpret_cast<const unsigned char*>(list.data() + at)));
+            std::max<std::uint64_t>(highest, RecordHandle(list.data() + at));
     for (std::size_t a = 0; a < profile.AppCount(); ++a) {
         HPROGRAM h = 0;
         if (!GroupOfApp(profile.AppName(a), h)) continue;
@@ -155,7 +159,7 @@ HPROGRAM CreateGroup(Profile& profile, std::string_view title, std::uint8_t visi
     const std::size_t whole = list.size() / kGroupRecordSize * kGroupRecordSize;
     for (std::size_t at = 0; at < whole; at += kGroupRecordSize) {
         if (RecordTitle(list.data() + at) != title) continue;
-        const HPROGRAM present = Get32(reinterpret_cast<const unsigned char*>(list.data() + at));
+        const HPROGRAM present = RecordHandle(list.data() + at);
         // A record of handle 0 names no group that programs could go into.
         if (present == 0) error = "The group list holds " + std::string(title) + " without a handle";
         return present;

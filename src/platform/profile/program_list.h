@@ -19,18 +19,14 @@
 #include <vector>
 
 #include "platform/os2def.h"
+#include "platform/program_records.h"
 #include "platform/profile/profile_format.h"
 
 namespace platform::profile {
 
-inline constexpr std::string_view kProgramListApp = "PM_ProgramList000";
-inline constexpr std::string_view kProgramListKey = "ProgramEntry";
+// The group list's application and key and its GroupRecords are described
+// in platform/program_records.h.
 inline constexpr std::string_view kGroupAppPrefix = "PM_Group:";
-
-// GroupRecord: handle (4 bytes), flags (2 bytes, the visibility in the low
-// byte), title (61 bytes, NUL-terminated).
-constexpr std::size_t kGroupRecordSize = 67;
-constexpr std::size_t kGroupTitleField = 61;
 constexpr std::size_t kMaxGroupTitle = kGroupTitleField - 1;
 
 // ProgramDetails, all numbers little-endian:
