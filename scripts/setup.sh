@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          tmux clang libclang-rt-14-dev file)
+          tmux clang libclang-rt-14-dev file util-linux)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -476,7 +476,11 @@ TEST_F(BackupDialogTest, NoTargetReachesTheDiskHalfCopied) {
     EXPECT_EQ(written[1].second, Profile(HINI_SYSTEMPROFILE).size());
 }
 
-TEST_F(BackupDialogTest, AReadOnlyDirectoryIsReportedForBothTargets) {
+// Tests whose result depends on who runs them; run as root, they run again
+// as an ordinary user (tests/unprivileged.sh).
+using BackupDialogPermissions = BackupDialogTest;
+
+TEST_F(BackupDialogPermissions, AReadOnlyDirectoryIsReportedForBothTargets) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "a read-only directory does not stop root";
     }

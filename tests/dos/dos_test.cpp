@@ -149,7 +149,11 @@ TEST_F(DosTest, LinksCannotLeaveTheDrive) {
     fs::remove(sibling);
 }
 
-TEST_F(DosTest, UnreadableDirectoryIsNotEntered) {
+// Tests whose result depends on who runs them; run as root, they run again
+// as an ordinary user (tests/unprivileged.sh).
+using DosPermissions = DosTest;
+
+TEST_F(DosPermissions, UnreadableDirectoryIsNotEntered) {
     Dir("locked");
     Dir("open");
     fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
@@ -288,7 +292,7 @@ TEST_F(DosTest, PatternsWithADirectoryPart) {
     EXPECT_EQ(Names(List("C:*.*", kAll)), (Names_{".", ".."}));
 }
 
-TEST_F(DosTest, AttributesAndMasks) {
+TEST_F(DosPermissions, AttributesAndMasks) {
     File("plain.ini");
     File(".hidden.ini");
     File("locked.ini");
@@ -322,7 +326,7 @@ TEST_F(DosTest, AttributesAndMasks) {
 TEST_F(DosTest, ReadOnlyAsAnotherUser) {
     // Run as root, the tests see every file writable; here a child process
     // takes the identity of an ordinary user and looks again.
-    if (geteuid() != 0) GTEST_SKIP() << "covered by AttributesAndMasks";
+    if (geteuid() != 0) GTEST_SKIP() << "covered by DosPermissions.AttributesAndMasks";
     File("a.ini");
     File("mine.ini");
     File("shared.ini");

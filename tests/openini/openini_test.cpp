@@ -285,7 +285,11 @@ TEST_F(OpenIniTest, ASecondOpenClosesTheFirstEvenWhenItFails) {
 
 // A file that cannot be opened: the reason shows, the dialog stays open and
 // another name can be tried from it.
-TEST_F(OpenIniTest, AFailedOpenShowsTheReasonAndKeepsTheDialogOpen) {
+// Its second case depends on who runs it; run as root, it runs again as an
+// ordinary user (tests/unprivileged.sh).
+using OpenIniPermissions = OpenIniTest;
+
+TEST_F(OpenIniPermissions, AFailedOpenShowsTheReasonAndKeepsTheDialogOpen) {
     struct Case {
         const char* what;
         std::function<void()> prepare;  // leaves the program in the directory to try
@@ -306,7 +310,7 @@ TEST_F(OpenIniTest, AFailedOpenShowsTheReasonAndKeepsTheDialogOpen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.needsNonRoot && ::geteuid() == 0) {
-            continue;  // root writes into read-only directories
+            GTEST_SKIP() << c.what << ": root writes into read-only directories";
         }
         c.prepare();
         OpenDialog();

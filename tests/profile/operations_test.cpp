@@ -307,13 +307,19 @@ TEST_F(ProfileOperations, AnOpenThatCannotCreateTellsWhy) {
     EXPECT_EQ(platform::PrfLastError(), "Cannot open C:\\MISSING\\X.INI: No such file or directory");
     EXPECT_EQ(PrfOpenProfile(0, "D:\\X.INI"), 0);
     EXPECT_EQ(platform::PrfLastError(), "Cannot open D:\\X.INI: not a valid path on drive C:");
-    if (::geteuid() != 0) {
-        fs::create_directory(Host("RO"));
-        ::chmod(Host("RO").c_str(), 0555);
-        EXPECT_EQ(PrfOpenProfile(0, "C:\\RO\\X.INI"), 0);
-        EXPECT_EQ(platform::PrfLastError(), "Could not create C:\\RO\\X.INI: Permission denied");
-        ::chmod(Host("RO").c_str(), 0755);
-    }
+}
+
+// Tests whose result depends on who runs them; run as root, they run again
+// as an ordinary user (tests/unprivileged.sh).
+using ProfileOperationsPermissions = ProfileOperations;
+
+TEST_F(ProfileOperationsPermissions, AnOpenInAReadOnlyDirectoryTellsWhy) {
+    if (::geteuid() == 0) GTEST_SKIP() << "a read-only directory does not stop root";
+    fs::create_directory(Host("RO"));
+    ::chmod(Host("RO").c_str(), 0555);
+    EXPECT_EQ(PrfOpenProfile(0, "C:\\RO\\X.INI"), 0);
+    EXPECT_EQ(platform::PrfLastError(), "Could not create C:\\RO\\X.INI: Permission denied");
+    ::chmod(Host("RO").c_str(), 0755);
 }
 
 TEST_F(ProfileOperations, ErrorsAreKeptPerThread) {

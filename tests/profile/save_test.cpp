@@ -129,7 +129,11 @@ TEST_F(ProfileSave, TheFilesPermissionsStay) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST_F(ProfileSave, AReadOnlyFileIsNotReplaced) {
+// Tests whose result depends on who runs them; run as root, they run again
+// as an ordinary user (tests/unprivileged.sh).
+using ProfileSavePermissions = ProfileTest;
+
+TEST_F(ProfileSavePermissions, AReadOnlyFileIsNotReplaced) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     const std::string old = Serialised(LargeProfile('r'));
     WriteBytes(Host("RO.INI"), old);
