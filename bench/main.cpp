@@ -44,10 +44,12 @@ HWND bench::BenchDialog() { return g_dialog; }
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // The profiles and drive C: live in the scratch directory.
+    // The profiles and drive C: live in the scratch directory: the profiles at
+    // the default location below it, made with the starter desktop.
     const std::string& dir = bench::ScratchDir();
-    setenv("USER_INI", (dir + "/OS2.INI").c_str(), 1);
-    setenv("SYSTEM_INI", (dir + "/OS2SYS.INI").c_str(), 1);
+    unsetenv("USER_INI");
+    unsetenv("SYSTEM_INI");
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     platform::InstallBackend(platform::MakeHeadlessBackend(std::make_shared<platform::HeadlessLink>(100, 30)));
 
     HAB hab = WinInitialize(0);

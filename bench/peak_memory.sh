@@ -36,6 +36,8 @@ for i, (name, keys) in enumerate(apps):
 struct.pack_into("<IIIII", out, 0, 0xFFFFFFFF, 20, len(out), 0, 0)
 open(sys.argv[1], "wb").write(out)
 PY
+# The system profile: an empty one (the header alone).
+printf '\377\377\377\377\0\0\0\0\024\0\0\0\0\0\0\0\0\0\0\0' >"$dir/OS2SYS.INI"
 size=$(stat -c %s "$dir/OS2.INI")
 mkdir -p "$dir/backup"
 

@@ -352,8 +352,9 @@ TEST_P(CorruptFile, IsRefusedWithItsFaultAndLeftByteIdentical) {
 
     // Given as the user profile, it stops the start-up and stays untouched.
     {
+        WriteStarterProfiles();
         ScopedEnv user("USER_INI", Host("BAD.INI").c_str());
-        ScopedEnv system("SYSTEM_INI", Host("SYS.INI").c_str());
+        ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
         std::string error;
         EXPECT_FALSE(platform::PrfStartup(error));
         EXPECT_EQ(error, Host("BAD.INI") + " is not a profile: " + c.fault);

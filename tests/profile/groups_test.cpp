@@ -250,6 +250,7 @@ void Transfer(HINI source, HINI target, const std::string& title, HPROGRAM sourc
 }
 
 TEST_F(ProgramGroups, ExtractionAndReloadCarryGroupsProgramsAndKeys) {
+    WriteStarterProfiles();
     ScopedEnv user("USER_INI", Host("OS2.INI").c_str());
     ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
     std::string error;

@@ -15,6 +15,7 @@
 #include "platform/dos.h"
 #include "platform/prf.h"
 #include "platform/profile/profile_format.h"
+#include "platform/profile/starter.h"
 
 namespace profile_test {
 
@@ -80,6 +81,13 @@ protected:
     }
     // The host path of a file in the drive's root.
     std::string Host(const std::string& name) const { return dir_ + "/" + name; }
+    // OS2.INI and OS2SYS.INI in the drive's root with the starter desktop, as
+    // a first start at the default location makes them, for USER_INI and
+    // SYSTEM_INI to name.
+    void WriteStarterProfiles() const {
+        WriteBytes(Host("OS2.INI"), Serialised(platform::profile::StarterUserProfile()));
+        WriteBytes(Host("OS2SYS.INI"), Serialised(platform::profile::StarterSystemProfile()));
+    }
 
     std::string dir_;
 };

@@ -26,17 +26,20 @@ std::vector<std::string> NameList(HINI h, const char* app) {
     return names;
 }
 
-TEST_F(ProfileStartup, AFreshDirectoryGetsTheStarterDesktop) {
-    ScopedEnv user("USER_INI", Host("OS2.INI").c_str());
-    ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
+TEST_F(ProfileStartup, AFreshDefaultLocationGetsTheStarterDesktop) {
+    ScopedEnv user("USER_INI", nullptr);
+    ScopedEnv system("SYSTEM_INI", nullptr);
+    ScopedEnv xdg("XDG_CONFIG_HOME", Host("config").c_str());
     std::string error;
     ASSERT_TRUE(platform::PrfStartup(error)) << error;
 
     // Both are on disk at once, as valid profiles.
     Profile userFile, systemFile;
     std::string reason;
-    ASSERT_EQ(platform::profile::LoadFile(Host("OS2.INI"), userFile, reason), LoadStatus::ok) << reason;
-    ASSERT_EQ(platform::profile::LoadFile(Host("OS2SYS.INI"), systemFile, reason), LoadStatus::ok) << reason;
+    ASSERT_EQ(platform::profile::LoadFile(Host("config/talvero/OS2.INI"), userFile, reason), LoadStatus::ok)
+        << reason;
+    ASSERT_EQ(platform::profile::LoadFile(Host("config/talvero/OS2SYS.INI"), systemFile, reason), LoadStatus::ok)
+        << reason;
 
     const auto groups = platform::profile::Groups(userFile);
     ASSERT_GE(groups.size(), 3u);
@@ -93,6 +96,7 @@ TEST_F(ProfileStartup, DefaultLocationsUnderXdgConfigHomeOrHome) {
 
 TEST_F(ProfileStartup, AnInvalidUserProfileStopsTheStartAndStaysUntouched) {
     const std::string text = "[PM_Colors]\nBackground=1\n";
+    WriteStarterProfiles();
     WriteBytes(Host("OS2.INI"), text);
     ScopedEnv user("USER_INI", Host("OS2.INI").c_str());
     ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
@@ -107,6 +111,7 @@ TEST_F(ProfileStartup, AnInvalidUserProfileStopsTheStartAndStaysUntouched) {
     EXPECT_EQ(ReadBytes(Host("OS2.INI")), text);
 
     // An invalid system profile alike, after a good user profile.
+    WriteBytes(Host("GOOD.INI"), Serialised(Profile()));
     ScopedEnv user2("USER_INI", Host("GOOD.INI").c_str());
     WriteBytes(Host("OS2SYS.INI"), std::string("\xFF\xFF\xFF\xFF\x14\0\0\0", 8));
     EXPECT_FALSE(platform::PrfStartup(error));
@@ -114,21 +119,58 @@ TEST_F(ProfileStartup, AnInvalidUserProfileStopsTheStartAndStaysUntouched) {
     EXPECT_FALSE(PrfQueryProfileData(HINI_USERPROFILE, nullptr, nullptr, buffer, &size));
 
     // Mended, the layer starts again.
-    fs::remove(Host("OS2SYS.INI"));
+    WriteBytes(Host("OS2SYS.INI"), Serialised(platform::profile::StarterSystemProfile()));
     EXPECT_TRUE(platform::PrfStartup(error)) << error;
     size = sizeof buffer;
     EXPECT_TRUE(PrfQueryProfileData(HINI_SYSTEMPROFILE, "PM_SPOOLER", "QUEUE", buffer, &size));
 }
 
-TEST_F(ProfileStartup, AProfileThatCannotBeCreatedIsNamed) {
-    ScopedEnv user("USER_INI", Host("NOWHERE/OS2.INI").c_str());
-    ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
+// A file that USER_INI or SYSTEM_INI names must be there: a desktop made up
+// in its place would be taken for the machine's.  Nothing is created.
+TEST_F(ProfileStartup, ANamedProfileThatIsMissingStopsTheStartAndNothingIsMadeUp) {
+    WriteStarterProfiles();
+    fs::create_directory(Host("dir"));
+    fs::create_symlink(Host("GONE.INI"), Host("LINK.INI"));
+    struct Case {
+        const char* user;    // relative to the drive's root
+        const char* system;
+        const char* variable;  // the one the message names
+        const char* missing;
+    };
+    const Case cases[] = {
+        {"OS2.IN", "OS2SYS.INI", "USER_INI", "OS2.IN"},
+        {"NOWHERE/OS2.INI", "OS2SYS.INI", "USER_INI", "NOWHERE/OS2.INI"},
+        {"dir/OS2.INI", "OS2SYS.INI", "USER_INI", "dir/OS2.INI"},
+        {"OS2.INI", "OS2SY.INI", "SYSTEM_INI", "OS2SY.INI"},
+        {"LINK.INI", "OS2SYS.INI", "USER_INI", "LINK.INI"},  // a link to nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        ScopedEnv user("USER_INI", Host(c.user).c_str());
+        ScopedEnv system("SYSTEM_INI", Host(c.system).c_str());
+        std::string error;
+        EXPECT_FALSE(platform::PrfStartup(error));
+        EXPECT_EQ(error, std::string(c.variable) + " names " + Host(c.missing) + ", which does not exist");
+        EXPECT_FALSE(fs::exists(Host(c.missing)));
+        EXPECT_FALSE(fs::exists(Host("GONE.INI")));
+        ULONG size = 0;
+        EXPECT_FALSE(PrfQueryProfileSize(HINI_USERPROFILE, nullptr, nullptr, &size));
+        platform::PrfShutdown();
+    }
+    EXPECT_TRUE(fs::is_empty(Host("dir")));
+
+    // The default location that cannot be made is named too.
+    WriteBytes(Host("plain"), "a file, not a directory");
+    ScopedEnv user("USER_INI", nullptr);
+    ScopedEnv system("SYSTEM_INI", nullptr);
+    ScopedEnv xdg("XDG_CONFIG_HOME", Host("plain").c_str());
     std::string error;
     EXPECT_FALSE(platform::PrfStartup(error));
-    EXPECT_EQ(error, "Could not open " + Host("NOWHERE/OS2.INI") + ": No such file or directory");
+    EXPECT_EQ(error, "Could not create the directory " + Host("plain/talvero") + ": Not a directory");
 }
 
 TEST_F(ProfileStartup, ShutdownSavesAndTheUserProfileIsSharedWithAnOpen) {
+    WriteStarterProfiles();
     ScopedEnv user("USER_INI", Host("OS2.INI").c_str());
     ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
     std::string error;

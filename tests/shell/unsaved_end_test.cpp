@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/prf.h"
+#include "platform/profile/starter.h"
+#include "platform/profile/storage.h"
 #include "shell/shell.h"
 #include "support/session.h"
 
@@ -19,7 +21,10 @@ TEST(MainWindowEnd, UserProfileChangesThatCannotBeSavedAreReportedAtTheEnd) {
     talvero_test::HeadlessSession session(80, 25);
     const std::string dir = session.TempDir() + "/userdir";
     std::filesystem::create_directories(dir);
-    session.SetEnv("USER_INI", dir + "/OS2.INI");  // created with the starter desktop
+    platform::profile::Profile starter = platform::profile::StarterUserProfile();
+    std::string reason;
+    ASSERT_TRUE(platform::profile::SaveFile(dir + "/OS2.INI", starter, reason)) << reason;
+    session.SetEnv("USER_INI", dir + "/OS2.INI");
     session.Start(TalveroMain);
     ASSERT_TRUE(session.Running());
     session.OnProgramThread([&] {

@@ -16,6 +16,8 @@
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/pm/headless.h"
+#include "platform/profile/starter.h"
+#include "platform/profile/storage.h"
 
 namespace talvero_test {
 
@@ -113,8 +115,22 @@ void HeadlessSession::Start(std::function<int()> entry) {
     std::string root = s.dir + "/root";
     std::filesystem::create_directories(root);
     std::filesystem::create_directories(s.dir + "/config");
-    s.SetVar("USER_INI", s.dir + "/OS2.INI");
-    s.SetVar("SYSTEM_INI", s.dir + "/OS2SYS.INI");
+    // The session's own profiles hold the starter desktop, as a first start
+    // at the default location would make them; a USER_INI or SYSTEM_INI of
+    // the test's own is used as it is.
+    const struct {
+        const char* variable;
+        const char* file;
+        platform::profile::Profile (*content)();
+    } profiles[] = {{"USER_INI", "/OS2.INI", platform::profile::StarterUserProfile},
+                    {"SYSTEM_INI", "/OS2SYS.INI", platform::profile::StarterSystemProfile}};
+    for (const auto& p : profiles) {
+        s.SetVar(p.variable, s.dir + p.file);
+        std::string reason;
+        if (!s.env.count(p.variable) && !std::filesystem::exists(s.dir + p.file) &&
+            !platform::profile::SaveFile(s.dir + p.file, p.content(), reason))
+            ADD_FAILURE() << "cannot make " << s.dir << p.file << ": " << reason;
+    }
     s.SetVar("XDG_CONFIG_HOME", s.dir + "/config");
     for (const auto& [name, value] : s.env) s.SetVar(name, value);
     platform::SetDriveRoot(root);

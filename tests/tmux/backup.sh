@@ -43,9 +43,9 @@ for name in OS2SV.INI OS2SYSSV.INI; do
 done
 # Each copy holds exactly its profile's applications, keys and values, in order.
 if command -v python3 >/dev/null 2>&1; then
-    [ "$(profile_entries "$TMUX_DIR/OS2.INI")" = "$(profile_entries "$TMUX_WORK/SAVE/OS2SV.INI")" ] ||
+    [ "$(profile_entries "$TMUX_CONFIG/OS2.INI")" = "$(profile_entries "$TMUX_WORK/SAVE/OS2SV.INI")" ] ||
         tmux_fail "OS2SV.INI does not hold what OS2.INI holds"
-    [ "$(profile_entries "$TMUX_DIR/OS2SYS.INI")" = "$(profile_entries "$TMUX_WORK/SAVE/OS2SYSSV.INI")" ] ||
+    [ "$(profile_entries "$TMUX_CONFIG/OS2SYS.INI")" = "$(profile_entries "$TMUX_WORK/SAVE/OS2SYSSV.INI")" ] ||
         tmux_fail "OS2SYSSV.INI does not hold what OS2SYS.INI holds"
     [ -n "$(profile_entries "$TMUX_WORK/SAVE/OS2SV.INI")" ] || tmux_fail "OS2SV.INI is empty"
 fi

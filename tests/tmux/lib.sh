@@ -8,10 +8,12 @@
 #   tmux_send F10                  # tmux key names, as for send-keys
 #   tmux_wait_exit 0 || tmux_fail "bad exit status"
 #
-# Each test gets a temporary directory $TMUX_DIR holding the profiles
-# (USER_INI=$TMUX_DIR/OS2.INI, SYSTEM_INI=$TMUX_DIR/OS2SYS.INI) and the working
-# directory $TMUX_WORK in which the command starts.  HOME and XDG_CONFIG_HOME
-# point into it too, so that nothing touches the real ones.  Everything is
+# Each test gets a temporary directory $TMUX_DIR holding the working
+# directory $TMUX_WORK in which the command starts and $TMUX_DIR/home, which
+# HOME and XDG_CONFIG_HOME point into, so that nothing touches the real ones.
+# USER_INI and SYSTEM_INI are unset: the profiles are those of the default
+# location, $TMUX_DIR/home/.config/talvero, made with the starter desktop by
+# the first start ($TMUX_CONFIG).  Everything is
 # removed, and the tmux server killed, when the script exits.
 
 TMUX_WIDTH=${TMUX_WIDTH:-100}
@@ -32,6 +34,7 @@ tmux_init() {
     TMUX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/talvero-tmux.XXXXXX")
     TMUX_WORK=$TMUX_DIR/work
     mkdir -p "$TMUX_WORK" "$TMUX_DIR/home"
+    TMUX_CONFIG=$TMUX_DIR/home/.config/talvero
     TMUX_SOCKET="talvero-test-$$-$RANDOM"
     # A terminal type that the host knows: tmux's own, else screen's.
     TMUX_TERM=tmux-256color
@@ -80,8 +83,7 @@ tmux_start() {
     local script=$TMUX_DIR/run$TMUX_RUNS.sh q arg
     {
         echo "cd $(printf '%q' "$TMUX_WORK") || exit 99"
-        echo "export USER_INI=$(printf '%q' "$TMUX_DIR/OS2.INI")"
-        echo "export SYSTEM_INI=$(printf '%q' "$TMUX_DIR/OS2SYS.INI")"
+        echo "unset USER_INI SYSTEM_INI"
         echo "export HOME=$(printf '%q' "$TMUX_DIR/home")"
         echo "export XDG_CONFIG_HOME=$(printf '%q' "$TMUX_DIR/home/.config")"
         echo "export LANG=C.UTF-8 LC_ALL=C.UTF-8"

@@ -286,10 +286,30 @@ bool LoadOrCreate(const std::string& canonical, const std::string& named, Profil
     return false;
 }
 
-// Loads the user or the system profile from a host path, creating it with the
-// starter content when absent.  The message is for the host's terminal (UTF-8).
-LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, bool makeDirectory,
+// What the start-up says of a file that a variable names but that is not there.
+std::string Missing(const char* variable, const std::string& hostPath) {
+    return std::string(variable) + " names " + hostPath + ", which does not exist";
+}
+
+// False, with the message, when the variable names a file that does not exist
+// (or a directory on its way is missing).
+bool NamedFileExists(const char* variable, const std::string& hostPath, std::string& error) {
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0 && errno == ENOENT) {
+        error = Missing(variable, hostPath);
+        return false;
+    }
+    return true;
+}
+
+// Loads the user or the system profile from a host path.  At the default
+// location (variable null) an absent file is created with the starter
+// content; a file that a variable names must exist: a desktop made up in
+// place of a mistyped name would be backed up or extracted as the machine's.
+// The message is for the host's terminal (UTF-8).
+LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, const char* variable,
                                   Profile (*starter)(), std::string& error) {
+    const bool makeDirectory = variable == nullptr;
     if (makeDirectory) {
         std::string reason;
         const std::string dir = hostPath.substr(0, hostPath.rfind('/'));
@@ -309,7 +329,13 @@ LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, boo
     p->hostPath = canonical;
     p->shownPath = ShownHostPath(hostPath);
     p->pinned = true;
-    if (!LoadOrCreate(canonical, hostPath, starter, p->data, error)) return nullptr;
+    // A named file that went between the look for it and now is not made either.
+    bool absent = false;
+    if (!LoadOrCreate(canonical, hostPath, starter, p->data, error, variable ? &absent : nullptr)) return nullptr;
+    if (absent) {
+        error = Missing(variable, hostPath);
+        return nullptr;
+    }
     layer.profiles.push_back(std::move(p));
     return layer.profiles.back().get();
 }
@@ -720,9 +746,13 @@ bool PrfStartup(std::string& error) {
     const std::string userPath = userDefault ? base + "/OS2.INI" : userEnv;
     const std::string systemPath = systemDefault ? base + "/OS2SYS.INI" : systemEnv;
 
-    LoadedProfile* user =
-        LoadStartupProfile(layer, userPath, userDefault, platform::profile::StarterUserProfile, error);
-    LoadedProfile* system = user ? LoadStartupProfile(layer, systemPath, systemDefault,
+    // Both named files are looked for before anything is made at a default location.
+    if ((!userDefault && !NamedFileExists("USER_INI", userPath, error)) ||
+        (!systemDefault && !NamedFileExists("SYSTEM_INI", systemPath, error)))
+        return false;
+    LoadedProfile* user = LoadStartupProfile(layer, userPath, userDefault ? nullptr : "USER_INI",
+                                             platform::profile::StarterUserProfile, error);
+    LoadedProfile* system = user ? LoadStartupProfile(layer, systemPath, systemDefault ? nullptr : "SYSTEM_INI",
                                                       platform::profile::StarterSystemProfile, error)
                                  : nullptr;
     if (!user || !system) {
