@@ -202,7 +202,7 @@ TEST_F(ProfileStartup, OneFileAsBothProfilesKeepsTheWritesOfEach) {
     ASSERT_EQ(::symlink(Host("OS2.INI").c_str(), Host("LINK.INI").c_str()), 0);
     for (const char* system : {"OS2.INI", "LINK.INI"}) {
         SCOPED_TRACE(system);
-        fs::remove(Host("OS2.INI"));
+        WriteBytes(Host("OS2.INI"), Serialised(Profile()));
         ScopedEnv userEnv("USER_INI", Host("OS2.INI").c_str());
         ScopedEnv systemEnv("SYSTEM_INI", Host(system).c_str());
         std::string error;

@@ -16,8 +16,6 @@
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/pm/headless.h"
-#include "platform/profile/starter.h"
-#include "platform/profile/storage.h"
 
 namespace talvero_test {
 
@@ -49,6 +47,10 @@ struct HeadlessSession::Impl {
             savedEnv[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
         setenv(name.c_str(), value.c_str(), 1);
+    }
+    void UnsetVar(const std::string& name) {
+        SetVar(name, "");
+        unsetenv(name.c_str());
     }
     void RestoreEnv() {
         for (auto& [name, value] : savedEnv) {
@@ -115,21 +117,17 @@ void HeadlessSession::Start(std::function<int()> entry) {
     std::string root = s.dir + "/root";
     std::filesystem::create_directories(root);
     std::filesystem::create_directories(s.dir + "/config");
-    // The session's own profiles hold the starter desktop, as a first start
-    // at the default location would make them; a USER_INI or SYSTEM_INI of
-    // the test's own is used as it is.
-    const struct {
-        const char* variable;
-        const char* file;
-        platform::profile::Profile (*content)();
-    } profiles[] = {{"USER_INI", "/OS2.INI", platform::profile::StarterUserProfile},
-                    {"SYSTEM_INI", "/OS2SYS.INI", platform::profile::StarterSystemProfile}};
-    for (const auto& p : profiles) {
-        s.SetVar(p.variable, s.dir + p.file);
-        std::string reason;
-        if (!s.env.count(p.variable) && !std::filesystem::exists(s.dir + p.file) &&
-            !platform::profile::SaveFile(s.dir + p.file, p.content(), reason))
-            ADD_FAILURE() << "cannot make " << s.dir << p.file << ": " << reason;
+    // A profile that the test put in the session's directory (OS2.INI,
+    // OS2SYS.INI) is named by USER_INI or SYSTEM_INI; otherwise the variable
+    // is unset and the first start makes the starter desktop at the default
+    // location, below config/.  A USER_INI or SYSTEM_INI of the test's own is
+    // used as it is.
+    for (const auto& [variable, file] : {std::pair{"USER_INI", "/OS2.INI"}, std::pair{"SYSTEM_INI", "/OS2SYS.INI"}}) {
+        if (std::filesystem::exists(s.dir + file)) {
+            s.SetVar(variable, s.dir + file);
+        } else {
+            s.UnsetVar(variable);
+        }
     }
     s.SetVar("XDG_CONFIG_HOME", s.dir + "/config");
     for (const auto& [name, value] : s.env) s.SetVar(name, value);

@@ -62,7 +62,10 @@ public:
     bool Running() const;
     int Wait(int timeoutMs = 10000);        // the entry routine's result; -1 after a time-out
 
-    // The session's own directory: OS2.INI, OS2SYS.INI and root/ (drive C:) live in it.
+    // The session's own directory, holding root/ (drive C:) and config/
+    // (XDG_CONFIG_HOME, where the profiles are made with the starter desktop
+    // at the first start).  An OS2.INI or OS2SYS.INI put here before Start is
+    // the user or system profile.
     std::string TempDir() const;
     // Sets an environment variable for the program; call before Start.  USER_INI
     // and SYSTEM_INI set here replace the session's own.

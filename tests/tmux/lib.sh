@@ -11,9 +11,11 @@
 # Each test gets a temporary directory $TMUX_DIR holding the working
 # directory $TMUX_WORK in which the command starts and $TMUX_DIR/home, which
 # HOME and XDG_CONFIG_HOME point into, so that nothing touches the real ones.
-# USER_INI and SYSTEM_INI are unset: the profiles are those of the default
-# location, $TMUX_DIR/home/.config/talvero, made with the starter desktop by
-# the first start ($TMUX_CONFIG).  Everything is
+# A test that puts its own profile at $TMUX_DIR/OS2.INI or $TMUX_DIR/OS2SYS.INI
+# has USER_INI or SYSTEM_INI name it; otherwise the variable is unset and the
+# profile is that of the default location $TMUX_CONFIG
+# ($TMUX_DIR/home/.config/talvero), made with the starter desktop by the first
+# start.  Everything is
 # removed, and the tmux server killed, when the script exits.
 
 TMUX_WIDTH=${TMUX_WIDTH:-100}
@@ -84,6 +86,8 @@ tmux_start() {
     {
         echo "cd $(printf '%q' "$TMUX_WORK") || exit 99"
         echo "unset USER_INI SYSTEM_INI"
+        [ ! -e "$TMUX_DIR/OS2.INI" ] || echo "export USER_INI=$(printf '%q' "$TMUX_DIR/OS2.INI")"
+        [ ! -e "$TMUX_DIR/OS2SYS.INI" ] || echo "export SYSTEM_INI=$(printf '%q' "$TMUX_DIR/OS2SYS.INI")"
         echo "export HOME=$(printf '%q' "$TMUX_DIR/home")"
         echo "export XDG_CONFIG_HOME=$(printf '%q' "$TMUX_DIR/home/.config")"
         echo "export LANG=C.UTF-8 LC_ALL=C.UTF-8"
