@@ -115,31 +115,34 @@ TEST(ProfileFormat, WriterUsesTheUsualLayout) {
 // The header and the records of a file laid out by hand; every reserved
 // field 0.
 void PutHeader(std::string& b, std::uint32_t firstApp) {
-    Put32(b, 0, 0xFFFFFFFF);
-    Put32(b, 4, firstApp);
-    Put32(b, 8, static_cast<std::uint32_t>(b.size()));
-    Put32(b, 12, 0);
-    Put32(b, 16, 0);
+    namespace h = platform::profile::header;
+    Put32(b, h::kSignature, platform::profile::kSignature);
+    Put32(b, h::kFirstApp, firstApp);
+    Put32(b, h::kFileSize, static_cast<std::uint32_t>(b.size()));
+    Put32(b, h::kReserved1, 0);
+    Put32(b, h::kReserved2, 0);
 }
 void PutApp(std::string& b, std::size_t at, std::uint32_t next, std::uint32_t firstKey, std::uint16_t nameLength,
             std::uint32_t name) {
-    Put32(b, at, next);
-    Put32(b, at + 4, firstKey);
-    Put32(b, at + 8, 0);
-    Put16(b, at + 12, nameLength);
-    Put16(b, at + 14, nameLength);
-    Put32(b, at + 16, name);
+    namespace r = platform::profile::app_record;
+    Put32(b, at + r::kNext, next);
+    Put32(b, at + r::kFirstKey, firstKey);
+    Put32(b, at + r::kReserved, 0);
+    Put16(b, at + r::kNameLength, nameLength);
+    Put16(b, at + r::kNameLength2, nameLength);
+    Put32(b, at + r::kName, name);
 }
 void PutKey(std::string& b, std::size_t at, std::uint32_t next, std::uint16_t nameLength, std::uint32_t name,
             std::uint16_t valueLength, std::uint32_t value) {
-    Put32(b, at, next);
-    Put32(b, at + 4, 0);
-    Put16(b, at + 8, nameLength);
-    Put16(b, at + 10, nameLength);
-    Put32(b, at + 12, name);
-    Put16(b, at + 16, valueLength);
-    Put16(b, at + 18, valueLength);
-    Put32(b, at + 20, value);
+    namespace r = platform::profile::key_record;
+    Put32(b, at + r::kNext, next);
+    Put32(b, at + r::kReserved, 0);
+    Put16(b, at + r::kNameLength, nameLength);
+    Put16(b, at + r::kNameLength2, nameLength);
+    Put32(b, at + r::kName, name);
+    Put16(b, at + r::kValueLength, valueLength);
+    Put16(b, at + r::kValueLength2, valueLength);
+    Put32(b, at + r::kValue, value);
 }
 
 // Records after their names, key before application, gaps of junk between:

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/profile/profile_format.h"
+
 namespace talvero_test {
 
 struct FixtureKey {
@@ -22,7 +24,7 @@ struct FixtureApp {
 
 // The file's bytes, every record behind the one before it.
 inline std::string LaidOut(const std::vector<FixtureApp>& apps) {
-    std::string b(20, '\0');
+    std::string b(platform::profile::kHeaderSize, '\0');
     auto put32 = [&](std::size_t at, std::uint64_t v) {
         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
     };
@@ -30,35 +32,39 @@ inline std::string LaidOut(const std::vector<FixtureApp>& apps) {
         b[at] = static_cast<char>(v & 0xFF);
         b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
     };
-    put32(0, 0xFFFFFFFFu);
-    put32(4, apps.empty() ? 0 : 20);
+    namespace format = platform::profile;
+    namespace h = platform::profile::header;
+    namespace ar = platform::profile::app_record;
+    namespace kr = platform::profile::key_record;
+    put32(h::kSignature, format::kSignature);
+    put32(h::kFirstApp, apps.empty() ? 0 : format::kHeaderSize);
     for (std::size_t a = 0; a < apps.size(); ++a) {
         const std::size_t rec = b.size();
-        b.resize(rec + 20, '\0');
-        put16(rec + 12, apps[a].name.size() + 1);
-        put16(rec + 14, apps[a].name.size() + 1);
-        put32(rec + 16, b.size());
+        b.resize(rec + format::kAppRecordSize, '\0');
+        put16(rec + ar::kNameLength, apps[a].name.size() + 1);
+        put16(rec + ar::kNameLength2, apps[a].name.size() + 1);
+        put32(rec + ar::kName, b.size());
         b += apps[a].name;
         b += '\0';
-        if (!apps[a].keys.empty()) put32(rec + 4, b.size());
+        if (!apps[a].keys.empty()) put32(rec + ar::kFirstKey, b.size());
         for (std::size_t k = 0; k < apps[a].keys.size(); ++k) {
             const FixtureKey& key = apps[a].keys[k];
             const std::size_t krec = b.size();
-            b.resize(krec + 24, '\0');
-            put16(krec + 8, key.name.size() + 1);
-            put16(krec + 10, key.name.size() + 1);
-            put32(krec + 12, b.size());
+            b.resize(krec + format::kKeyRecordSize, '\0');
+            put16(krec + kr::kNameLength, key.name.size() + 1);
+            put16(krec + kr::kNameLength2, key.name.size() + 1);
+            put32(krec + kr::kName, b.size());
             b += key.name;
             b += '\0';
-            put16(krec + 16, key.value.size());
-            put16(krec + 18, key.value.size());
-            put32(krec + 20, b.size());
+            put16(krec + kr::kValueLength, key.value.size());
+            put16(krec + kr::kValueLength2, key.value.size());
+            put32(krec + kr::kValue, b.size());
             b += key.value;
-            if (k + 1 < apps[a].keys.size()) put32(krec, b.size());
+            if (k + 1 < apps[a].keys.size()) put32(krec + kr::kNext, b.size());
         }
-        if (a + 1 < apps.size()) put32(rec, b.size());
+        if (a + 1 < apps.size()) put32(rec + ar::kNext, b.size());
     }
-    put32(8, b.size());
+    put32(h::kFileSize, b.size());
     return b;
 }
 

@@ -259,12 +259,12 @@ bool Profile::CheckHeader(const char* data, std::size_t available, std::uint64_t
         fault = text ? "it is a text file, not a binary profile" : "its header is truncated";
         return false;
     }
-    if (Read32(data) != 0xFFFFFFFFu) {
+    if (Read32(data + header::kSignature) != kSignature) {
         fault =
             text ? "it is a text file, not a binary profile" : "it does not start with the profile signature";
         return false;
     }
-    const std::uint32_t sizeField = Read32(data + 8);
+    const std::uint32_t sizeField = Read32(data + header::kFileSize);
     if (sizeField != fileSize) {
         fault = "its size field says " + std::to_string(sizeField) + " bytes but the file has " +
                 std::to_string(fileSize);
@@ -308,15 +308,17 @@ bool Profile::ReadQuickly(Profile& p) {
     // Two keys of one name are found here, an application at a time; the
     // applications' own key indexes are built when first looked into.
     NameIndex seen;
-    std::uint64_t appOffset = Read32(data + 4);
+    std::uint64_t appOffset = Read32(data + header::kFirstApp);
     while (appOffset != 0) {
         if (appOffset <= last || appOffset + kAppRecordSize > size) return false;
         last = appOffset;
         const char* rec = data + appOffset;
-        const std::uint32_t nameLen = Read16(rec + 12);
+        const std::uint32_t nameLen = Read16(rec + app_record::kNameLength);
         Span appName;
         std::uint32_t appHash = 0;
-        if (nameLen != Read16(rec + 14) || !name(nameLen, Read32(rec + 16), appName, appHash)) return false;
+        if (nameLen != Read16(rec + app_record::kNameLength2) ||
+            !name(nameLen, Read32(rec + app_record::kName), appName, appHash))
+            return false;
         const auto app = static_cast<std::uint32_t>(p.apps_.size());
         p.apps_.push_back(App{appName, {}, {}});
         if (!p.index_.Insert(app, appHash, [&](std::uint32_t i) { return p.View(p.apps_[i].name); }))
@@ -327,18 +329,18 @@ bool Profile::ReadQuickly(Profile& p) {
         Key* keyAt = keys.data();
         std::uint32_t* hashAt = hashes.data();
         std::size_t room = keys.size();
-        std::uint64_t keyOffset = Read32(rec + 4);
+        std::uint64_t keyOffset = Read32(rec + app_record::kFirstKey);
         while (keyOffset != 0) {
             if (keyOffset <= last || keyOffset + kKeyRecordSize > size) return false;
             last = keyOffset;
             const char* key = data + keyOffset;
-            // Each length field holds its length twice.
-            const std::uint32_t keyLens = Read32(key + 8);
-            const std::uint32_t valueLens = Read32(key + 16);
+            // Each length is there twice: its two 16-bit fields read as one 32-bit number.
+            const std::uint32_t keyLens = Read32(key + key_record::kNameLength);
+            const std::uint32_t valueLens = Read32(key + key_record::kValueLength);
             const std::uint64_t keyLen = keyLens & 0xFFFF;
             const std::uint64_t valueLen = valueLens & 0xFFFF;
-            const std::uint64_t nameOffset = Read32(key + 12);
-            const std::uint64_t valueOffset = Read32(key + 20);
+            const std::uint64_t nameOffset = Read32(key + key_record::kName);
+            const std::uint64_t valueOffset = Read32(key + key_record::kValue);
             if ((keyLens >> 16) != keyLen || (valueLens >> 16) != valueLen || keyLen < 1 ||
                 nameOffset + keyLen > size || valueOffset + valueLen > size ||
                 data[nameOffset + keyLen - 1] != '\0')
@@ -361,14 +363,14 @@ bool Profile::ReadQuickly(Profile& p) {
             hashAt[n] = hash;
             ++n;
             live += keyLen - 1 + valueLen;
-            keyOffset = Read32(key);
+            keyOffset = Read32(key + key_record::kNext);
         }
         App& a = p.apps_[app];
         a.keys.assign(keyAt, keyAt + n);
         const Key* const stored = a.keys.data();
         if (!seen.Build(hashAt, n, [&](std::uint32_t i) { return p.View(stored[i].name); })) return false;
         keyCount += n;
-        appOffset = Read32(rec);
+        appOffset = Read32(rec + app_record::kNext);
     }
     // Each record, its name's NUL and the header, beside the names and values.
     p.liveBytes_ = live;
@@ -406,7 +408,7 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
         return true;
     };
 
-    std::uint32_t appOffset = Read32(data + 4);
+    std::uint32_t appOffset = Read32(data + header::kFirstApp);
     while (appOffset != 0) {
         if (appOffset < kHeaderSize || !Within(appOffset, kAppRecordSize, size)) {
             fault = "an application record lies outside the file";
@@ -419,7 +421,8 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
         seenApp[appOffset] = true;
         const char* rec = data + appOffset;
         Span appName;
-        if (!readName("an application name", Read16(rec + 12), Read16(rec + 14), Read32(rec + 16), appName))
+        if (!readName("an application name", Read16(rec + app_record::kNameLength), Read16(rec + app_record::kNameLength2),
+                      Read32(rec + app_record::kName), appName))
             return false;
         const std::size_t app = p.apps_.size();
         p.apps_.push_back(App{appName, {}, {}});
@@ -431,7 +434,7 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
         p.liveBytes_ += appName.length;
         p.fileSize_ += kAppRecordSize + appName.length + 1;
 
-        const std::uint32_t firstKey = Read32(rec + 4);
+        const std::uint32_t firstKey = Read32(rec + app_record::kFirstKey);
         std::uint32_t keyOffset = firstKey;
         while (keyOffset != 0) {
             if (keyOffset < kHeaderSize || !Within(keyOffset, kKeyRecordSize, size)) {
@@ -447,7 +450,7 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
                         loop = true;
                         break;
                     }
-                    o = Read32(data + o);
+                    o = Read32(data + o + key_record::kNext);
                 }
                 fault = loop ? "a key chain loops" : "two applications share a key record";
                 return false;
@@ -455,14 +458,15 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
             seenKey[keyOffset] = true;
             const char* key = data + keyOffset;
             Span keyName;
-            if (!readName("a key name", Read16(key + 8), Read16(key + 10), Read32(key + 12), keyName))
+            if (!readName("a key name", Read16(key + key_record::kNameLength), Read16(key + key_record::kNameLength2),
+                          Read32(key + key_record::kName), keyName))
                 return false;
-            const std::uint16_t valueLen = Read16(key + 16);
-            if (valueLen != Read16(key + 18)) {
+            const std::uint16_t valueLen = Read16(key + key_record::kValueLength);
+            if (valueLen != Read16(key + key_record::kValueLength2)) {
                 fault = "the two lengths of a value disagree";
                 return false;
             }
-            const std::uint32_t valueOffset = Read32(key + 20);
+            const std::uint32_t valueOffset = Read32(key + key_record::kValue);
             if (!Within(valueOffset, valueLen, size)) {
                 fault = "a value lies outside the file";
                 return false;
@@ -470,7 +474,7 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
             p.apps_[app].keys.push_back(Key{keyName, {valueLen ? valueOffset : 0, valueLen}});
             p.liveBytes_ += keyName.length + valueLen;
             p.fileSize_ += kKeyRecordSize + keyName.length + 1 + valueLen;
-            keyOffset = Read32(key);
+            keyOffset = Read32(key + key_record::kNext);
         }
         // The key index, built once the chain's length is known.
         App& a = p.apps_[app];
@@ -482,7 +486,7 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
                 return false;
             }
         }
-        appOffset = Read32(rec);
+        appOffset = Read32(rec + app_record::kNext);
     }
     return true;
 }
@@ -693,45 +697,45 @@ bool Profile::Serialise(std::vector<char>& out) const {
 }
 
 void Profile::SerialiseInto(char* base) const {
-    Put32(base, 0xFFFFFFFFu);
-    Put32(base + 4, apps_.empty() ? 0 : kHeaderSize);
-    Put32(base + 8, fileSize_);
-    Put32(base + 12, 0);
-    Put32(base + 16, 0);
+    Put32(base + header::kSignature, kSignature);
+    Put32(base + header::kFirstApp, apps_.empty() ? 0 : kHeaderSize);
+    Put32(base + header::kFileSize, fileSize_);
+    Put32(base + header::kReserved1, 0);
+    Put32(base + header::kReserved2, 0);
     std::uint64_t at = kHeaderSize;
     for (std::size_t a = 0; a < apps_.size(); ++a) {
         const App& app = apps_[a];
         char* rec = base + at;
         const std::uint64_t nameAt = at + kAppRecordSize;
-        Put32(rec + 8, 0);
-        Put16(rec + 12, app.name.length + 1);
-        Put16(rec + 14, app.name.length + 1);
-        Put32(rec + 16, nameAt);
+        Put32(rec + app_record::kReserved, 0);
+        Put16(rec + app_record::kNameLength, app.name.length + 1);
+        Put16(rec + app_record::kNameLength2, app.name.length + 1);
+        Put32(rec + app_record::kName, nameAt);
         if (app.name.length) std::memcpy(base + nameAt, arena_.data() + app.name.offset, app.name.length);
         base[nameAt + app.name.length] = '\0';
         at = nameAt + app.name.length + 1;
-        Put32(rec + 4, app.keys.empty() ? 0 : at);
+        Put32(rec + app_record::kFirstKey, app.keys.empty() ? 0 : at);
         for (std::size_t k = 0; k < app.keys.size(); ++k) {
             const Key& key = app.keys[k];
             char* krec = base + at;
             const std::uint64_t keyNameAt = at + kKeyRecordSize;
             const std::uint64_t valueAt = keyNameAt + key.name.length + 1;
-            Put32(krec + 4, 0);
-            Put16(krec + 8, key.name.length + 1);
-            Put16(krec + 10, key.name.length + 1);
-            Put32(krec + 12, keyNameAt);
-            Put16(krec + 16, key.value.length);
-            Put16(krec + 18, key.value.length);
-            Put32(krec + 20, valueAt);
+            Put32(krec + key_record::kReserved, 0);
+            Put16(krec + key_record::kNameLength, key.name.length + 1);
+            Put16(krec + key_record::kNameLength2, key.name.length + 1);
+            Put32(krec + key_record::kName, keyNameAt);
+            Put16(krec + key_record::kValueLength, key.value.length);
+            Put16(krec + key_record::kValueLength2, key.value.length);
+            Put32(krec + key_record::kValue, valueAt);
             if (key.name.length)
                 std::memcpy(base + keyNameAt, arena_.data() + key.name.offset, key.name.length);
             base[keyNameAt + key.name.length] = '\0';
             if (key.value.length)
                 std::memcpy(base + valueAt, arena_.data() + key.value.offset, key.value.length);
             at = valueAt + key.value.length;
-            Put32(krec, k + 1 < app.keys.size() ? at : 0);
+            Put32(krec + key_record::kNext, k + 1 < app.keys.size() ? at : 0);
         }
-        Put32(rec, a + 1 < apps_.size() ? at : 0);
+        Put32(rec + app_record::kNext, a + 1 < apps_.size() ? at : 0);
     }
 }
 

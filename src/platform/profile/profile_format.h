@@ -22,9 +22,39 @@ namespace platform::profile {
 // counts the NUL too), a value at most 65,535.
 constexpr std::size_t kMaxNameLength = 65534;
 constexpr std::size_t kMaxValueLength = 65535;
+
+// The records of the file and the offsets of their fields; every number is
+// little-endian, every offset in a field counts from the file's first byte.
 constexpr std::size_t kHeaderSize = 20;
 constexpr std::size_t kAppRecordSize = 20;
 constexpr std::size_t kKeyRecordSize = 24;
+constexpr std::uint32_t kSignature = 0xFFFFFFFFu;
+namespace header {
+constexpr std::size_t kSignature = 0;    // 4 bytes, 0xFFFFFFFF
+constexpr std::size_t kFirstApp = 4;     // 4, the first application record; 0 when none
+constexpr std::size_t kFileSize = 8;     // 4, the file's size in bytes
+constexpr std::size_t kReserved1 = 12;   // 4, 0
+constexpr std::size_t kReserved2 = 16;   // 4, 0
+}  // namespace header
+namespace app_record {
+constexpr std::size_t kNext = 0;         // 4, the next application record; 0 for the last
+constexpr std::size_t kFirstKey = 4;     // 4, the first key record; 0 when none
+constexpr std::size_t kReserved = 8;     // 4, 0
+constexpr std::size_t kNameLength = 12;  // 2, the name's length, its NUL included
+constexpr std::size_t kNameLength2 = 14; // 2, the same again
+constexpr std::size_t kName = 16;        // 4, the name
+}  // namespace app_record
+namespace key_record {
+constexpr std::size_t kNext = 0;          // 4, the application's next key record; 0 for the last
+constexpr std::size_t kReserved = 4;      // 4, 0
+constexpr std::size_t kNameLength = 8;    // 2, the name's length, its NUL included
+constexpr std::size_t kNameLength2 = 10;  // 2, the same again
+constexpr std::size_t kName = 12;         // 4, the name
+constexpr std::size_t kValueLength = 16;  // 2, the value's length
+constexpr std::size_t kValueLength2 = 18; // 2, the same again
+constexpr std::size_t kValue = 20;        // 4, the value
+}  // namespace key_record
+
 // How many bytes at a file's start the text test looks at: a file without
 // control bytes there is a text file, not a binary profile.
 constexpr std::size_t kTextTestBytes = 512;
