@@ -13,6 +13,7 @@
 
 #include "platform/profile/storage.h"
 #include "profile_fixture.h"
+#include "support/save_hook.h"
 
 namespace profile_test {
 namespace {
@@ -47,6 +48,80 @@ std::vector<std::string> DirectoryNames(const std::string& dir) {
 }
 
 using ProfileSave = ProfileTest;
+using talvero_test::SaveStep;
+
+// The value of App/Key in the profile file at a host path ("" when none).
+std::string StoredValue(const std::string& hostPath) {
+    Profile p;
+    std::string reason;
+    if (platform::profile::LoadFile(hostPath, p, reason) != platform::profile::LoadStatus::ok) return "";
+    const auto app = p.FindApp("App");
+    const auto key = app < 0 ? -1 : p.FindKey(static_cast<std::size_t>(app), "Key");
+    return key < 0 ? "" : std::string(p.Value(static_cast<std::size_t>(app), static_cast<std::size_t>(key)));
+}
+
+// C:\NAME holding App/Key = "old" on disk and "new" in memory, not yet saved.
+HINI OpenWithAPendingChange(const std::string& name) {
+    const HINI h = PrfOpenProfile(0, ("C:\\" + name).c_str());
+    EXPECT_NE(h, 0) << platform::PrfLastError();
+    EXPECT_TRUE(PrfWriteProfileData(h, "App", "Key", "old", 3));
+    EXPECT_TRUE(platform::PrfSaveProfile(h));
+    EXPECT_TRUE(PrfWriteProfileData(h, "App", "Key", "new", 3));
+    return h;
+}
+
+// Swaps the descriptor through which the save writes the temporary file of
+// the profile at hostPath for a pipe's, on which fsync fails (EINVAL): the
+// save's own check of the flush is then what meets the failure.
+bool BreakTheFlush(const std::string& hostPath) {
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(e.path(), ec).string();
+        if (ec || target.rfind(hostPath + ".tmp-", 0) != 0) continue;
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0) return false;
+        const bool swapped = ::dup2(pipeEnds[0], std::stoi(e.path().filename().string())) >= 0;
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return swapped;
+    }
+    return false;
+}
+
+// A save whose new file is written but whose flush fails: reported, the old
+// file whole, no temporary file left, and the change still pending (the next
+// save tries again and fails alike while the cause lasts).
+TEST_F(ProfileSave, AFailingFlushIsReportedAndTheChangeStays) {
+    const HINI h = OpenWithAPendingChange("FLUSH.INI");
+    int broken = 0;
+    {
+        talvero_test::ScopedSaveHook hook([&](SaveStep step, const std::string& path) {
+            if (step == SaveStep::fsync && BreakTheFlush(path)) ++broken;
+            return 0;
+        });
+        EXPECT_FALSE(platform::PrfSaveProfile(h));
+        EXPECT_EQ(platform::PrfLastError(), "Could not save C:\\FLUSH.INI: Invalid argument");
+        EXPECT_FALSE(platform::PrfSaveAll());
+    }
+    EXPECT_EQ(broken, 2);
+    EXPECT_EQ(StoredValue(Host("FLUSH.INI")), "old");
+    EXPECT_EQ(DirectoryNames(dir_), std::vector<std::string>{"FLUSH.INI"});
+    EXPECT_TRUE(platform::PrfSaveAll());
+    EXPECT_EQ(StoredValue(Host("FLUSH.INI")), "new");
+}
+
+// The same when the rename over the old file fails: its name now names a
+// directory.
+TEST_F(ProfileSave, ARenameOntoADirectoryIsReportedAndTheChangeStays) {
+    const HINI h = OpenWithAPendingChange("GONE.INI");
+    fs::remove(Host("GONE.INI"));
+    fs::create_directory(Host("GONE.INI"));
+    EXPECT_FALSE(platform::PrfSaveProfile(h));
+    EXPECT_EQ(platform::PrfLastError().rfind("Could not save C:\\GONE.INI: ", 0), 0u) << platform::PrfLastError();
+    EXPECT_FALSE(platform::PrfSaveAll());
+    EXPECT_EQ(DirectoryNames(dir_), std::vector<std::string>{"GONE.INI"});
+    EXPECT_TRUE(fs::is_empty(Host("GONE.INI")));
+}
 
 TEST_F(ProfileSave, AFailedSaveLeavesTheOldFileAndTheChangesPending) {
     const std::string old = Serialised(LargeProfile('o'));
