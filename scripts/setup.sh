@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          tmux clang libclang-rt-14-dev file util-linux)
+          tmux clang libclang-rt-14-dev file util-linux libcli11-dev nlohmann-json3-dev man-db)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,8 @@
 // the worker that copies both profiles.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/os2def.h"
 
 MRESULT BKSYSINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
@@ -11,6 +13,12 @@ MRESULT BKUPRUNMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 void BackupThread();
 // Copies every application and key of source into target through the work area.
 void CopyWholeProfile(HINI source, HINI target);
+
+// Backs up the user profile into targetDir + "OS2SV.INI" and the system
+// profile into targetDir + "OS2SYSSV.INI" (targetDir ends in a backslash),
+// recording how each fared in LastBackupOutcome.  Run by the worker, and by
+// the command line's backup.
+void BackUpBothProfiles(const char* targetDir);
 
 // The longest directory text that both target names fit behind: targetFile
 // holds 61 characters and "OS2SYSSV.INI" has 12.
@@ -38,6 +46,9 @@ struct BackupOutcome {
     BackupTargetOutcome targets[2];  // OS2SV.INI, then OS2SYSSV.INI
 };
 const BackupOutcome& LastBackupOutcome();
+// What the user is told about a target that failed (code page 850); false,
+// and nothing placed, when it was backed up whole.
+bool DescribeBackupFailure(const BackupTargetOutcome& target, char* text, std::size_t room);
 
 // Test hooks; all null in the program.  `event` is called at each step of a
 // run, on the thread named in BackupEvent; `source` may replace the profile

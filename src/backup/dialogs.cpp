@@ -18,43 +18,13 @@ namespace {
 constexpr USHORT kLineLimit = 61;  // item-text limit of the two lists
 constexpr USHORT kStackSize = 4096;
 
-// The part of a reason that is not already said: "Could not create FILE: why"
-// gives "why", so that the box names the file once.
-const char* WhyAfter(const char* reason, const char* verb, const char* file) {
-    const std::size_t verbLength = std::strlen(verb);
-    const std::size_t fileLength = std::strlen(file);
-    if (std::strncmp(reason, verb, verbLength) == 0 &&
-        std::strncmp(reason + verbLength, file, fileLength) == 0 &&
-        std::strncmp(reason + verbLength + fileLength, ": ", 2) == 0) {
-        return reason + verbLength + fileLength + 2;
-    }
-    return nullptr;
-}
-
 // After the worker has ended: one message box for each target that failed.
 void TellFailures(HWND owner) {
-    const BackupOutcome& outcome = LastBackupOutcome();
-    for (const BackupTargetOutcome& target : outcome.targets) {
+    for (const BackupTargetOutcome& target : LastBackupOutcome().targets) {
         char text[400];
-        if (!target.opened || !target.saved) {
-            const char* verb = target.opened ? "save" : "create";
-            const char* why = WhyAfter(target.reason, target.opened ? "Could not save " : "Could not create ",
-                                       target.file);
-            if (why != nullptr) {
-                std::snprintf(text, sizeof text, "The backup could not %s %.61s: %.159s.", verb, target.file,
-                              why);
-            } else {
-                std::snprintf(text, sizeof text, "The backup could not %s %.61s. %.159s", verb, target.file,
-                              target.reason);
-            }
-        } else if (target.copy.missed != 0) {
-            std::snprintf(text, sizeof text,
-                          "The backup in %.61s is incomplete: %lu item(s) could not be copied. %.159s",
-                          target.file, static_cast<unsigned long>(target.copy.missed), target.copy.reason);
-        } else {
-            continue;
+        if (DescribeBackupFailure(target, text, sizeof text)) {
+            ShowMessage(owner, text);
         }
-        ShowMessage(owner, text);
     }
 }
 

@@ -35,6 +35,13 @@ HPROGRAM PrfAddProgram(HINI hini, const void* details, HPROGRAM group);
 
 namespace platform {
 
+// Opens the profile file at a host path (UTF-8, as a command line names it),
+// as PrfOpenProfile or PrfOpenCopyTarget does; the drive C: boundary does not
+// apply, the caller names the host's files.  `existing`: an absent file is
+// not created but refused ("X does not exist").
+enum class HostOpen { existing, create, copyTarget };
+HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how);
+
 // Writes the profile's pending changes to disk now; FALSE when that failed.
 BOOL PrfSaveProfile(HINI hini);
 // Saves every changed profile; called by the message loop when it goes idle.
@@ -61,6 +68,11 @@ struct PrfEntry {
 // caller that needs every entry (a whole-profile copy, a dump) uses this.
 // FALSE (entries empty) when the handle is not open.
 BOOL PrfQueryEntries(HINI hini, std::vector<PrfEntry>& entries);
+// Makes the profile hold exactly these entries, in their order (as
+// PrfQueryEntries lists them), and nothing else; saved as any change is.
+// FALSE, the profile unchanged, when a name or value is out of the format's
+// limits.
+BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries);
 
 // Opens a profile, as PrfOpenProfile does, as the target of a copy that must
 // reach the disk only whole: an absent file is not created at the open, and

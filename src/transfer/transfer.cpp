@@ -20,6 +20,7 @@
 #include "platform/prf.h"
 #include "platform/program_records.h"
 #include "resources/ids.h"
+#include "transfer/write.h"
 
 namespace {
 
@@ -27,10 +28,9 @@ namespace {
 // platform/program_records.h; this dialog reads a record's title and a title
 // entry's handle and title offset, and nothing else of them.
 
-// Outside the work area, a list of titles or a program definition is read into
-// a block of its own only when it does not fit the free region.
+// Outside the work area, a list of titles is read into a block of its own
+// only when it does not fit the free region.
 constexpr ULONG kTitleProbeSize = 0x100000;
-constexpr ULONG kDefinitionSizes[] = {0x10000, 0x100000};
 
 ULONG ReadULong(const BYTE* p) {
     ULONG v = 0;
@@ -265,110 +265,16 @@ MRESULT ProgramsInit(HWND hwnd) {
     return 0;
 }
 
-// A text built in a fixed buffer; what does not fit is cut off.
-template <std::size_t N>
-struct BoundedText {
-    char text[N] = {};
-    std::size_t length = 0;
-
-    [[gnu::format(printf, 2, 3)]] void Addf(const char* format, ...) {
-        va_list args;
-        va_start(args, format);
-        const int n = std::vsnprintf(text + length, N - length, format, args);
-        va_end(args);
-        if (n > 0) {
-            length = std::min(N - 1, length + static_cast<std::size_t>(n));
-        }
-    }
-};
-
-// What an Enter could not write, gathered for one message box.
-struct TransferReport {
-    static constexpr int kListed = 8;
-    BoundedText<1024> lines;
-    int items = 0;
-
-    void Add(const char* what, const char* name, const char* why = "") {
-        if (items++ < kListed) {
-            lines.Addf("\n- %s \"%s\"%s", what, name, why);
-        }
-    }
-};
-
 // The title that list line `line` shows.
 const char* ProgramTitle(ULONG line) {
     const ULONG ref = ReadULong(app.titleCursor + kTitleEntrySize * line + kTitleEntryTitleOffset);
     return ref < app.titleBytes ? reinterpret_cast<const char*>(app.titleCursor + ref) : "";
 }
 
-// Copies every key of the group's application from the source to the target.
-// The key list goes to workFree and each value behind it, or to a block of
-// their own when they do not fit the free region.
-void CopyGroupKeys(const char* title, TransferReport& report) {
-    ULONG listNeed = 0;
-    if (!PrfQueryProfileSize(app.hiniSource, title, nullptr, &listNeed)) {
-        return;  // the source has no application of that name
-    }
-    std::vector<BYTE> listSpill;   // a key list too long for the free region
-    std::vector<BYTE> valueSpill;  // a value too long for what is left of it
-    BYTE* list = app.workFree;
-    ULONG listCap = WorkRoom();
-    if (0ULL + listNeed + 1 > listCap) {
-        listSpill.assign(listNeed + 1, 0);
-        list = listSpill.data();
-        listCap = listNeed + 1;
-    }
-    ULONG k = listCap - 1;
-    if (!PrfQueryProfileData(app.hiniSource, title, nullptr, list, &k)) {
-        report.Add("the keys of application", title, ": the key list could not be read");
-        return;
-    }
-    list[k] = 0;  // the list's closing empty name lies within k + 1 bytes
-
-    const bool listInArea = list == app.workFree;
-    BYTE* values = listInArea ? app.workFree + k + 1 : app.workFree;
-    const ULONG valuesCap = listInArea ? WorkRoom() - k - 1 : WorkRoom();
-    const char* end = reinterpret_cast<const char*>(list + k);
-    for (const char* key = reinterpret_cast<const char*>(list); key < end && *key != '\0';
-         key += std::strlen(key) + 1) {
-        ULONG need = 0;
-        PrfQueryProfileSize(app.hiniSource, title, key, &need);
-        BYTE* buffer = values;
-        ULONG length = valuesCap;
-        if (need > valuesCap) {
-            valueSpill.resize(need);
-            buffer = valueSpill.data();
-            length = need;
-        }
-        if (!PrfQueryProfileData(app.hiniSource, title, key, buffer, &length)) {
-            report.Add("key", key, ": its value could not be read");
-            continue;
-        }
-        if (!PrfWriteProfileData(app.hiniTarget, title, key, buffer, length)) {
-            report.Add("key", key);
-        }
-    }
-}
-
-// Reads a program's definition to workFree, or to `spill` when it does not fit
-// there; null when it cannot be read.
-const BYTE* ReadDefinition(HPROGRAM program, std::vector<BYTE>& spill) {
-    if (PrfQueryDefinition(app.hiniSource, program, app.workFree, WorkRoom()) > 0) {
-        return app.workFree;
-    }
-    for (ULONG size : kDefinitionSizes) {
-        spill.resize(size);
-        if (PrfQueryDefinition(app.hiniSource, program, spill.data(), size) > 0) {
-            return spill.data();
-        }
-    }
-    return nullptr;
-}
-
-// Adds each selected program, in ascending line order, to the new group.
-void AddSelectedPrograms(HWND hwnd, HPROGRAM group, TransferReport& report) {
+// The selected programs, in ascending line order.
+std::vector<TransferProgram> SelectedPrograms(HWND hwnd) {
     const ULONG lines = app.titleBytes / kTitleEntrySize;
-    std::vector<BYTE> spill;
+    std::vector<TransferProgram> programs;
     SHORT line = LIT_FIRST;
     for (;;) {
         const SHORT next = SHORT1FROMMR(
@@ -378,14 +284,9 @@ void AddSelectedPrograms(HWND hwnd, HPROGRAM group, TransferReport& report) {
         }
         line = next;
         const BYTE* entry = app.titleCursor + kTitleEntrySize * static_cast<ULONG>(line);
-        const HPROGRAM program = ReadULong(entry + kTitleEntryHandleOffset);
-        const BYTE* details = ReadDefinition(program, spill);
-        if (details == nullptr) {
-            report.Add("program", ProgramTitle(line), ": its definition could not be read");
-        } else if (PrfAddProgram(app.hiniTarget, details, group) == 0) {
-            report.Add("program", ProgramTitle(line));
-        }
+        programs.push_back({ReadULong(entry + kTitleEntryHandleOffset), ProgramTitle(static_cast<ULONG>(line))});
     }
+    return programs;
 }
 
 MRESULT ProgramsEnter(HWND hwnd) {
@@ -401,35 +302,11 @@ MRESULT ProgramsEnter(HWND hwnd) {
     }
 
     const char* title = GroupTitle(app.currentGroup);
-    TransferReport report;
-    const HPROGRAM group = PrfCreateGroup(app.hiniTarget, title, 0);
-    if (group == 0) {
-        report.Add("the group", title);
-    }
-    CopyGroupKeys(title, report);
-    AddSelectedPrograms(hwnd, group, report);
-
-    // The target is on disk before the group dialog shows again.
-    const bool saved = platform::PrfSaveProfile(app.hiniTarget) != FALSE;
-    if (report.items > 0 || !saved) {
-        BoundedText<1400> message;
-        message.Addf("Not everything of group \"%s\" could be written to %s.", title,
-                     ProfileName(app.hiniTarget));
-        if (report.items > 0) {
-            message.Addf("\nNot written:%s", report.lines.text);
-            if (report.items > TransferReport::kListed) {
-                message.Addf("\n- and %d more", report.items - TransferReport::kListed);
-            }
-        }
-        if (!saved) {
-            const std::string& reason = platform::PrfLastError();
-            if (reason.empty()) {
-                message.Addf("\n%s could not be saved.", ProfileName(app.hiniTarget));
-            } else {
-                message.Addf("\n%s", reason.c_str());
-            }
-        }
-        ShowMessage(hwnd, message.text);
+    const std::vector<TransferProgram> programs = SelectedPrograms(hwnd);
+    char message[kTransferMessageSize];
+    if (!TransferGroup(title, programs.data(), static_cast<ULONG>(programs.size()), ProfileName(app.hiniTarget),
+                       message, sizeof message)) {
+        ShowMessage(hwnd, message);
     }
     WinDismissDlg(hwnd, 1);
     return 0;

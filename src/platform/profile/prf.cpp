@@ -360,6 +360,40 @@ bool OnDrive(const std::string& canonical) {
 
 namespace {
 
+// A new handle to the profile at a canonical host path, loading it when no
+// handle has it yet (the layer locked).  `shown` names the file in messages.
+HINI OpenCanonical(Layer& layer, const std::string& canonical, const std::string& shown, platform::HostOpen how) {
+    const bool forCopy = how == platform::HostOpen::copyTarget;
+    LoadedProfile* p = FindLoaded(layer, canonical);
+    if (!p) {
+        if (how == platform::HostOpen::existing && ::access(canonical.c_str(), F_OK) != 0 && errno == ENOENT) {
+            Fail(shown + " does not exist");
+            return 0;
+        }
+        auto fresh = std::make_unique<LoadedProfile>();
+        fresh->hostPath = canonical;
+        fresh->shownPath = shown;
+        std::string error;
+        bool absent = false;
+        if (!LoadOrCreate(canonical, shown, nullptr, fresh->data, error, forCopy ? &absent : nullptr)) {
+            Fail(std::move(error));
+            return 0;
+        }
+        fresh->dirty = absent;  // an absent copy target is written at its close, even empty
+        layer.profiles.push_back(std::move(fresh));
+        p = layer.profiles.back().get();
+    }
+    const HINI handle = layer.nextHandle;
+    layer.nextHandle = handle == std::numeric_limits<HINI>::max() ? 1 : handle + 1;
+    layer.handles[handle] = p;
+    ++p->handles;
+    if (forCopy) {
+        layer.copyHandles.insert(handle);
+        ++p->copyHolds;
+    }
+    return handle;
+}
+
 // PrfOpenProfile, or for a copy target (see PrfOpenCopyTarget).
 HINI OpenProfile(const char* path, bool forCopy) {
     if (!path || !*path) {
@@ -383,30 +417,7 @@ HINI OpenProfile(const char* path, bool forCopy) {
         Fail(std::string("Cannot open ") + path + ": it leads outside drive C:");
         return 0;
     }
-    LoadedProfile* p = FindLoaded(layer, canonical);
-    if (!p) {
-        auto fresh = std::make_unique<LoadedProfile>();
-        fresh->hostPath = canonical;
-        fresh->shownPath = path;
-        std::string error;
-        bool absent = false;
-        if (!LoadOrCreate(canonical, path, nullptr, fresh->data, error, forCopy ? &absent : nullptr)) {
-            Fail(std::move(error));
-            return 0;
-        }
-        fresh->dirty = absent;  // an absent copy target is written at its close, even empty
-        layer.profiles.push_back(std::move(fresh));
-        p = layer.profiles.back().get();
-    }
-    const HINI handle = layer.nextHandle;
-    layer.nextHandle = handle == std::numeric_limits<HINI>::max() ? 1 : handle + 1;
-    layer.handles[handle] = p;
-    ++p->handles;
-    if (forCopy) {
-        layer.copyHandles.insert(handle);
-        ++p->copyHolds;
-    }
-    return handle;
+    return OpenCanonical(layer, canonical, path, forCopy ? platform::HostOpen::copyTarget : platform::HostOpen::create);
 }
 
 // The checks and the write of PrfWriteProfileData, the layer locked.
@@ -699,6 +710,22 @@ BOOL PrfSaveAll() {
     return all ? TRUE : FALSE;
 }
 
+HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how) {
+    if (hostPath.empty()) {
+        Fail("No profile file was named");
+        return 0;
+    }
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    std::string canonical, reason;
+    const std::string shown = ShownHostPath(hostPath);
+    if (!profile::CanonicalPath(hostPath, canonical, reason)) {
+        Fail("Cannot open " + shown + ": " + reason);
+        return 0;
+    }
+    return OpenCanonical(layer, canonical, shown, how);
+}
+
 const std::string& PrfLastError() { return ErrorSlot(); }
 
 BOOL PrfQueryEntries(HINI hini, std::vector<PrfEntry>& entries) {
@@ -716,6 +743,34 @@ BOOL PrfQueryEntries(HINI hini, std::vector<PrfEntry>& entries) {
             entries.push_back(PrfEntry{std::string(app), std::string(data.KeyName(a, k)),
                                        std::string(data.Value(a, k)), true});
     }
+    return TRUE;
+}
+
+BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return FALSE;
+    Profile content;
+    for (const PrfEntry& e : entries) {
+        if (!Profile::ValidName(e.app) || (e.hasKey && !Profile::ValidName(e.key))) {
+            Fail("A name must have at most 65,534 characters and no NUL");
+            return FALSE;
+        }
+        if (e.value.size() > profile::kMaxValueLength) {
+            Fail("A value holds at most 65,535 bytes, not " + std::to_string(e.value.size()));
+            return FALSE;
+        }
+        const Profile::WriteResult r = e.hasKey ? content.Write(e.app, e.key, e.value) : content.AddApp(e.app);
+        if (r == Profile::WriteResult::tooLarge) {
+            Fail("The profile would grow past 4 GB");
+            return FALSE;
+        }
+    }
+    if (p->data == content) return TRUE;
+    p->data = std::move(content);
+    p->dirty = true;
+    p->queriedApp = p->nextKey = 0;
     return TRUE;
 }
 

@@ -1,0 +1,132 @@
+// The backup's copy: every application and key of a profile into a target,
+// and the two targets of a backup.  No window is
+// involved, so the worker and the command line's backup both run it.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "backup/backup.h"
+#include "common/appstate.h"
+#include "common/workarea.h"
+#include "platform/prf.h"
+
+BackupTestHooks backupTestHooks;
+
+namespace {
+
+CopyShortfall lastCopy;
+BackupOutcome lastOutcome;
+
+void CopyText(char* to, std::size_t room, const char* from) {
+    std::snprintf(to, room, "%s", from);
+}
+
+// Notes what could not be copied: how many things, and the first with its
+// reason.  The names are quoted, so that an empty one shows as "".
+void Missed(ULONG count, const char* what, const char* app, const char* key, const std::string& why) {
+    if (count == 0) {
+        return;
+    }
+    lastCopy.missed = count;
+    std::snprintf(lastCopy.reason, sizeof lastCopy.reason, "%s%s%s%s%s%s%s%s%s", what, app ? " \"" : "",
+                  app ? app : "", app ? "\"" : "", key ? " / \"" : "", key ? key : "", key ? "\"" : "",
+                  why.empty() ? "." : ": ", why.c_str());
+}
+
+// The part of a reason that is not already said: "Could not create FILE: why"
+// gives "why", so that the box names the file once.
+const char* WhyAfter(const char* reason, const char* verb, const char* file) {
+    const std::size_t verbLength = std::strlen(verb);
+    const std::size_t fileLength = std::strlen(file);
+    if (std::strncmp(reason, verb, verbLength) == 0 &&
+        std::strncmp(reason + verbLength, file, fileLength) == 0 &&
+        std::strncmp(reason + verbLength + fileLength, ": ", 2) == 0) {
+        return reason + verbLength + fileLength + 2;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const CopyShortfall& LastCopyShortfall() { return lastCopy; }
+const BackupOutcome& LastBackupOutcome() { return lastOutcome; }
+
+// The work area is reset, as the backup always did, and every key of the
+// source goes into the target in the source's order, through the profile
+// layer's own copy: it keeps every name (a name list would end at an empty
+// one), makes every check of a write and takes the layer's lock as the
+// writes would, without a query and a write for each key.  An application
+// without keys writes nothing.
+void CopyWholeProfile(HINI source, HINI target) {
+    lastCopy = CopyShortfall{};
+    WorkReset();
+    if (target == 0) {
+        return;  // no target: nothing may be written anywhere
+    }
+    platform::PrfCopyShortfall shortfall;
+    if (!platform::PrfCopyProfile(source, target, shortfall)) {
+        Missed(1, "Could not read the list of applications", nullptr, nullptr, platform::PrfLastError());
+        return;
+    }
+    Missed(shortfall.missed, "Could not write", shortfall.app.c_str(), shortfall.key.c_str(), shortfall.reason);
+}
+
+namespace {
+
+// Opens one target, copies source into it and closes it, noting how it went.
+void BackUpProfile(const char* targetDir, const char* fileName, HINI source, BackupTargetOutcome& outcome) {
+    char targetFile[62];
+    const int length = std::snprintf(targetFile, sizeof targetFile, "%s%s", targetDir, fileName);
+    CopyText(outcome.file, sizeof outcome.file, targetFile);
+    if (backupTestHooks.source != nullptr) {
+        source = backupTestHooks.source(source);
+    }
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof targetFile) {
+        CopyText(outcome.reason, sizeof outcome.reason, "The directory's name is too long.");
+        WorkReset();
+        return;
+    }
+    // The target reaches the disk whole at its close, or not at all.
+    const HINI targetProfile = platform::PrfOpenCopyTarget(app.hab, targetFile);
+    if (targetProfile == 0) {
+        CopyText(outcome.reason, sizeof outcome.reason, platform::PrfLastError().c_str());
+        WorkReset();
+        return;
+    }
+    outcome.opened = true;
+    CopyWholeProfile(source, targetProfile);
+    outcome.copy = lastCopy;
+    outcome.saved = PrfCloseProfile(targetProfile) != FALSE;
+    if (!outcome.saved) {
+        CopyText(outcome.reason, sizeof outcome.reason, platform::PrfLastError().c_str());
+    }
+}
+
+}  // namespace
+
+void BackUpBothProfiles(const char* targetDir) {
+    lastOutcome = BackupOutcome{};
+    BackUpProfile(targetDir, "OS2SV.INI", HINI_USERPROFILE, lastOutcome.targets[0]);
+    BackUpProfile(targetDir, "OS2SYSSV.INI", HINI_SYSTEMPROFILE, lastOutcome.targets[1]);
+}
+
+bool DescribeBackupFailure(const BackupTargetOutcome& target, char* text, std::size_t room) {
+    if (!target.opened || !target.saved) {
+        const char* verb = target.opened ? "save" : "create";
+        const char* why =
+            WhyAfter(target.reason, target.opened ? "Could not save " : "Could not create ", target.file);
+        if (why != nullptr) {
+            std::snprintf(text, room, "The backup could not %s %.61s: %.159s.", verb, target.file, why);
+        } else {
+            std::snprintf(text, room, "The backup could not %s %.61s. %.159s", verb, target.file, target.reason);
+        }
+        return true;
+    }
+    if (target.copy.missed != 0) {
+        std::snprintf(text, room, "The backup in %.61s is incomplete: %lu item(s) could not be copied. %.159s",
+                      target.file, static_cast<unsigned long>(target.copy.missed), target.copy.reason);
+        return true;
+    }
+    return false;
+}

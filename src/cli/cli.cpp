@@ -1,0 +1,745 @@
+// The command line.  Every command works through the profile layer, as the
+// interactive program does: the same opens, checks, refusals and safe saves.
+// Extract and reload run the transfer's own writing procedure, backup the
+// backup's own copy.  No window system is started: the layer is started here.
+#include "cli/cli.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backup/backup.h"
+#include "cli/text_form.h"
+#include "platform/cp850.h"
+#include "platform/prf.h"
+#include "platform/profile/profile_format.h"
+#include "platform/profile/program_list.h"
+#include "common/appstate.h"
+#include "transfer/write.h"
+
+#ifndef TALVERO_VERSION
+#define TALVERO_VERSION "0"
+#endif
+
+namespace talvero::cli {
+namespace {
+
+using platform::profile::Profile;
+
+// ---------------------------------------------------------------- output
+
+void Say(const std::string& utf8) { std::cerr << "talvero: " << utf8 << '\n'; }
+
+// A text of the profile layer or of the application (code page 850) for the terminal.
+std::string FromCp850(std::string_view text) { return platform::Cp850ToUtf8(text); }
+std::string LayerError() { return FromCp850(platform::PrfLastError()); }
+
+// A name from a profile as a line of output shows it: UTF-8, with control
+// characters as the glyphs the program's screen shows for them, so that no
+// name can send the terminal a control sequence.
+std::string Shown(std::string_view cp850) {
+    std::string out;
+    for (const char c : cp850) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b < 0x20 || b == 0x7F)
+            out += platform::GlyphUtf8(b);
+        else
+            platform::AppendUtf8(out, platform::Cp850ToUnicode(b));
+    }
+    return out;
+}
+
+// Writes the whole text to standard output; false (after saying so) when it
+// could not be written, e.g. to a full disk.
+bool Emit(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        Say(std::string("cannot write the output: ") + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// A command-line text (UTF-8) as the profile's code page 850; false after
+// saying so when the code page cannot hold it.
+bool ToCp850(const std::string& utf8, const char* what, std::string& cp) {
+    if (platform::Utf8ToCp850(utf8, cp)) return true;
+    Say(std::string(what) + " \"" + utf8 + "\" cannot be written in code page 850, so no profile holds it");
+    return false;
+}
+
+// ---------------------------------------------------------------- the layer
+
+struct Options {
+    std::string user;
+    std::string system;
+};
+
+// Starts the profile layer with the user and the system profile, from
+// USER_INI and SYSTEM_INI, the default location or the options.  A closing
+// Finish saves what is still pending and ends the layer.
+class Session {
+public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() {
+        if (started_) platform::PrfShutdown();
+    }
+
+    bool Start(const Options& options) {
+        if (!options.user.empty()) ::setenv("USER_INI", options.user.c_str(), 1);
+        if (!options.system.empty()) ::setenv("SYSTEM_INI", options.system.c_str(), 1);
+        std::string error;
+        if (!platform::PrfStartup(error)) {
+            Say(error);
+            return false;
+        }
+        started_ = true;
+        return true;
+    }
+
+    // Saves every changed profile; false (after saying why) when one failed.
+    bool Finish() {
+        if (!started_) return true;
+        const bool saved = platform::PrfSaveAll() != FALSE;
+        if (!saved) Say(LayerError());
+        platform::PrfShutdown();
+        started_ = false;
+        return saved;
+    }
+
+private:
+    bool started_ = false;
+};
+
+// A handle onto a profile file named by a host path, closed (and saved) at
+// the end of its scope unless closed before.
+class OpenFile {
+public:
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() { Close(); }
+
+    bool Open(const std::string& path, platform::HostOpen how) {
+        hini_ = platform::PrfOpenHostProfile(path, how);
+        if (hini_ == 0) Say(LayerError());
+        return hini_ != 0;
+    }
+    // False (after saying why) when the pending changes could not be saved.
+    bool Close() {
+        if (hini_ == 0) return true;
+        const bool saved = PrfCloseProfile(hini_) != FALSE;
+        hini_ = 0;
+        if (!saved) Say(LayerError());
+        return saved;
+    }
+    HINI Handle() const { return hini_; }
+
+private:
+    HINI hini_ = 0;
+};
+
+// The whole of an opened profile, every entry, in its order.
+bool Snapshot(HINI hini, Profile& out) {
+    std::vector<platform::PrfEntry> entries;
+    if (!platform::PrfQueryEntries(hini, entries)) {
+        Say(LayerError());
+        return false;
+    }
+    out = Profile();
+    for (const platform::PrfEntry& e : entries) {
+        if (e.hasKey)
+            out.Write(e.app, e.key, e.value);
+        else
+            out.AddApp(e.app);
+    }
+    return true;
+}
+
+std::vector<platform::PrfEntry> Entries(const Profile& p) {
+    std::vector<platform::PrfEntry> entries;
+    for (std::size_t a = 0; a < p.AppCount(); ++a) {
+        if (p.KeyCount(a) == 0) entries.push_back({std::string(p.AppName(a)), {}, {}, false});
+        for (std::size_t k = 0; k < p.KeyCount(a); ++k)
+            entries.push_back({std::string(p.AppName(a)), std::string(p.KeyName(a, k)), std::string(p.Value(a, k)), true});
+    }
+    return entries;
+}
+
+bool ReadFileProfile(const std::string& path, Profile& out) {
+    OpenFile file;
+    return file.Open(path, platform::HostOpen::existing) && Snapshot(file.Handle(), out);
+}
+
+std::size_t KeyTotal(const Profile& p) { return p.TotalKeys(); }
+
+// ---------------------------------------------------------------- groups
+
+struct GroupView {
+    HPROGRAM handle = 0;
+    std::string title;  // code page 850, cut at 60 characters as dialog 100 shows it
+    std::vector<platform::profile::ProgramEntry> programs;
+};
+
+std::vector<GroupView> ReadGroups(const Profile& profile) {
+    std::vector<GroupView> groups;
+    for (const auto& g : platform::profile::Groups(profile)) {
+        GroupView view;
+        view.handle = g.handle;
+        view.title = g.title.substr(0, platform::profile::kMaxGroupTitle);
+        platform::profile::Programs(profile, g.handle, view.programs);
+        groups.push_back(std::move(view));
+    }
+    return groups;
+}
+
+nlohmann::json ProgramJson(const Profile& profile, const platform::profile::ProgramEntry& entry) {
+    nlohmann::json j = {{"title", FromCp850(entry.title)}, {"handle", entry.handle}};
+    const std::string_view block = platform::profile::Definition(profile, entry.handle);
+    platform::profile::ProgramInfo info;
+    if (platform::profile::ReadProgramDetails(block.data(), block.size(), &info) != 0) {
+        j["type"] = info.type;
+        j["executable"] = FromCp850(info.executable);
+        j["parameters"] = FromCp850(info.parameters);
+        j["directory"] = FromCp850(info.startupDir);
+        j["environment"] = FromCp850(info.environment);
+    }
+    return j;
+}
+
+int Groups(const Options& options, const std::string& file, bool json) {
+    Session session;
+    Profile profile;
+    if (file.empty()) {
+        if (!session.Start(options) || !Snapshot(HINI_USERPROFILE, profile)) return kFailed;
+    } else if (!ReadFileProfile(file, profile)) {
+        return kFailed;
+    }
+    const std::vector<GroupView> groups = ReadGroups(profile);
+    std::string out;
+    if (json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const GroupView& g : groups) {
+            nlohmann::json programs = nlohmann::json::array();
+            for (const auto& p : g.programs) programs.push_back(ProgramJson(profile, p));
+            list.push_back({{"title", FromCp850(g.title)}, {"handle", g.handle}, {"programs", programs}});
+        }
+        out = list.dump(2) + "\n";
+    } else {
+        for (const GroupView& g : groups) {
+            out += Shown(g.title) + "\n";
+            for (const auto& p : g.programs) out += "  " + Shown(p.title) + "\n";
+        }
+    }
+    if (!Emit(out)) return kFailed;
+    return session.Finish() ? kDone : kFailed;
+}
+
+// ---------------------------------------------------------------- extract and reload
+
+// One group to transfer and the programs chosen of it.
+struct Choice {
+    const GroupView* group = nullptr;
+    std::vector<TransferProgram> programs;
+};
+
+// Picks the groups and programs named (all groups when none is; all programs
+// of each when none is).  False, after naming what is missing, when a group
+// or a program is not in the source.
+bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>& groupNames,
+            const std::vector<std::string>& programNames, const std::string& sourceName,
+            std::vector<Choice>& out) {
+    std::vector<std::string> wanted;
+    for (const std::string& name : programNames) {
+        std::string cp;
+        if (!ToCp850(name, "The program", cp)) return false;
+        wanted.push_back(cp);
+    }
+    std::vector<const GroupView*> picked;
+    if (groupNames.empty()) {
+        for (const GroupView& g : groups) picked.push_back(&g);
+    }
+    for (const std::string& name : groupNames) {
+        std::string cp;
+        if (!ToCp850(name, "The group", cp)) return false;
+        // The first group of that title in the stored order, as dialog 100 takes it.
+        const GroupView* found = nullptr;
+        for (const GroupView& g : groups) {
+            if (g.title == cp) {
+                found = &g;
+                break;
+            }
+        }
+        if (!found) {
+            Say(sourceName + " has no group \"" + name + "\"");
+            return false;
+        }
+        picked.push_back(found);
+    }
+    std::set<std::string> seen;
+    for (const GroupView* g : picked) {
+        Choice choice;
+        choice.group = g;
+        for (const auto& p : g->programs) {
+            bool take = wanted.empty();
+            for (const std::string& w : wanted) take = take || p.title == w;
+            if (!take) continue;
+            choice.programs.push_back({p.handle, p.title.c_str()});
+            seen.insert(p.title);
+        }
+        out.push_back(std::move(choice));
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (seen.count(wanted[i]) == 0) {
+            Say((picked.size() == 1 ? "the group \"" + Shown(picked[0]->title) + "\" of " + sourceName
+                                    : sourceName + ": no group named") +
+                " has no program \"" + programNames[i] + "\"");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the transfer's writing procedure for each choice, from source into
+// target; the summary goes to standard output.
+bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choices, const char* targetName,
+                     const std::string& verb, const std::string& where) {
+    app.hiniSource = source;
+    app.hiniTarget = target;
+    bool all = true;
+    std::string summary;
+    for (const Choice& c : choices) {
+        char message[kTransferMessageSize];
+        const bool whole = TransferGroup(c.group->title.c_str(), c.programs.data(),
+                                         static_cast<ULONG>(c.programs.size()), targetName, message, sizeof message);
+        if (!whole) {
+            // The message box's text, one line for each of its lines.
+            std::string text = FromCp850(message);
+            for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+                text.replace(at, 1, "; ");
+            Say(text);
+            all = false;
+        }
+        summary += verb + " group \"" + Shown(c.group->title) + "\" with " + std::to_string(c.programs.size()) +
+                   (c.programs.size() == 1 ? " program " : " programs ") + where + "\n";
+    }
+    app.hiniSource = app.hiniTarget = 0;
+    return Emit(summary) && all;
+}
+
+int Extract(const Options& options, const std::string& group, const std::vector<std::string>& programs,
+            const std::string& to) {
+    Session session;
+    Profile user;
+    if (!session.Start(options) || !Snapshot(HINI_USERPROFILE, user)) return kFailed;
+    const std::vector<GroupView> groups = ReadGroups(user);
+    std::vector<Choice> choices;
+    // Everything named is found before the target is touched.
+    if (!Choose(groups, {group}, programs, "the user profile", choices)) return kFailed;
+    OpenFile target;
+    if (!target.Open(to, platform::HostOpen::create)) return kFailed;
+    std::string targetName;
+    if (!platform::Utf8ToCp850(to, targetName)) targetName = to;
+    bool ok = TransferChoices(HINI_USERPROFILE, target.Handle(), choices, targetName.c_str(), "extracted",
+                              "to " + to);
+    ok = target.Close() && ok;
+    return session.Finish() && ok ? kDone : kFailed;
+}
+
+int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames,
+           const std::vector<std::string>& programs) {
+    Session session;
+    if (!session.Start(options)) return kFailed;
+    OpenFile source;
+    Profile profile;
+    if (!source.Open(from, platform::HostOpen::existing) || !Snapshot(source.Handle(), profile)) return kFailed;
+    const std::vector<GroupView> groups = ReadGroups(profile);
+    std::vector<Choice> choices;
+    if (!Choose(groups, groupNames, programs, from, choices)) return kFailed;
+    if (choices.empty()) {
+        Say(from + " holds no groups");
+        return kFailed;
+    }
+    bool ok = TransferChoices(source.Handle(), HINI_USERPROFILE, choices, "the user profile", "reloaded",
+                              "into the user profile");
+    ok = source.Close() && ok;
+    return session.Finish() && ok ? kDone : kFailed;
+}
+
+// ---------------------------------------------------------------- backup
+
+// The directory as the backup dialog shows it: "C:\DIR\SUB\" in code page 850.
+bool PlatformDirectory(const std::string& dir, std::string& text) {
+    char resolved[PATH_MAX];
+    struct stat st {};
+    if (::realpath(dir.c_str(), resolved) == nullptr || ::stat(resolved, &st) != 0) {
+        Say("cannot use " + dir + ": " + std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        Say(dir + " is not a directory");
+        return false;
+    }
+    std::string cp;
+    const std::string host = resolved;
+    if (host.find('\\') != std::string::npos || !platform::Utf8ToCp850(host, cp)) {
+        Say(dir + " has a name that drive C: cannot show (a backslash, or a character code page 850 lacks)");
+        return false;
+    }
+    text = "C:";
+    for (const char c : cp) text += c == '/' ? '\\' : c;
+    if (text.back() != '\\') text += '\\';
+    return true;
+}
+
+int Backup(const Options& options, const std::string& dir) {
+    std::string targetDir;
+    if (!PlatformDirectory(dir, targetDir)) return kFailed;
+    if (targetDir.size() > kMaxBackupDirLength) {
+        Say("the directory " + FromCp850(targetDir) + " has too long a name for the backup files. Choose one of at most " +
+            std::to_string(kMaxBackupDirLength) + " characters.");
+        return kFailed;
+    }
+    Session session;
+    Profile user, system;
+    if (!session.Start(options) || !Snapshot(HINI_USERPROFILE, user) || !Snapshot(HINI_SYSTEMPROFILE, system))
+        return kFailed;
+    BackUpBothProfiles(targetDir.c_str());
+    bool ok = true;
+    for (const BackupTargetOutcome& target : LastBackupOutcome().targets) {
+        char text[400];
+        if (DescribeBackupFailure(target, text, sizeof text)) {
+            Say(FromCp850(text));
+            ok = false;
+        }
+    }
+    const auto counts = [](const Profile& p) {
+        return std::to_string(p.AppCount()) + " applications, " + std::to_string(KeyTotal(p)) + " keys";
+    };
+    const std::string summary = (ok ? "backed up" : "backup incomplete:") + std::string(" the user profile (") +
+                                counts(user) + ") to OS2SV.INI and the system profile (" + counts(system) +
+                                ") to OS2SYSSV.INI in " + dir + "\n";
+    if (!Emit(summary)) ok = false;
+    return session.Finish() && ok ? kDone : kFailed;
+}
+
+// ---------------------------------------------------------------- check
+
+int Check(const std::vector<std::string>& files, bool json) {
+    bool all = true;
+    nlohmann::json list = nlohmann::json::array();
+    std::string out;
+    for (const std::string& file : files) {
+        const HINI hini = platform::PrfOpenHostProfile(file, platform::HostOpen::existing);
+        Profile profile;
+        if (hini != 0 && Snapshot(hini, profile)) {
+            PrfCloseProfile(hini);
+            const std::string counts = std::to_string(profile.AppCount()) + " applications, " +
+                                       std::to_string(KeyTotal(profile)) + " keys";
+            out += file + ": a valid profile (" + counts + ")\n";
+            list.push_back({{"file", file},
+                            {"valid", true},
+                            {"applications", profile.AppCount()},
+                            {"keys", KeyTotal(profile)}});
+            continue;
+        }
+        all = false;
+        // The layer's message names the file: "F is not a profile: a key chain loops".
+        const std::string message = LayerError();
+        out += message + "\n";
+        constexpr std::string_view kNot = " is not a profile: ";
+        const std::size_t at = message.find(kNot);
+        const std::string reason = at == std::string::npos ? message : message.substr(at + kNot.size());
+        list.push_back({{"file", file}, {"valid", false}, {"reason", reason}, {"message", message}});
+    }
+    if (!Emit(json ? list.dump(2) + "\n" : out)) return kFailed;
+    return all ? kDone : kFailed;
+}
+
+// ---------------------------------------------------------------- the text form
+
+int Dump(const std::string& file) {
+    Profile profile;
+    if (!ReadFileProfile(file, profile)) return kFailed;
+    return Emit(text::Dump(profile)) ? kDone : kFailed;
+}
+
+bool ReadText(const std::string& path, std::string& text) {
+    errno = 0;
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        if (std::cin.bad()) {
+            Say("cannot read standard input");
+            return false;
+        }
+        return true;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        Say(path + " is a directory");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Say("cannot read " + path + ": " + std::strerror(errno ? errno : ENOENT));
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        Say("cannot read " + path);
+        return false;
+    }
+    return true;
+}
+
+int Load(const std::string& textPath, const std::string& file, bool force) {
+    std::string text;
+    if (!ReadText(textPath, text)) return kFailed;
+    Profile profile;
+    text::Fault fault;
+    if (!text::Load(text, profile, fault)) {
+        Say((textPath == "-" ? std::string("standard input") : textPath) + ":" + std::to_string(fault.line) + ":" +
+            std::to_string(fault.column) + ": " + fault.reason + "; nothing was written");
+        return kFailed;
+    }
+    struct stat st {};
+    const bool exists = ::lstat(file.c_str(), &st) == 0;
+    if (exists && !force) {
+        Say(file + " exists already; give --force to replace it");
+        return kFailed;
+    }
+    OpenFile target;
+    // An existing file is opened as it is: one that is not a profile is
+    // refused and left alone.  The new content reaches the disk whole at the
+    // close, or not at all.
+    if (!target.Open(file, platform::HostOpen::copyTarget)) return kFailed;
+    if (!platform::PrfReplaceEntries(target.Handle(), Entries(profile))) {
+        Say(LayerError());
+        return kFailed;
+    }
+    return target.Close() ? kDone : kFailed;
+}
+
+// The entries that differ between two profiles, in the text form's notation:
+// "-" what only A holds, "+" what only B holds, an application line without
+// a sign heads the changes inside an application both hold.
+std::string Difference(const Profile& a, const Profile& b) {
+    std::string out;
+    const auto keys = [](const Profile& p, std::size_t app, std::string& text, char sign) {
+        for (std::size_t k = 0; k < p.KeyCount(app); ++k)
+            text += sign + text::KeyLine(p.KeyName(app, k), p.Value(app, k)).substr(1) + "\n";
+    };
+    bool sameOrder = a.AppCount() == b.AppCount();
+    for (std::size_t i = 0; i < a.AppCount(); ++i) {
+        const std::string_view name = a.AppName(i);
+        const std::int64_t j = b.FindApp(name);
+        if (j < 0) {
+            out += "-" + text::ApplicationLine(name) + "\n";
+            keys(a, i, out, '-');
+            sameOrder = false;
+            continue;
+        }
+        if (sameOrder && b.AppName(i) != name) sameOrder = false;
+        const auto bj = static_cast<std::size_t>(j);
+        std::string changes;
+        bool keyOrder = a.KeyCount(i) == b.KeyCount(bj);
+        for (std::size_t k = 0; k < a.KeyCount(i); ++k) {
+            const std::string_view key = a.KeyName(i, k);
+            const std::int64_t l = b.FindKey(bj, key);
+            if (l < 0) {
+                changes += "-" + text::KeyLine(key, a.Value(i, k)).substr(1) + "\n";
+                keyOrder = false;
+                continue;
+            }
+            if (keyOrder && b.KeyName(bj, k) != key) keyOrder = false;
+            const std::string_view bv = b.Value(bj, static_cast<std::size_t>(l));
+            if (bv != a.Value(i, k)) {
+                changes += "-" + text::KeyLine(key, a.Value(i, k)).substr(1) + "\n";
+                changes += "+" + text::KeyLine(key, bv).substr(1) + "\n";
+            }
+        }
+        for (std::size_t l = 0; l < b.KeyCount(bj); ++l) {
+            if (a.FindKey(i, b.KeyName(bj, l)) < 0)
+                changes += "+" + text::KeyLine(b.KeyName(bj, l), b.Value(bj, l)).substr(1) + "\n";
+        }
+        if (changes.empty() && !keyOrder) changes = "# the keys are the same, in another order\n";
+        if (!changes.empty()) out += " " + text::ApplicationLine(name) + "\n" + changes;
+    }
+    for (std::size_t j = 0; j < b.AppCount(); ++j) {
+        if (a.FindApp(b.AppName(j)) >= 0) continue;
+        out += "+" + text::ApplicationLine(b.AppName(j)) + "\n";
+        keys(b, j, out, '+');
+    }
+    if (out.empty() && !sameOrder) out = "# the applications are the same, in another order\n";
+    return out;
+}
+
+int Diff(const std::string& first, const std::string& second) {
+    Profile a, b;
+    if (!ReadFileProfile(first, a) || !ReadFileProfile(second, b)) return kFailed;
+    const std::string out = Difference(a, b);
+    if (out.empty()) return kDone;
+    if (!Emit("--- " + first + "\n+++ " + second + "\n" + out)) return kFailed;
+    return kFailed;
+}
+
+// ---------------------------------------------------------------- the parser
+
+const char kDescription[] =
+    "Talvero manages the binary profiles (.INI files) of an OS/2 desktop.\n"
+    "Without arguments it starts the interactive program in the terminal; with a\n"
+    "command it does one job without a screen and ends.";
+
+const char kFooter[] =
+    "Exit status: 0 done, 1 failed (or: the profiles differ, a file is not a profile),\n"
+    "2 wrong usage.\n"
+    "The user and system profiles are $USER_INI and $SYSTEM_INI, else OS2.INI and\n"
+    "OS2SYS.INI in $XDG_CONFIG_HOME/talvero (~/.config/talvero).\n"
+    "'talvero help COMMAND' or 'talvero COMMAND --help' describes one command;\n"
+    "man talvero describes them all, and the keys of the interactive program.";
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+    CLI::App cli(kDescription, "talvero");
+    cli.footer(kFooter);
+    cli.set_version_flag("--version", std::string("talvero ") + TALVERO_VERSION, "Show the version and end");
+    cli.set_help_flag("-h,--help", "Show this help and end");
+    cli.require_subcommand(1, 1);
+    cli.fallthrough();
+    cli.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    cli.get_formatter()->label("SUBCOMMANDS", "COMMANDS");
+    cli.get_formatter()->label("Subcommands", "Commands");
+    cli.get_formatter()->label("Positionals", "Arguments");
+    cli.get_formatter()->label("REQUIRED", "");
+    cli.get_formatter()->label("TEXT", "");
+
+    Options options;
+    cli.add_option("--user", options.user, "Use FILE as the user profile for this run")->option_text("FILE");
+    cli.add_option("--system", options.system, "Use FILE as the system profile for this run")->option_text("FILE");
+
+    std::string helpTopic;
+    CLI::App* help = cli.add_subcommand("help", "Describe one command");
+    help->add_option("COMMAND", helpTopic, "The command to describe");
+
+    std::string file;
+    bool json = false;
+    CLI::App* groups = cli.add_subcommand("groups", "List the groups of a profile, each with its programs");
+    groups->add_option("FILE", file, "The profile (default: the user profile)");
+    groups->add_flag("--json", json, "Write JSON for scripts");
+
+    std::string group, to;
+    std::vector<std::string> groupNames, programs;
+    CLI::App* extract = cli.add_subcommand(
+        "extract", "Copy a group of the user profile, with its settings and programs, into FILE");
+    extract->add_option("GROUP", group, "The group's title")->required();
+    extract->add_option("--program", programs, "Copy only this program (may be given again); default: all")
+        ->option_text("TITLE")
+        ->allow_extra_args(false);
+    extract->add_option("--to", to, "The profile file to write into, created when absent")
+        ->option_text("FILE")
+        ->required();
+
+    CLI::App* reload =
+        cli.add_subcommand("reload", "Copy groups of FILE, with their settings and programs, into the user profile");
+    reload->add_option("FILE", file, "The profile file to read")->required();
+    reload->add_option("GROUP", groupNames, "A group's title (may be given again); default: every group");
+    reload->add_option("--program", programs, "Copy only this program (may be given again); default: all")
+        ->option_text("TITLE")
+        ->allow_extra_args(false);
+
+    std::string dir;
+    CLI::App* backup = cli.add_subcommand(
+        "backup", "Copy the user profile into DIR/OS2SV.INI and the system profile into DIR/OS2SYSSV.INI");
+    backup->add_option("DIR", dir, "The directory that receives the copies")->required();
+
+    std::vector<std::string> files;
+    CLI::App* check = cli.add_subcommand("check", "Say of each FILE whether it is a valid profile, and if not why");
+    check->add_option("FILE", files, "The files to check")->required();
+    check->add_flag("--json", json, "Write JSON for scripts");
+
+    CLI::App* dump = cli.add_subcommand("dump", "Write the text form of a profile to standard output");
+    dump->add_option("FILE", file, "The profile")->required();
+
+    std::string textPath;
+    bool force = false;
+    CLI::App* load = cli.add_subcommand("load", "Make the profile FILE from a text form (TEXT, or - for standard input)");
+    load->add_option("TEXT", textPath, "The text form")->required();
+    load->add_option("FILE", file, "The profile file to make")->required();
+    load->add_flag("--force", force, "Replace FILE when it exists (it must be a profile)");
+
+    std::string first, second;
+    CLI::App* diff = cli.add_subcommand("diff", "Show the applications and keys that differ between two profiles");
+    diff->add_option("A", first, "The first profile")->required();
+    diff->add_option("B", second, "The second profile")->required();
+
+    for (CLI::App* sub : cli.get_subcommands({})) {
+        sub->fallthrough();
+        sub->set_help_flag("-h,--help", "Show this help and end");
+    }
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << cli.help();
+        return kDone;
+    } catch (const CLI::CallForAllHelp&) {
+        std::cout << cli.help("", CLI::AppFormatMode::All);
+        return kDone;
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << '\n';
+        return kDone;
+    } catch (const CLI::ParseError& e) {
+        const std::vector<std::string> extras = cli.remaining();
+        if (cli.get_subcommands().empty() && !extras.empty() && extras.front().rfind('-', 0) != 0) {
+            Say("unknown command '" + extras.front() + "'; see 'talvero --help'");
+        } else if (!extras.empty() && extras.front().rfind('-', 0) == 0) {
+            Say("unknown option '" + extras.front() + "'; see 'talvero --help'");
+        } else {
+            std::string what = e.what();
+            if (!what.empty() && what.back() == '\n') what.pop_back();
+            Say(what + "; see 'talvero --help'");
+        }
+        return kUsage;
+    }
+
+    if (help->parsed()) {
+        if (helpTopic.empty()) {
+            std::cout << cli.help();
+            return kDone;
+        }
+        for (CLI::App* sub : cli.get_subcommands({})) {
+            if (sub->get_name() == helpTopic) {
+                std::cout << sub->help("talvero");
+                return kDone;
+            }
+        }
+        Say("unknown command '" + helpTopic + "'; see 'talvero --help'");
+        return kUsage;
+    }
+    if (groups->parsed()) return Groups(options, file, json);
+    if (extract->parsed()) return Extract(options, group, programs, to);
+    if (reload->parsed()) return Reload(options, file, groupNames, programs);
+    if (backup->parsed()) return Backup(options, dir);
+    if (check->parsed()) return Check(files, json);
+    if (dump->parsed()) return Dump(file);
+    if (load->parsed()) return Load(textPath, file, force);
+    if (diff->parsed()) return Diff(first, second);
+    return kUsage;
+}
+
+}  // namespace talvero::cli

@@ -1,0 +1,354 @@
+#include "cli/text_form.h"
+
+#include <cstdint>
+
+#include "platform/cp850.h"
+
+namespace talvero::text {
+namespace {
+
+using platform::profile::Profile;
+
+// Code page 850 characters that a reader would not see: the soft hyphen and
+// the no-break space.  They are written as escapes.
+bool Invisible(std::uint8_t b) { return b == 0xF0 || b == 0xFF; }
+
+bool Readable(std::uint8_t b) {
+    if (b == '\n' || b == '\t' || b == '\r') return true;
+    if (b < 0x20 || b == 0x7F) return false;
+    return !Invisible(b);
+}
+
+void AppendHexByte(std::string& out, std::uint8_t b) {
+    static const char digits[] = "0123456789abcdef";
+    out += digits[b >> 4];
+    out += digits[b & 0xF];
+}
+
+void AppendQuoted(std::string& out, std::string_view bytes) {
+    out += '"';
+    for (const char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        switch (b) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case 0: out += "\\0"; break;
+        default:
+            if (b < 0x20 || b == 0x7F || Invisible(b)) {
+                out += "\\x";
+                AppendHexByte(out, b);
+            } else {
+                platform::AppendUtf8(out, platform::Cp850ToUnicode(b));
+            }
+        }
+    }
+    out += '"';
+}
+
+// True when the value is a text as the platform's string calls write it:
+// one NUL, at its end.
+bool PlainText(std::string_view value) {
+    return !value.empty() && value.back() == '\0' && value.find('\0') == value.size() - 1;
+}
+
+}  // namespace
+
+std::string QuoteName(std::string_view name) {
+    std::string out;
+    AppendQuoted(out, name);
+    return out;
+}
+
+std::string ValueNotation(std::string_view value) {
+    std::string out;
+    if (PlainText(value)) {
+        AppendQuoted(out, value.substr(0, value.size() - 1));
+        return out;
+    }
+    std::size_t readable = 0;
+    for (const char c : value) readable += Readable(static_cast<std::uint8_t>(c)) ? 1 : 0;
+    if (readable * 2 >= value.size()) {
+        out += 'b';
+        AppendQuoted(out, value);
+        return out;
+    }
+    out += "hex ";
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (i > 0 && i % 4 == 0) out += ' ';
+        AppendHexByte(out, static_cast<std::uint8_t>(value[i]));
+    }
+    return out;
+}
+
+std::string ApplicationLine(std::string_view name) { return "application " + QuoteName(name); }
+
+std::string KeyLine(std::string_view name, std::string_view value) {
+    return "  " + QuoteName(name) + " = " + ValueNotation(value);
+}
+
+std::string Dump(const Profile& profile) {
+    std::string out;
+    out += kHeaderName;
+    out += ' ';
+    out += std::to_string(kVersion);
+    out += '\n';
+    for (std::size_t a = 0; a < profile.AppCount(); ++a) {
+        out += ApplicationLine(profile.AppName(a));
+        out += '\n';
+        for (std::size_t k = 0; k < profile.KeyCount(a); ++k) {
+            out += KeyLine(profile.KeyName(a, k), profile.Value(a, k));
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+// One line being read; `at` is the byte position in it.
+class LineReader {
+public:
+    LineReader(std::string_view line, std::size_t number) : line_(line), number_(number) {}
+
+    bool AtEnd() const { return at_ >= line_.size(); }
+    char Peek() const { return AtEnd() ? '\0' : line_[at_]; }
+    std::string_view Rest() const { return line_.substr(at_); }
+    void Skip(std::size_t n) { at_ += n; }
+    void SkipBlanks() {
+        while (!AtEnd() && (line_[at_] == ' ' || line_[at_] == '\t')) ++at_;
+    }
+
+    bool Fail(Fault& fault, std::string reason) const { return FailAt(fault, at_, std::move(reason)); }
+    bool FailAt(Fault& fault, std::size_t at, std::string reason) const {
+        fault.line = number_;
+        fault.column = 1;
+        for (std::size_t i = 0; i < at && i < line_.size(); ++i) {
+            if ((static_cast<std::uint8_t>(line_[i]) & 0xC0) != 0x80) ++fault.column;
+        }
+        fault.reason = std::move(reason);
+        return false;
+    }
+
+    // A quoted text at the position, decoded to its bytes.
+    bool Quoted(std::string& out, Fault& fault) {
+        out.clear();
+        if (Peek() != '"') return Fail(fault, "a quoted text was expected here");
+        const std::size_t open = at_;
+        ++at_;
+        while (true) {
+            if (AtEnd()) return FailAt(fault, open, "the quoted text does not end on this line");
+            const auto b = static_cast<std::uint8_t>(line_[at_]);
+            if (b == '"') {
+                ++at_;
+                return true;
+            }
+            if (b == '\\') {
+                if (!Escape(out, fault)) return false;
+                continue;
+            }
+            if (!Character(out, fault)) return false;
+        }
+    }
+
+    // Hexadecimal digits, blanks between them allowed, up to the line's end.
+    bool Hex(std::string& out, Fault& fault) {
+        out.clear();
+        int half = -1;
+        std::size_t firstDigit = at_;
+        for (; !AtEnd(); ++at_) {
+            const char c = line_[at_];
+            if (c == ' ' || c == '\t') continue;
+            const int v = HexDigit(c);
+            if (v < 0) return Fail(fault, "a hexadecimal digit was expected here");
+            if (half < 0) {
+                half = v;
+                firstDigit = at_;
+            } else {
+                out += static_cast<char>((half << 4) | v);
+                half = -1;
+            }
+        }
+        if (half >= 0) return FailAt(fault, firstDigit, "the hexadecimal bytes end in half a byte");
+        return true;
+    }
+
+    std::size_t Position() const { return at_; }
+
+private:
+    static int HexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    bool Escape(std::string& out, Fault& fault) {
+        const std::size_t start = at_;
+        ++at_;
+        if (AtEnd()) return FailAt(fault, start, "the quoted text does not end on this line");
+        const char c = line_[at_++];
+        switch (c) {
+        case '"': out += '"'; return true;
+        case '\\': out += '\\'; return true;
+        case 'n': out += '\n'; return true;
+        case 't': out += '\t'; return true;
+        case 'r': out += '\r'; return true;
+        case '0': out += '\0'; return true;
+        case 'x': {
+            const int hi = at_ < line_.size() ? HexDigit(line_[at_]) : -1;
+            const int lo = at_ + 1 < line_.size() ? HexDigit(line_[at_ + 1]) : -1;
+            if (hi < 0 || lo < 0) return FailAt(fault, start, "\\x takes two hexadecimal digits");
+            out += static_cast<char>((hi << 4) | lo);
+            at_ += 2;
+            return true;
+        }
+        default:
+            return FailAt(fault, start,
+                          "unknown escape; the escapes are \\\" \\\\ \\n \\t \\r \\0 and \\xHH");
+        }
+    }
+
+    // One UTF-8 character, as its code page 850 byte.
+    bool Character(std::string& out, Fault& fault) {
+        const auto b = static_cast<std::uint8_t>(line_[at_]);
+        std::size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || at_ + length > line_.size()) return Fail(fault, "this is not UTF-8 text");
+        std::string byte;
+        if (!platform::Utf8ToCp850(line_.substr(at_, length), byte)) {
+            // Valid UTF-8 that the code page cannot hold, or not UTF-8 at all.
+            bool validUtf8 = true;
+            for (std::size_t k = 1; k < length; ++k)
+                validUtf8 = validUtf8 && (static_cast<std::uint8_t>(line_[at_ + k]) & 0xC0) == 0x80;
+            return Fail(fault, validUtf8 ? "code page 850 has no character \"" +
+                                               std::string(line_.substr(at_, length)) +
+                                               "\"; write the byte as \\xHH"
+                                         : "this is not UTF-8 text");
+        }
+        out += byte;
+        at_ += length;
+        return true;
+    }
+
+    std::string_view line_;
+    std::size_t number_;
+    std::size_t at_ = 0;
+};
+
+bool CheckName(const LineReader& reader, std::size_t at, std::string_view name, const char* what,
+               Fault& fault) {
+    if (name.size() > platform::profile::kMaxNameLength)
+        return reader.FailAt(fault, at,
+                             std::string("a") + what + " name holds at most 65,534 bytes; this one has " +
+                                 std::to_string(name.size()));
+    if (name.find('\0') != std::string_view::npos)
+        return reader.FailAt(fault, at, std::string("a") + what + " name cannot hold a NUL");
+    if (!Profile::ValidName(name))
+        return reader.FailAt(fault, at, std::string("the profile format does not take this") + what + " name");
+    return true;
+}
+
+bool ReadHeader(std::string_view line, Fault& fault) {
+    const LineReader reader(line, 1);
+    const std::string expected = std::string(kHeaderName) + ' ' + std::to_string(kVersion);
+    std::string_view trimmed = line;
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.remove_suffix(1);
+    if (trimmed == expected) return true;
+    if (trimmed.substr(0, kHeaderName.size() + 1) == std::string(kHeaderName) + ' ')
+        return reader.FailAt(fault, kHeaderName.size() + 1,
+                             "version " + std::string(trimmed.substr(kHeaderName.size() + 1)) +
+                                 " of the text form is not known; this program reads version " +
+                                 std::to_string(kVersion));
+    return reader.FailAt(fault, 0, "the first line must be \"" + expected + "\"; this is not a profile's text form");
+}
+
+}  // namespace
+
+bool Load(std::string_view text, Profile& out, Fault& fault) {
+    out = Profile();
+    if (text.empty()) {
+        fault = {1, 1, "the text is empty; a text form starts with \"" + std::string(kHeaderName) + " " +
+                           std::to_string(kVersion) + "\""};
+        return false;
+    }
+    std::int64_t app = -1;
+    std::string appName, keyName, value;
+    std::size_t number = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // written on another host
+        if (number == 1) {
+            if (!ReadHeader(line, fault)) return false;
+            continue;
+        }
+        LineReader reader(line, number);
+        reader.SkipBlanks();
+        if (reader.AtEnd() || reader.Peek() == '#') continue;
+
+        constexpr std::string_view kApplication = "application";
+        if (reader.Rest().substr(0, kApplication.size()) == kApplication) {
+            reader.Skip(kApplication.size());
+            if (reader.Peek() != ' ' && reader.Peek() != '\t')
+                return reader.Fail(fault, "a blank and the application's quoted name were expected here");
+            reader.SkipBlanks();
+            const std::size_t nameAt = reader.Position();
+            if (!reader.Quoted(appName, fault) || !CheckName(reader, nameAt, appName, "n application", fault))
+                return false;
+            reader.SkipBlanks();
+            if (!reader.AtEnd()) return reader.Fail(fault, "nothing may follow the application's name");
+            if (out.FindApp(appName) >= 0)
+                return reader.FailAt(fault, nameAt, "the application " + QuoteName(appName) + " appears twice");
+            if (out.AddApp(appName) == Profile::WriteResult::tooLarge)
+                return reader.FailAt(fault, nameAt, "the profile would grow past 4 GB");
+            app = out.FindApp(appName);
+            continue;
+        }
+        if (reader.Peek() != '"')
+            return reader.Fail(fault, "expected an application line, a key line (a quoted name) or a comment (#)");
+        const std::size_t nameAt = reader.Position();
+        if (!reader.Quoted(keyName, fault) || !CheckName(reader, nameAt, keyName, " key", fault)) return false;
+        if (app < 0) return reader.FailAt(fault, nameAt, "a key comes before any application line");
+        reader.SkipBlanks();
+        if (reader.Peek() != '=') return reader.Fail(fault, "\"=\" was expected here");
+        reader.Skip(1);
+        reader.SkipBlanks();
+        const std::size_t valueAt = reader.Position();
+        const std::string_view rest = reader.Rest();
+        if (rest.substr(0, 1) == "\"") {
+            if (!reader.Quoted(value, fault)) return false;
+            value += '\0';
+        } else if (rest.substr(0, 2) == "b\"") {
+            reader.Skip(1);
+            if (!reader.Quoted(value, fault)) return false;
+        } else if (rest.substr(0, 3) == "hex" && (rest.size() == 3 || rest[3] == ' ' || rest[3] == '\t')) {
+            reader.Skip(3);
+            if (!reader.Hex(value, fault)) return false;
+        } else {
+            return reader.Fail(fault, "a value was expected here: \"text\", b\"bytes\" or hex");
+        }
+        reader.SkipBlanks();
+        if (!reader.AtEnd()) return reader.Fail(fault, "nothing may follow the value");
+        if (value.size() > platform::profile::kMaxValueLength)
+            return reader.FailAt(fault, valueAt,
+                                 "a value holds at most 65,535 bytes; this one has " + std::to_string(value.size()));
+        const auto a = static_cast<std::size_t>(app);
+        if (out.FindKey(a, keyName) >= 0)
+            return reader.FailAt(fault, nameAt,
+                                 "the key " + QuoteName(keyName) + " appears twice in the application " +
+                                     QuoteName(out.AppName(a)));
+        if (out.Write(appName, keyName, value) == Profile::WriteResult::tooLarge)
+            return reader.FailAt(fault, nameAt, "the profile would grow past 4 GB");
+    }
+    return true;
+}
+
+}  // namespace talvero::text

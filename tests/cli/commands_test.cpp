@@ -1,0 +1,268 @@
+// The command line as a script meets it: build/talvero run with arguments, no
+// terminal, standard input from /dev/null, its own environment.  One table of
+// command lines against small fixtures, run in order in one directory.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/profile/profile_format.h"
+#include "platform/profile/starter.h"
+#include "support/command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::profile::Profile;
+using talvero_test::CommandResult;
+using talvero_test::RunTalvero;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string Bytes(const Profile& p) {
+    std::vector<char> bytes;
+    EXPECT_TRUE(p.Serialise(bytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Profile Parsed(const std::string& path) {
+    const std::string bytes = ReadBytes(path);
+    Profile p;
+    std::string fault;
+    EXPECT_TRUE(Profile::Parse(std::vector<char>(bytes.begin(), bytes.end()), p, fault)) << path << ": " << fault;
+    return p;
+}
+
+class Commands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/talvero-cli-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        fs::create_directory(dir_ + "/home");
+        WriteBytes(Path("OS2.INI"), Bytes(platform::profile::StarterUserProfile()));
+        WriteBytes(Path("OS2SYS.INI"), Bytes(platform::profile::StarterSystemProfile()));
+        WriteBytes(Path("GROUPS.INI"), Bytes(platform::profile::StarterUserProfile()));
+        WriteBytes(Path("TEXT.INI"), "[Desktop]\nColour=blue\n");
+        WriteBytes(Path("bad.txt"), "talvero profile text 1\napplication \"A\"\n  \"k\" = \"\\q\"\n");
+        WriteBytes(Path("good.txt"), "talvero profile text 1\napplication \"A\"\n  \"k\" = \"v\"\n");
+        fs::create_directory(Path("bk"));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::map<std::string, std::string> Env() const {
+        return {{"HOME", Path("home")}, {"USER_INI", Path("OS2.INI")}, {"SYSTEM_INI", Path("OS2SYS.INI")}};
+    }
+    // {dir} in an argument stands for the fixture directory.
+    CommandResult Run(std::vector<std::string> args) {
+        for (std::string& a : args) {
+            for (std::size_t at = a.find("{dir}"); at != std::string::npos; at = a.find("{dir}")) a.replace(at, 5, dir_);
+        }
+        return RunTalvero(args, Env());
+    }
+
+    std::string dir_;
+};
+
+TEST_F(Commands, TableOfCommandLines) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;     // a part of standard output
+        std::string err;     // a part of standard error ("" : it stays empty)
+        std::string absent;  // a fixture file that must not exist afterwards
+    };
+    const std::vector<Case> cases = {
+        // Help, version and usage errors.
+        {{"--help"}, 0, "Usage: talvero [OPTIONS] COMMAND", ""},
+        {{"-h"}, 0, "backup", ""},
+        {{"--version"}, 0, "talvero ", ""},
+        {{"help", "extract"}, 0, "--to", ""},
+        {{"extract", "--help"}, 0, "--program", ""},
+        {{"frobnicate"}, 2, "", "talvero: unknown command 'frobnicate'; see 'talvero --help'"},
+        {{"--frob"}, 2, "", "talvero: unknown option '--frob'"},
+        {{"groups", "--frob"}, 2, "", "unknown option '--frob'"},
+        {{"help", "frob"}, 2, "", "unknown command 'frob'"},
+        {{"extract", "Games"}, 2, "", "--to is required"},
+        {{"dump"}, 2, "", "FILE is required"},
+        {{"diff", "{dir}/OS2.INI"}, 2, "", "B is required"},
+        {{"--user"}, 2, "", "talvero: "},
+        // groups
+        {{"groups"}, 0, "Main Group\n  OS/2 Full Screen\n  OS/2 Window\n", ""},
+        {{"groups", "{dir}/GROUPS.INI", "--json"}, 0, "\"title\": \"Utilities\"", ""},
+        {{"groups", "{dir}/TEXT.INI"}, 1, "", "talvero: " + dir_ + "/TEXT.INI is not a profile: it is a text file"},
+        {{"groups", "{dir}/NONE.INI"}, 1, "", "NONE.INI does not exist", "NONE.INI"},
+        {{"--user", "{dir}/TEXT.INI", "groups"}, 1, "", "TEXT.INI is not a profile"},
+        {{"groups", "--user", "{dir}/GROUPS.INI"}, 0, "Utilities\n", ""},
+        // diff and check, before anything changes the user profile
+        {{"diff", "{dir}/OS2.INI", "{dir}/GROUPS.INI"}, 0, "", ""},
+        {{"diff", "{dir}/OS2.INI", "{dir}/OS2SYS.INI"}, 1, "-application \"PM_Colors\"\n- \"Background\" = \"204 204 204\"\n", ""},
+        {{"diff", "{dir}/OS2.INI", "{dir}/TEXT.INI"}, 1, "", "is not a profile"},
+        {{"check", "{dir}/OS2.INI"}, 0, "OS2.INI: a valid profile (", ""},
+        {{"check", "{dir}/OS2.INI", "{dir}/TEXT.INI", "{dir}/NONE.INI"}, 1, "TEXT.INI is not a profile: it is a text file", ""},
+        {{"check", "--json", "{dir}/TEXT.INI"}, 1, "\"valid\": false", ""},
+        // extract
+        {{"extract", "Games", "--to", "{dir}/G.INI"}, 0, "extracted group \"Games\" with 3 programs", ""},
+        {{"extract", "Main Group", "--program", "OS/2 Window", "--program", "System Editor", "--to", "{dir}/M.INI"}, 0,
+         "with 2 programs", ""},
+        {{"extract", "Nope", "--to", "{dir}/N.INI"}, 1, "", "talvero: the user profile has no group \"Nope\"", "N.INI"},
+        {{"extract", "Games", "--program", "Zork", "--to", "{dir}/N.INI"}, 1, "", "has no program \"Zork\"", "N.INI"},
+        {{"extract", "Games", "--to", "{dir}/TEXT.INI"}, 1, "", "TEXT.INI is not a profile"},
+        {{"extract", "Games", "--to", "{dir}/TEXT.INI/X.INI"}, 1, "", "Not a directory"},
+        {{"extract", "Caf\xc3\xa9 \xe4\xb8\xad", "--to", "{dir}/N.INI"}, 1, "", "cannot be written in code page 850", "N.INI"},
+        // reload
+        {{"reload", "{dir}/M.INI"}, 0, "reloaded group \"Main Group\" with 2 programs into the user profile", ""},
+        {{"reload", "{dir}/GROUPS.INI", "Utilities", "Games", "--program", "Check Disk", "--program", "Reversi"}, 0,
+         "group \"Games\" with 1 program", ""},
+        {{"reload", "{dir}/GROUPS.INI", "Nope"}, 1, "", "GROUPS.INI has no group \"Nope\""},
+        {{"reload", "{dir}/NONE.INI"}, 1, "", "NONE.INI does not exist", "NONE.INI"},
+        {{"reload", "{dir}/TEXT.INI"}, 1, "", "TEXT.INI is not a profile"},
+        // backup
+        {{"backup", "{dir}/bk"}, 0, "backed up the user profile (", ""},
+        {{"backup", "{dir}/none"}, 1, "", "No such file or directory"},
+        {{"backup", "{dir}/TEXT.INI"}, 1, "", "is not a directory"},
+        // the text form
+        {{"dump", "{dir}/OS2SYS.INI"}, 0, "talvero profile text 1\napplication \"PM_SPOOLER\"\n", ""},
+        {{"dump", "{dir}/TEXT.INI"}, 1, "", "is not a profile"},
+        {{"load", "{dir}/bad.txt", "{dir}/L.INI"}, 1, "", "bad.txt:3:10: unknown escape", "L.INI"},
+        {{"load", "{dir}/none.txt", "{dir}/L.INI"}, 1, "", "cannot read", "L.INI"},
+        {{"load", "{dir}/good.txt", "{dir}/G.INI"}, 1, "", "G.INI exists already; give --force to replace it"},
+        {{"load", "{dir}/good.txt", "{dir}/TEXT.INI", "--force"}, 1, "", "TEXT.INI is not a profile"},
+        {{"load", "{dir}/good.txt", "{dir}/TEXT.INI/L.INI"}, 1, "", "Not a directory"},
+        {{"load", "{dir}/good.txt", "{dir}/L.INI"}, 0, "", ""},
+        {{"load", "{dir}/good.txt", "{dir}/G.INI", "--force"}, 0, "", ""},
+    };
+    const std::string text = ReadBytes(Path("TEXT.INI"));
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += " " + a;
+        const CommandResult r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << "talvero" << line << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << "talvero" << line << "\nstdout: " << r.out;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "") << "talvero" << line;
+        } else {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << "talvero" << line << "\nstderr: " << r.err;
+            EXPECT_EQ(r.err.rfind("talvero: ", 0), 0u) << "talvero" << line << "\nstderr: " << r.err;
+        }
+        if (c.status != 0 && !c.err.empty()) {
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: talvero" << line << "\n" << r.err;
+        }
+        if (!c.absent.empty()) {
+            EXPECT_FALSE(fs::exists(Path(c.absent))) << "talvero" << line;
+        }
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "no escape sequences: talvero" << line;
+    }
+    EXPECT_EQ(ReadBytes(Path("TEXT.INI")), text) << "a file that is not a profile is never written";
+
+    // What the successful commands wrote.
+    EXPECT_TRUE(Parsed(Path("bk/OS2SV.INI")) == Parsed(Path("OS2.INI")));
+    EXPECT_TRUE(Parsed(Path("bk/OS2SYSSV.INI")) == Parsed(Path("OS2SYS.INI")));
+    Profile loaded;
+    loaded.Write("A", "k", std::string("v\0", 2));
+    EXPECT_TRUE(Parsed(Path("L.INI")) == loaded);
+    EXPECT_TRUE(Parsed(Path("G.INI")) == loaded) << "--force replaced it";
+}
+
+// dump then load gives back the same profile, also through the files.
+TEST_F(Commands, DumpThenLoadGivesBackTheProfile) {
+    Profile p = platform::profile::StarterUserProfile();
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    p.Write(all, all, std::string(65535, '\0'));
+    p.Write("\x80\x90\xa0", "k", all);
+    p.AddApp("no keys");
+    WriteBytes(Path("A.INI"), Bytes(p));
+    const CommandResult dump = Run({"dump", "{dir}/A.INI"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    WriteBytes(Path("a.txt"), dump.out);
+    const CommandResult load = Run({"load", "{dir}/a.txt", "{dir}/B.INI"});
+    ASSERT_EQ(load.status, 0) << load.err;
+    EXPECT_EQ(ReadBytes(Path("B.INI")), ReadBytes(Path("A.INI")));
+    const CommandResult diff = Run({"diff", "{dir}/A.INI", "{dir}/B.INI"});
+    EXPECT_EQ(diff.status, 0) << diff.out;
+    EXPECT_EQ(diff.out, "");
+    // Standard input works as the text too.
+    const CommandResult piped = RunTalvero({"load", "-", Path("C.INI")}, Env(), Path("a.txt"));
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(ReadBytes(Path("C.INI")), ReadBytes(Path("A.INI")));
+}
+
+TEST_F(Commands, DiffShowsChangedAddedAndRemovedEntries) {
+    Profile a, b;
+    a.Write("Same", "k", std::string("1\0", 2));
+    a.Write("Changed", "kept", std::string("x\0", 2));
+    a.Write("Changed", "value", std::string("old\0", 4));
+    a.Write("Changed", "gone", std::string("g\0", 2));
+    a.Write("Removed", "r", std::string("r\0", 2));
+    b.Write("Same", "k", std::string("1\0", 2));
+    b.Write("Changed", "kept", std::string("x\0", 2));
+    b.Write("Changed", "value", std::string("new\0", 4));
+    b.Write("Changed", "new", "\x01\x02");
+    b.Write("Added", "a", std::string("a\0", 2));
+    WriteBytes(Path("A.INI"), Bytes(a));
+    WriteBytes(Path("B.INI"), Bytes(b));
+    const CommandResult r = Run({"diff", "{dir}/A.INI", "{dir}/B.INI"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "--- " + Path("A.INI") + "\n+++ " + Path("B.INI") +
+                         "\n"
+                         " application \"Changed\"\n"
+                         "- \"value\" = \"old\"\n"
+                         "+ \"value\" = \"new\"\n"
+                         "- \"gone\" = \"g\"\n"
+                         "+ \"new\" = hex 0102\n"
+                         "-application \"Removed\"\n"
+                         "- \"r\" = \"r\"\n"
+                         "+application \"Added\"\n"
+                         "+ \"a\" = \"a\"\n");
+    // The same entries in another order differ too: the order of programs is that of their keys.
+    Profile c;
+    c.Write("Same", "k", std::string("1\0", 2));
+    c.Write("Changed", "gone", std::string("g\0", 2));
+    c.Write("Changed", "kept", std::string("x\0", 2));
+    c.Write("Changed", "value", std::string("old\0", 4));
+    c.Write("Removed", "r", std::string("r\0", 2));
+    WriteBytes(Path("C.INI"), Bytes(c));
+    const CommandResult order = Run({"diff", "{dir}/A.INI", "{dir}/C.INI"});
+    EXPECT_EQ(order.status, 1);
+    EXPECT_NE(order.out.find(" application \"Changed\"\n# the keys are the same, in another order\n"),
+              std::string::npos)
+        << order.out;
+}
+
+// As cron runs it: no terminal, no TERM, stdin from /dev/null, nothing in the
+// environment but PATH and HOME; the default profiles are made on first use.
+TEST_F(Commands, RunsWithoutATerminalAsCronDoes) {
+    const std::map<std::string, std::string> env = {{"HOME", Path("home")}};
+    const CommandResult backup = RunTalvero({"backup", Path("bk")}, env);
+    EXPECT_EQ(backup.status, 0) << backup.err;
+    EXPECT_NE(backup.out.find("backed up"), std::string::npos);
+    EXPECT_TRUE(fs::exists(Path("home/.config/talvero/OS2.INI")));
+    EXPECT_TRUE(Parsed(Path("bk/OS2SV.INI")) == Parsed(Path("home/.config/talvero/OS2.INI")));
+    const CommandResult groups = RunTalvero({"groups", "--json"}, env);
+    EXPECT_EQ(groups.status, 0) << groups.err;
+    EXPECT_EQ(groups.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(RunTalvero({"--help"}, env).status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "support/command.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#ifndef TALVERO_BINARY
+#define TALVERO_BINARY "talvero"
+#endif
+
+namespace talvero_test {
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace
+
+CommandResult RunTalvero(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                         const std::string& input) {
+    char dir[] = "/tmp/talvero-cmd-XXXXXX";
+    CommandResult result;
+    if (!mkdtemp(dir)) return result;
+    const std::string outPath = std::string(dir) + "/out", errPath = std::string(dir) + "/err";
+
+    std::vector<std::string> argStore{TALVERO_BINARY};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<std::string> envStore{"PATH=/usr/bin:/bin"};
+    for (const auto& [name, value] : env) envStore.push_back(name + "=" + value);
+    std::vector<char*> argv, envp;
+    for (auto& a : argStore) argv.push_back(a.data());
+    for (auto& e : envStore) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(input.c_str(), O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        setsid();  // no controlling terminal
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.out = Slurp(outPath);
+    result.err = Slurp(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    rmdir(dir);
+    return result;
+}
+
+}  // namespace talvero_test

@@ -1,0 +1,21 @@
+// Runs build/talvero with arguments, as a script or cron would: no terminal,
+// standard input from /dev/null (or a file), an environment of its own.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace talvero_test {
+
+struct CommandResult {
+    int status = -1;  // the exit status; -1 when the program did not end normally
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// The environment holds only PATH and what `env` gives (HOME, USER_INI, ...).
+CommandResult RunTalvero(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                         const std::string& input = "/dev/null");
+
+}  // namespace talvero_test
