@@ -8,7 +8,6 @@
 
 #include "backup/backup.h"
 #include "common/appstate.h"
-#include "common/workarea.h"
 #include "platform/prf.h"
 
 BackupTestHooks backupTestHooks;
@@ -52,15 +51,13 @@ const char* WhyAfter(const char* reason, const char* verb, const char* file) {
 const CopyShortfall& LastCopyShortfall() { return lastCopy; }
 const BackupOutcome& LastBackupOutcome() { return lastOutcome; }
 
-// The work area is reset, as the backup always did, and every key of the
-// source goes into the target in the source's order, through the profile
+// Every key of the source goes into the target in the source's order, through the profile
 // layer's own copy: it keeps every name (a name list would end at an empty
 // one), makes every check of a write and takes the layer's lock as the
 // writes would, without a query and a write for each key.  An application
 // without keys writes nothing.
 void CopyWholeProfile(HINI source, HINI target) {
     lastCopy = CopyShortfall{};
-    WorkReset();
     if (target == 0) {
         return;  // no target: nothing may be written anywhere
     }
@@ -84,14 +81,12 @@ void BackUpProfile(const char* targetDir, const char* fileName, HINI source, Bac
     }
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof targetFile) {
         CopyText(outcome.reason, sizeof outcome.reason, "The directory's name is too long.");
-        WorkReset();
         return;
     }
     // The target reaches the disk whole at its close, or not at all.
     const HINI targetProfile = platform::PrfOpenCopyTarget(app.hab, targetFile);
     if (targetProfile == 0) {
         CopyText(outcome.reason, sizeof outcome.reason, platform::PrfLastError().c_str());
-        WorkReset();
         return;
     }
     outcome.opened = true;

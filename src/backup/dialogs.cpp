@@ -75,6 +75,8 @@ void StartBackup(HWND hwnd) {
     BackupRunDialogGone();
     BackupHook(BackupEvent::RunDialogEnded);
     DosWaitThread(tid);
+    // The whole work area is free after a backup, whatever was reserved.
+    WorkReset();
     BackupHook(BackupEvent::WorkerJoined);
     DosFreeSeg(stack);
     TellFailures(hwnd);
@@ -123,8 +125,7 @@ MRESULT BKSYSINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 MRESULT BKUPRUNMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG:
-        app.hwndBackupRun = hwnd;
-        if (BackupRunDialogShown(hwnd)) {
+        if (BackupRunDialogShown(hwnd)) {  // publishes hwnd in hwndBackupRun
             PostBackupDone(hwnd);  // the worker finished before this dialog was up
         }
         BackupHook(BackupEvent::RunDialogInitialised);

@@ -17,13 +17,15 @@
 
 namespace {
 
-// The hand-over of the notice between the worker and dialog 104.
+// The hand-over of the notice between the worker and dialog 104: under this
+// lock, app.hwndBackupRun is dialog 104 once it has initialised, 0 before
+// and after it.
 std::mutex runLock;
-HWND runDialog = 0;       // dialog 104 once it has initialised; 0 before and after it
 bool workerDone = false;  // the worker has closed both targets
 
 void CopyBothProfiles() {
-    // The directory text comes first: the copy overwrites the work area where it stands.
+    // The directory text is copied out; the worker writes nothing of the
+    // work area (dialog 103 gives it back once the worker has ended).
     char targetDir[62] = {};
     const ULONG room = WorkRoom();
     if (room != 0) {
@@ -41,19 +43,19 @@ void PostBackupDone(HWND dialog) {
 
 void BackupRunBegins() {
     std::lock_guard<std::mutex> lock(runLock);
-    runDialog = 0;
+    app.hwndBackupRun = 0;
     workerDone = false;
 }
 
 bool BackupRunDialogShown(HWND dialog) {
     std::lock_guard<std::mutex> lock(runLock);
-    runDialog = dialog;
+    app.hwndBackupRun = dialog;
     return workerDone;
 }
 
 void BackupRunDialogGone() {
     std::lock_guard<std::mutex> lock(runLock);
-    runDialog = 0;
+    app.hwndBackupRun = 0;
 }
 
 void BackupWorkerFinished() {
@@ -61,7 +63,7 @@ void BackupWorkerFinished() {
     {
         std::lock_guard<std::mutex> lock(runLock);
         workerDone = true;
-        dialog = runDialog;
+        dialog = app.hwndBackupRun;
     }
     if (dialog != 0) {
         PostBackupDone(dialog);

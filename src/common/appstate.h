@@ -36,7 +36,7 @@ struct AppState {
     ULONG titleBytes = 0;
     BYTE* titleEnd = nullptr;
 
-    HWND hwndBackupRun = 0;
+    HWND hwndBackupRun = 0;  // dialog 104 while it runs; set and read under the backup's lock
 };
 
 extern AppState app;

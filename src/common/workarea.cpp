@@ -29,3 +29,19 @@ void WorkReset() {
     app.workFree = app.workBase;
     app.workRemaining = kWorkAreaSize;
 }
+
+void WorkGiveBackFrom(BYTE* pos) {
+    if (app.workBase == nullptr || pos < app.workBase || pos > app.workBase + kWorkAreaSize) {
+        return;
+    }
+    app.workFree = pos;
+    app.workRemaining = kWorkAreaSize - static_cast<ULONG>(pos - app.workBase);
+}
+
+void WorkAttach(BYTE* base) {
+    app.workBase = base;
+    app.workFree = base;
+    app.workRemaining = base != nullptr ? kWorkAreaSize : 0;
+}
+
+void WorkDetach() { WorkAttach(nullptr); }

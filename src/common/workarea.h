@@ -11,6 +11,15 @@
 //                   changes nothing and returns false.
 //   WorkReset()     gives the whole block back (the backup does this):
 //                   workFree = workBase, workRemaining = 0x4000.
+//   WorkGiveBackFrom(pos)  gives back everything reserved from pos on, pos
+//                   inside the block: workFree = pos.  Nothing outside it.
+//   WorkAttach(base)  the main window's block of 0x4000 bytes (null when none
+//                   could be had): workBase = workFree = base, and
+//                   workRemaining = 0x4000, or 0 without a block.
+//   WorkDetach()    the block is gone: every position null, nothing remains.
+//
+// Only the main thread calls them; the backup worker reads the directory
+// text at workFree and writes nothing of the work area.
 #pragma once
 
 #include "platform/os2def.h"
@@ -18,3 +27,6 @@
 ULONG WorkRoom();
 bool WorkReserve(ULONG n);
 void WorkReset();
+void WorkGiveBackFrom(BYTE* pos);
+void WorkAttach(BYTE* base);
+void WorkDetach();

@@ -27,7 +27,6 @@ using SEL = std::uint16_t;
 
 // Profile handles: 0 none, -1 the user profile, -2 the system profile.
 using HINI = std::int32_t;
-using ProfileHandle = HINI;
 using HPROGRAM = std::uint32_t;
 
 // Message parameters are 32 bits wide in the procedures' contract, but a few

@@ -7,6 +7,7 @@
 #include "backup/backup.h"
 #include "common/appstate.h"
 #include "common/messages.h"
+#include "common/workarea.h"
 #include "filesel/openini.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
@@ -37,9 +38,7 @@ void OpenWorkArea() {
         base = static_cast<BYTE*>(SelectorToPointer(selector));
     }
     app.workSelector = base != nullptr ? selector : 0;
-    app.workBase = base;
-    app.workFree = base;
-    app.workRemaining = base != nullptr ? kWorkAreaSize : 0;
+    WorkAttach(base);
     app.hiniOpened = 0;
     app.iniPath[0] = '\0';
 }
@@ -51,9 +50,7 @@ void CloseWorkArea(HWND client) {
         DosFreeSeg(app.workSelector);
     }
     app.workSelector = 0;
-    app.workBase = nullptr;
-    app.workFree = nullptr;
-    app.workRemaining = 0;
+    WorkDetach();
 }
 
 void RunCommand(HWND hwnd, USHORT command) {

@@ -47,15 +47,6 @@ const char* ProfileName(HINI hini) { return hini == HINI_USERPROFILE ? "the user
 
 void PostCommand(HWND hwnd, USHORT command) { WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(command), 0); }
 
-// Gives back everything reserved behind pos; pos lies inside the block.
-void ReclaimBehind(BYTE* pos) {
-    if (app.workBase == nullptr || pos < app.workBase || pos > app.workBase + kWorkAreaSize) {
-        return;
-    }
-    app.workFree = pos;
-    app.workRemaining = kWorkAreaSize - static_cast<ULONG>(pos - app.workBase);
-}
-
 // The chosen title of dialog 100 lives at workFree; it is emptied by one NUL.
 void ClearChosenTitle() {
     if (WorkRoom() > 0) {
@@ -171,7 +162,7 @@ MRESULT GroupsCommand(HWND hwnd, MPARAM mp1) {
         // little room for a whole one, its titles (no dialog uses them now)
         // are given back, so that a cut title cannot pick another group.
         if (WorkRoom() < kGroupTitleField) {
-            ReclaimBehind(app.groupListEnd + 1);
+            WorkGiveBackFrom(app.groupListEnd + 1);
         }
         ClearChosenTitle();
         return 0;
@@ -220,7 +211,7 @@ bool PlaceTitles(HWND hwnd, ULONG& bytes, ULONG& count) {
     BYTE* behindGroups = app.groupListEnd + 1;
     const ULONG wholeRoom = kWorkAreaSize - static_cast<ULONG>(behindGroups - app.workBase);
     if (0ULL + needed + 2 <= wholeRoom) {
-        ReclaimBehind(behindGroups);
+        WorkGiveBackFrom(behindGroups);
         room = WorkRoom();
         count = 0;
         bytes = PrfQueryProgramTitles(app.hiniSource, group, app.workFree, room, &count);

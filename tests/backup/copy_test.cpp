@@ -166,13 +166,16 @@ TEST_F(CopyTest, CopiesWhatDoesNotFitItsRoomWhole) {
     }
 }
 
-TEST_F(CopyTest, ResetsTheWorkAreaFirst) {
+// The copy runs on the worker's thread and leaves the work area to the main
+// thread: what was reserved stays reserved (dialog 103 gives it all back
+// once the worker has ended, tests/backup/dialog_test.cpp).
+TEST_F(CopyTest, LeavesTheWorkAreaAsItWas) {
     app.workFree = app.workBase + 1000;
     app.workRemaining = kWorkAreaSize - 1000;
     const HINI source = Source(Mixed());
     EXPECT_EQ(CopyInto(source), Mixed());
-    EXPECT_EQ(app.workFree, app.workBase);
-    EXPECT_EQ(app.workRemaining, kWorkAreaSize);
+    EXPECT_EQ(app.workFree, app.workBase + 1000);
+    EXPECT_EQ(app.workRemaining, kWorkAreaSize - 1000);
     PrfCloseProfile(source);
 }
 
@@ -205,8 +208,8 @@ TEST_F(CopyTest, NoTargetWritesNothingAnywhere) {
     app.workRemaining = kWorkAreaSize - 10;
     CopyWholeProfile(source, 0);
     EXPECT_EQ(ReadProfile(source), Mixed());
-    EXPECT_EQ(app.workFree, app.workBase);
-    EXPECT_EQ(app.workRemaining, kWorkAreaSize);
+    EXPECT_EQ(app.workFree, app.workBase + 10);
+    EXPECT_EQ(app.workRemaining, kWorkAreaSize - 10);
     PrfCloseProfile(source);
 }
 
