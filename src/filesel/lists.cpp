@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/messages.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
 
@@ -69,7 +70,39 @@ void EnterSubdirectory(const char* name) {
     }
 }
 
+// Enters the subdirectory name, unless its path would not fit the path part
+// of the current-directory text: the text would then keep showing the
+// directory left, and a file named there would be made in that one.  Such a
+// directory is left at once and the user is told why.  A current directory
+// that did not fit to begin with (the program started there) is no reason to
+// refuse: moving on from it cannot make the text wrong.
+void EnterDirectory(HWND dlg, const char* name) {
+    char before[kPathArea];
+    USHORT size = kPathArea;
+    const bool fitted = DosQCurDir(0, reinterpret_cast<BYTE*>(before), &size) == 0;
+    EnterSubdirectory(name);
+    if (!fitted) return;
+    char after[kPathArea];
+    size = kPathArea;
+    if (DosQCurDir(0, reinterpret_cast<BYTE*>(after), &size) != ERROR_BUFFER_OVERFLOW) return;
+    char back[kPathArea + 1];
+    std::snprintf(back, sizeof back, "\\%s", before);
+    DosChDir(back, 0);
+    char text[kLineSize + 160];
+    std::snprintf(text, sizeof text,
+                  "Path too long: the directory %s would make a path of %u characters, but the directory line "
+                  "holds at most %u. It is not entered.",
+                  name, static_cast<unsigned>(size - 1), static_cast<unsigned>(kPathArea - 1));
+    ShowMessage(dlg, text);
+}
+
 }  // namespace
+
+void ShowDriveNotAvailable(HWND dlg, char letter) {
+    char text[40];
+    std::snprintf(text, sizeof text, "Drive %c: is not available.", letter);
+    ShowMessage(dlg, text);
+}
 
 SHORT FillCurrentDir(HWND dlg, USHORT id) {
     char text[kLineSize];
@@ -123,7 +156,10 @@ void ApplyDriveChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, 
     ULONG driveMap = 0;
     DosQCurDisk(&saved, &driveMap);
     const auto letter = static_cast<unsigned char>(lineText[0] != '\0' ? lineText[1] : '\0');
-    if (DosSelectDisk(static_cast<USHORT>(letter - 64)) != 0) DosSelectDisk(saved);
+    if (DosSelectDisk(static_cast<USHORT>(letter - 64)) != 0) {
+        DosSelectDisk(saved);
+        ShowDriveNotAvailable(dlg, static_cast<char>(letter));
+    }
     WinPostMsg(dlg, WM_INITDLG, 0, 0);
 }
 
@@ -144,7 +180,7 @@ void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT lim
     }
     lineText[i - 1] = '\0';
     if (closed && lineText[i + 1] == '\0') {
-        EnterSubdirectory(lineText);
+        EnterDirectory(dlg, lineText);
     } else {
         // The limit cut the line before its "]", or the name holds a "]" of
         // its own: the text is only the start of the name, which may be
@@ -155,7 +191,7 @@ void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT lim
         const std::size_t n = std::strlen(whole);
         if (n >= 2 && whole[0] == '[' && whole[n - 1] == ']') {
             whole[n - 1] = '\0';
-            EnterSubdirectory(whole + 1);
+            EnterDirectory(dlg, whole + 1);
         }
     }
     WinPostMsg(dlg, WM_INITDLG, 0, 0);

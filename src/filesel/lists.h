@@ -13,5 +13,12 @@ SHORT FillFileList(HWND dlg, USHORT list, const char* pattern);
 // The WM_CONTROL handling of a drive or directory list: on LN_ENTER with a
 // line selected, make its drive or directory current and post WM_INITDLG.
 // The line is read into lineText, at most limit bytes with the terminator.
+// A drive that cannot be made current, and a directory whose path would not
+// fit the current-directory text (75 characters), are not entered: a message
+// says why.
 void ApplyDriveChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, char* lineText);
 void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, char* lineText);
+
+// Tells the user that the drive (a letter) cannot be used: the answer to a
+// drive line that cannot be made current, and to a typed name on such a drive.
+void ShowDriveNotAvailable(HWND dlg, char letter);

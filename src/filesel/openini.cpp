@@ -1,5 +1,6 @@
 #include "filesel/openini.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -114,8 +115,38 @@ void ShowPathTooLong(HWND hwnd, std::size_t length) {
     ShowMessage(hwnd, text.c_str());
 }
 
+// A typed name that no file of the platform may have is refused with a
+// message (false): one on a drive other than C:, one holding a character that
+// file names cannot hold, one of dots or blanks only.  On the host each would
+// become a file of its own (*.INI, A:X.INI, ..INI).
+bool TypedNameIsUsable(HWND hwnd, const std::string& typed) {
+    const auto first = static_cast<unsigned char>(typed[0]);
+    if (typed.size() >= 2 && typed[1] == ':' && std::isalpha(first) && std::toupper(first) != 'C') {
+        ShowDriveNotAvailable(hwnd, static_cast<char>(std::toupper(first)));
+        return false;
+    }
+    const char* why = nullptr;
+    for (const char c : typed) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || std::strchr("*?:\\/<>|\"", c) != nullptr) {
+            why = "a file name cannot hold * ? : \\ / < > | \" or control characters";
+            break;
+        }
+    }
+    if (why == nullptr && typed.find_first_not_of(". ") == std::string::npos) {
+        why = "a file name cannot be only dots and blanks";
+    }
+    if (why == nullptr) {
+        return true;
+    }
+    const std::string text = "The name \"" + typed + "\" cannot be used: " + why + ". Type another name.";
+    ShowMessage(hwnd, text.c_str());
+    return false;
+}
+
 // Enter: open the named profile in place of the one opened before.  The
-// dialog stays open for an empty name, a path that does not fit and a file
+// dialog stays open, the profile opened before open too, for an empty name,
+// a typed name that no file may have, a path that does not fit and a file
 // that cannot be opened.
 void OpenNamedProfile(HWND hwnd) {
     // The name is read into the free part of the work area.
@@ -127,6 +158,7 @@ void OpenNamedProfile(HWND hwnd) {
     char* name = reinterpret_cast<char*>(app.workFree);
     const USHORT length = WinQueryDlgItemText(hwnd, IDC_NAME, size, name);
     if (length == 0) {
+        ShowMessage(hwnd, "No name: type one, or pick a file from the File Name list.");
         return;
     }
     if (length >= static_cast<USHORT>(size - 1)) {
@@ -140,6 +172,15 @@ void OpenNamedProfile(HWND hwnd) {
         }
     }
 
+    // A name picked from the list is a file that is there: only a typed one is looked at.
+    const std::string typed(name, length);
+    const std::string chosen(chosenFile);
+    const bool picked = chosen.size() == typed.size() + (sizeof kSuffix - 1) && chosen.starts_with(typed) &&
+                        SameIgnoringCase(chosen.substr(typed.size()), kSuffix);
+    if (!picked && !TypedNameIsUsable(hwnd, typed)) {
+        return;
+    }
+
     char dirText[kItemLimit] = {};
     WinQueryDlgItemText(hwnd, IDC_CURDIR, sizeof dirText, dirText);
     const std::string dir(dirText);
@@ -148,10 +189,6 @@ void OpenNamedProfile(HWND hwnd) {
         ShowPathTooLong(hwnd, pathLength);
         return;
     }
-    const std::string typed(name, length);
-    const std::string chosen(chosenFile);
-    const bool picked = chosen.size() == typed.size() + (sizeof kSuffix - 1) && chosen.starts_with(typed) &&
-                        SameIgnoringCase(chosen.substr(typed.size()), kSuffix);
     const std::string fileName = picked ? chosen : MatchingFileName(dir, typed + kSuffix);
     const std::string path = dir + fileName;
     if (path.size() > kPathMax) {

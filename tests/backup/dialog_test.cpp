@@ -159,6 +159,14 @@ protected:
         session_.OnProgramThread([&] { WinQueryDlgItemText(dlg, 4010, sizeof text, text); });
         return text;
     }
+    // Tabs to the Enter button, presses it and waits until the backup has ended.
+    void FocusOnEnterAndRun() {
+        for (int i = 0; i < 6 && session_.FocusId() != DID_OK; ++i) {
+            session_.Key(VKey::Tab);
+        }
+        ASSERT_EQ(session_.FocusId(), DID_OK);
+        RunBackup();
+    }
     // Presses Enter in dialog 103 and waits until the backup has ended.
     void RunBackup() {
         session_.Key(VKey::Enter);
@@ -517,6 +525,35 @@ TEST_F(BackupDialogTest, ADirectoryTooLongForTheNamesIsRefused) {
     RunBackup();
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
     EXPECT_EQ(ReadProfileFile(("C:\\" + fits + "\\OS2SYSSV.INI").c_str()), Profile(HINI_SYSTEMPROFILE));
+}
+
+// A directory whose path the current-directory text cannot show (more than
+// 75 characters) is not entered: the text would keep showing the directory
+// left, and the backup would go there.  It stays where it is and says why,
+// and the backup goes to the directory shown.
+TEST_F(BackupDialogTest, ADirectoryTooDeepForThePathTextIsNotEntered) {
+    const std::string deep(75, 'd');  // "A\" + 75: a path of 77 characters
+    ChangeTo("A/" + deep);
+    ChangeTo("A");
+    OpenBackupDialog();
+    ASSERT_EQ(PathShown(), "C:\\A\\");
+    // The focus starts on Enter; Cancel, the drive list and the directory list
+    // follow.  The directory list holds [..] and the deep one, last.
+    session_.Key(VKey::Tab);
+    session_.Key(VKey::Tab);
+    session_.Key(VKey::Tab);
+    session_.Key(VKey::End);
+    session_.Key(VKey::Enter);
+    ASSERT_EQ(session_.ActiveDialogId(), 0xFFFE) << session_.Screen();
+    EXPECT_TRUE(session_.Shows("would make a path of 77 characters")) << session_.Screen();
+    session_.Key(VKey::Enter);
+    EXPECT_EQ(session_.ActiveDialogId(), 103);
+    EXPECT_EQ(PathShown(), "C:\\A\\");
+    EXPECT_TRUE(recorder.All().empty());
+
+    FocusOnEnterAndRun();
+    EXPECT_EQ(ReadProfileFile("C:\\A\\OS2SV.INI"), Profile(HINI_USERPROFILE));
+    EXPECT_TRUE(fs::is_empty(Root() + "/A/" + deep));
 }
 
 }  // namespace

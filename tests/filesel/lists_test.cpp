@@ -313,12 +313,15 @@ TEST_F(ListsTest, LongDirectoryLineUnderTheLimitOf80) {
     Dir(name);
     Open(k102);
     EnterLine(k102.dirs, "[" + name + "]");
-    EXPECT_EQ(LineText(), name);
+    // The whole name was read and tried: 77 characters of path, which do not
+    // fit the text.  The directory is not entered, and a box says why.
+    EXPECT_TRUE(session.Shows("would make a path of 77")) << session.Screen();
+    session.Key(VKey::Enter);
     BYTE buf[100] = {};
     USHORT size = sizeof buf;
     session.OnProgramThread([&] { DosQCurDir(0, buf, &size); });
-    EXPECT_EQ(reinterpret_cast<char*>(buf), name);
-    EXPECT_EQ(Path(), "C:\\");  // 77 characters of path do not fit the text: it stays
+    EXPECT_STREQ(reinterpret_cast<char*>(buf), "");
+    EXPECT_EQ(Path(), "C:\\");
 }
 
 // A "]" inside a directory's name is part of the name: the line [a]b] enters

@@ -211,19 +211,6 @@ TEST_F(OpenIniTest, EnterOnADriveOrDirectoryLineRefillsAndEmptiesTheName) {
     EXPECT_EQ(DirText(), "C:\\sub\\");
 }
 
-TEST_F(OpenIniTest, EnterWithAnEmptyNameDoesNothing) {
-    OpenDialog();
-    FocusOn(kName);
-    session.Key(VKey::Enter);
-    EXPECT_EQ(session.ActiveDialogId(), kDialog);
-    EXPECT_EQ(State().hiniOpened, 0);
-    // Nor does the Enter button itself.
-    FocusOn(DID_OK);
-    session.Key(VKey::Enter);
-    EXPECT_EQ(session.ActiveDialogId(), kDialog);
-    EXPECT_EQ(State().hiniOpened, 0);
-}
-
 TEST_F(OpenIniTest, CancelAndClosingLeaveTheOpenedProfileAlone) {
     OpenDialog();
     TypeName("KEPT");

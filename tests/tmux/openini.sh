@@ -1,8 +1,8 @@
 #!/bin/bash
 # Dialog 102 in a real terminal: the File menu, "Open .INI file...", a typed
 # name and Enter create the profile in the current directory; a file that is
-# not a profile is refused in a box that Enter dismisses; Exit ends the
-# program with status 0.
+# not a profile is refused in a box that Enter dismisses; a directory too deep
+# for the path text is not entered; Exit ends the program with status 0.
 source "$(dirname "$0")/lib.sh"
 tmux_init
 tmux_start "$1"
@@ -42,6 +42,29 @@ tmux_expect '"Restore from"' "dialog 102 did not stay open after the refusal"
 tmux_send Escape
 tmux_wait_gone '"Restore from"' || tmux_fail "Esc did not cancel dialog 102"
 [ "$(md5sum <"$TMUX_WORK/BROKEN.INI")" = "$before" ] || tmux_fail "BROKEN.INI was changed"
+
+# A directory too deep for the path text: Enter on its line says so in a box
+# and the dialog stays in the directory it shows; a name typed then is made
+# there, not in the deep one.
+deep=$(printf 'D%.0s' $(seq 60))
+mkdir -p "$TMUX_WORK/$deep"
+tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102"
+# Enter, Cancel, the name field, the drive list, then the directory list,
+# whose last line is the deep one (after [..]).
+tmux_send Tab Tab Tab Tab
+tmux_send End Enter
+tmux_wait_for "Path too long" || tmux_fail "no box for the deep directory"
+tmux_expect "[ OK ]" "the box has no OK button"
+tmux_send Enter
+tmux_wait_gone "Path too long" || tmux_fail "Enter did not dismiss the box"
+tmux_expect 'work\' "dialog 102 does not show the directory it stayed in"
+# Back from the directory list past the drive list to the name field.
+tmux_send BTab BTab
+tmux_type SHOWN
+tmux_send Enter
+tmux_wait_gone '"Restore from"' || tmux_fail "Enter did not end dialog 102"
+[ -f "$TMUX_WORK/SHOWN.INI" ] || tmux_fail "SHOWN.INI is not in the directory shown"
+[ -z "$(ls -A "$TMUX_WORK/$deep")" ] || tmux_fail "something was made in the deep directory"
 
 tmux_file_exit
 echo "ok"
