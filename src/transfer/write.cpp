@@ -78,9 +78,7 @@ void CopyGroupKeys(HINI source, HINI target, const char* title, TransferReport& 
     const bool listInArea = list == app.workFree;
     BYTE* values = listInArea ? app.workFree + k + 1 : app.workFree;
     const ULONG valuesCap = listInArea ? WorkRoom() - k - 1 : WorkRoom();
-    const char* end = reinterpret_cast<const char*>(list + k);
-    for (const char* key = reinterpret_cast<const char*>(list); key < end && *key != '\0';
-         key += std::strlen(key) + 1) {
+    const auto copyKey = [&](const char* key) {
         ULONG need = 0;
         PrfQueryProfileSize(source, title, key, &need);
         BYTE* buffer = values;
@@ -92,11 +90,22 @@ void CopyGroupKeys(HINI source, HINI target, const char* title, TransferReport& 
         }
         if (!PrfQueryProfileData(source, title, key, buffer, &length)) {
             report.Add("key", key, ": its value could not be read");
-            continue;
+            return;
         }
         if (!PrfWriteProfileData(target, title, key, buffer, length)) {
             report.Add("key", key);
         }
+    };
+    const char* end = reinterpret_cast<const char*>(list + k);
+    for (const char* key = reinterpret_cast<const char*>(list); key < end && *key != '\0';
+         key += std::strlen(key) + 1) {
+        copyKey(key);
+    }
+    // A key whose name is empty cannot stand in the list (it would end it):
+    // it is asked for by its name, and comes last.
+    ULONG emptyNeed = 0;
+    if (PrfQueryProfileSize(source, title, "", &emptyNeed)) {
+        copyKey("");
     }
 }
 

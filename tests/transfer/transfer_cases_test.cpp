@@ -371,6 +371,24 @@ TEST(TransferCases, SixtyKilobyteGroupValueIsCopiedWhole) {
               (Keys{{"Small", "s"}, {"Big", big}, {"After", "a"}}));
 }
 
+// A key of the group's application whose name is empty is not in the key
+// list, which it would end; it is copied all the same, after the others.
+TEST(TransferCases, AnEmptyNamedKeyOfTheGroupsApplicationIsCopied) {
+    Desk d;
+    d.Start();
+    const Group group = MakeGroup(d, "Blank Key", 1, {{"First", "1"}, {"", "blank"}, {"Last", "2"}});
+    ExtractLines(d, group, {0}, "BLANK");
+    EXPECT_FALSE(d.s.Shows("Not everything"));
+    const HINI file = Opened(d);
+    std::vector<platform::PrfEntry> entries;
+    d.Run([&] { return platform::PrfQueryEntries(file, entries); });
+    Keys keys;
+    for (const auto& e : entries) {
+        if (e.app == "Blank Key") keys.emplace_back(e.key, e.value);
+    }
+    EXPECT_EQ(keys, (Keys{{"First", "1"}, {"Last", "2"}, {"", "blank"}}));
+}
+
 // The box naming the target and what was not written.
 TEST(TransferCases, WhatCouldNotBeWrittenIsReported) {
     Desk d;
