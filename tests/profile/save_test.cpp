@@ -208,8 +208,9 @@ TEST_F(ProfileSave, TheFilesPermissionsStay) {
 // as an ordinary user (tests/unprivileged.sh).
 using ProfileSavePermissions = ProfileTest;
 
+// The mode decides, for root too (a rescue console's usual user), although
+// root could write the file and the directory would allow the rename.
 TEST_F(ProfileSavePermissions, AReadOnlyFileIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     const std::string old = Serialised(LargeProfile('r'));
     WriteBytes(Host("RO.INI"), old);
     ::chmod(Host("RO.INI").c_str(), 0444);
@@ -217,7 +218,7 @@ TEST_F(ProfileSavePermissions, AReadOnlyFileIsNotReplaced) {
     ASSERT_NE(h, 0);
     PrfWriteProfileData(h, "A", "K", "v", 1);
     EXPECT_FALSE(platform::PrfSaveProfile(h));
-    EXPECT_EQ(platform::PrfLastError(), "Could not save C:\\RO.INI: Permission denied");
+    EXPECT_EQ(platform::PrfLastError(), "Could not save C:\\RO.INI: the file is read-only");
     EXPECT_EQ(ReadBytes(Host("RO.INI")), old);
 }
 

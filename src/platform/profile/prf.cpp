@@ -35,6 +35,7 @@ struct LoadedProfile {
     std::string hostPath;   // canonical, so that two names of one file meet here
     std::string shownPath;  // as messages name it (code page 850)
     Profile data;
+    platform::profile::ProfileFile file;  // open and locked while the profile is loaded
     bool dirty = false;
     int handles = 0;      // open handles from PrfOpenProfile
     bool pinned = false;  // the user or the system profile
@@ -121,13 +122,29 @@ std::string ShownHostPath(const std::string& hostPath) {
     return platform::Utf8ToCp850(hostPath, cp) ? cp : hostPath;
 }
 
+// The message of a save that did not happen; the file is named as `named`.
+std::string SaveFailure(platform::profile::SaveStatus status, const std::string& named, const std::string& reason) {
+    using platform::profile::SaveStatus;
+    switch (status) {
+    case SaveStatus::changedOutside:
+        return named + " " + reason + "; nothing was written to it";
+    case SaveStatus::deletedOutside:
+        return named + " " + reason + "; nothing was written, and it was not created again";
+    case SaveStatus::noMemory:
+        return "Not enough memory to save " + named;
+    default:
+        return "Could not save " + named + ": " + reason;
+    }
+}
+
 // Writes a changed profile.  One that a copy is going into is passed by (and
 // stays changed) until the copy's own close.
 bool Save(LoadedProfile& p) {
     if (!p.dirty || p.copyHolds > 0) return true;
     std::string reason;
-    if (!platform::profile::SaveFile(p.hostPath, p.data, reason)) {
-        Fail("Could not save " + p.shownPath + ": " + reason);
+    const platform::profile::SaveStatus status = platform::profile::SaveFile(p.hostPath, p.data, reason, &p.file);
+    if (status != platform::profile::SaveStatus::ok) {
+        Fail(SaveFailure(status, p.shownPath, reason));
         return false;
     }
     p.dirty = false;
@@ -260,26 +277,40 @@ bool MakeDirectories(const std::string& dir, std::string& reason) {
 // Reads the profile file at a canonical host path into data, creating the file
 // when absent (empty, or with the starter content).  The message names the
 // file as `named`.
-bool LoadOrCreate(const std::string& canonical, const std::string& named, Profile (*starter)(), Profile& data,
+bool LoadOrCreate(const std::string& canonical, const std::string& named, Profile (*starter)(), LoadedProfile& p,
                   std::string& error, bool* absent = nullptr) {
+    using platform::profile::LoadStatus;
     std::string reason;
-    switch (platform::profile::LoadFile(canonical, data, reason)) {
-    case platform::profile::LoadStatus::ok:
+    switch (platform::profile::LoadFile(canonical, p.data, reason, &p.file)) {
+    case LoadStatus::ok:
+        platform::profile::RemoveStaleTempFiles(canonical);
         return true;
-    case platform::profile::LoadStatus::absent:
+    case LoadStatus::absent: {
         if (absent) {
             *absent = true;  // the caller writes it later, whole
             return true;
         }
-        if (starter) data = starter();
+        if (starter) p.data = starter();
         // Created at once, so that a directory that cannot take it shows now.
-        if (platform::profile::SaveFile(canonical, data, reason)) return true;
-        error = "Could not create " + named + ": " + reason;
+        const platform::profile::SaveStatus status = platform::profile::SaveFile(canonical, p.data, reason, &p.file);
+        if (status == platform::profile::SaveStatus::ok) {
+            platform::profile::RemoveStaleTempFiles(canonical);
+            return true;
+        }
+        error = status == platform::profile::SaveStatus::failed ? "Could not create " + named + ": " + reason
+                                                                : SaveFailure(status, named, reason);
         return false;
-    case platform::profile::LoadStatus::notProfile:
+    }
+    case LoadStatus::notProfile:
         error = named + " is not a profile: " + reason;
         return false;
-    case platform::profile::LoadStatus::failed:
+    case LoadStatus::inUse:
+        error = named + " is in use by another program";
+        return false;
+    case LoadStatus::noMemory:
+        error = "Not enough memory to open " + named;
+        return false;
+    case LoadStatus::failed:
         break;
     }
     error = "Could not read " + named + ": " + reason;
@@ -331,7 +362,7 @@ LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, con
     p->pinned = true;
     // A named file that went between the look for it and now is not made either.
     bool absent = false;
-    if (!LoadOrCreate(canonical, hostPath, starter, p->data, error, variable ? &absent : nullptr)) return nullptr;
+    if (!LoadOrCreate(canonical, hostPath, starter, *p, error, variable ? &absent : nullptr)) return nullptr;
     if (absent) {
         error = Missing(variable, hostPath);
         return nullptr;
@@ -375,7 +406,7 @@ HINI OpenCanonical(Layer& layer, const std::string& canonical, const std::string
         fresh->shownPath = shown;
         std::string error;
         bool absent = false;
-        if (!LoadOrCreate(canonical, shown, nullptr, fresh->data, error, forCopy ? &absent : nullptr)) {
+        if (!LoadOrCreate(canonical, shown, nullptr, *fresh, error, forCopy ? &absent : nullptr)) {
             Fail(std::move(error));
             return 0;
         }

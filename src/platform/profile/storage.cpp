@@ -1,18 +1,23 @@
 #include "platform/profile/storage.h"
 
-#include "platform/profile/save_hooks.h"
-
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+
+#include "platform/profile/save_hooks.h"
 
 namespace platform::profile {
 
@@ -29,22 +34,22 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    // Closes now and reports the result (a deferred write error shows here).
-    int Close() {
-        const int r = ::close(fd_);
+    // Gives the descriptor up to the caller.
+    int Release() {
+        const int fd = fd_;
         fd_ = -1;
-        return r;
+        return fd;
     }
 
 private:
     int fd_;
 };
 
-// Reads up to n bytes; the count read, or -1 with errno.
-ssize_t ReadFully(int fd, char* data, std::size_t n) {
+// Reads up to n bytes at offset; the count read, or -1 with errno.
+ssize_t ReadFully(int fd, char* data, std::size_t n, off_t offset) {
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t r = ::read(fd, data + done, n - done);
+        const ssize_t r = ::pread(fd, data + done, n - done, offset + static_cast<off_t>(done));
         if (r < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -82,7 +87,176 @@ PathParts SplitPath(const std::string& path) {
     return {slash == 0 ? std::string(1, '/') : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// A 64-bit hash of a file's bytes, four lanes at a time so that it keeps up
+// with reading them.
+std::uint64_t HashBytes(const char* data, std::size_t n) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t lanes[4] = {n, kMul, ~n, kMul >> 1};
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        for (int l = 0; l < 4; ++l) {
+            std::uint64_t w;
+            std::memcpy(&w, data + i + 8 * l, 8);
+            lanes[l] = (lanes[l] ^ w) * kMul;
+            lanes[l] ^= lanes[l] >> 29;
+        }
+    }
+    std::uint64_t h = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
+    for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * kMul;
+    return h ^ (h >> 31);
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Times this close to the moment a file was seen may not show a change made
+// in the same tick of the file system's clock (two seconds covers the
+// coarsest of them).
+bool Recent(const timespec& t, const timespec& now) { return t.tv_sec + 2 >= now.tv_sec; }
+
+FileIdentity IdentityOf(const struct stat& st) {
+    FileIdentity id;
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    id.modified = st.st_mtim;
+    id.changed = st.st_ctim;
+    return id;
+}
+
+// Whether the times of a file just seen need its hash beside them.
+bool NeedsHash(const FileIdentity& id) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Recent(id.modified, now) || Recent(id.changed, now);
+}
+
+// Takes the lock of a profile file on fd: exclusive where fd may write,
+// shared otherwise.  False when another open file description holds it.
+bool LockFile(int fd, bool writable) {
+    struct flock lock {};
+    lock.l_type = writable ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+enum class Disk { same, changed, deleted, failed };
+
+// Whether the file at path is still the one file->seen describes.
+Disk CompareWithDisk(const std::string& path, ProfileFile& file, std::string& reason) {
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0) {
+        if (errno == ENOENT) return file.seen.exists ? Disk::deleted : Disk::same;
+        reason = ErrorText(errno);
+        return Disk::failed;
+    }
+    const FileIdentity& seen = file.seen;
+    if (!seen.exists || !S_ISREG(now.st_mode) || now.st_dev != seen.device || now.st_ino != seen.inode ||
+        static_cast<std::uint64_t>(now.st_size) != seen.size)
+        return Disk::changed;
+    if (SameTime(now.st_mtim, seen.modified) && SameTime(now.st_ctim, seen.changed) && !seen.hashed)
+        return Disk::same;
+    // The times alone cannot tell: the bytes can, where their hash was kept.
+    if (!seen.hashed || file.fd < 0) return Disk::changed;
+    ByteBuffer bytes;
+    try {
+        bytes.Resize(static_cast<std::size_t>(seen.size));
+    } catch (const std::bad_alloc&) {
+        return Disk::changed;
+    }
+    const ssize_t got = ReadFully(file.fd, bytes.data(), bytes.size(), 0);
+    if (got != static_cast<ssize_t>(bytes.size()) || HashBytes(bytes.data(), bytes.size()) != seen.hash)
+        return Disk::changed;
+    return Disk::same;
+}
+
+// The temporary files of the saves under way, for a signal handler to remove:
+// a slot is claimed, its path written, and only then marked ready.
+constexpr std::size_t kTempSlots = 4;
+std::array<std::atomic<bool>, kTempSlots> g_tempClaimed{};
+std::array<std::atomic<bool>, kTempSlots> g_tempReady{};
+std::array<char[PATH_MAX], kTempSlots> g_tempPaths{};
+
+int ClaimTempSlot(const std::string& temp) {
+    if (temp.size() >= PATH_MAX) return -1;
+    for (std::size_t i = 0; i < kTempSlots; ++i) {
+        bool expected = false;
+        if (!g_tempClaimed[i].compare_exchange_strong(expected, true)) continue;
+        std::memcpy(g_tempPaths[i], temp.c_str(), temp.size() + 1);
+        g_tempReady[i] = true;
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void FreeTempSlot(int slot) {
+    if (slot < 0) return;
+    g_tempReady[static_cast<std::size_t>(slot)] = false;
+    g_tempClaimed[static_cast<std::size_t>(slot)] = false;
+}
+
+// The part of a profile's file name that its temporary files begin with: the
+// whole name, or as much of it as leaves room for ".tmp-<pid>-<n>" within
+// NAME_MAX, cut at a character's start.
+constexpr std::size_t kTempSuffixRoom = 5 + 10 + 1 + 10;  // ".tmp-", a pid, "-", a counter
+
+std::string TempStem(const std::string& base) {
+    if (base.size() + kTempSuffixRoom <= NAME_MAX) return base;
+    std::size_t cut = NAME_MAX - kTempSuffixRoom;
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+    return base.substr(0, cut);
+}
+
+bool AllDigits(const char* s, std::size_t n) {
+    if (n == 0) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+ProfileFile::~ProfileFile() {
+    if (fd >= 0) ::close(fd);
+}
+
+std::string TempFileName(const std::string& hostPath, unsigned long pid, unsigned n) {
+    const std::size_t slash = hostPath.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return hostPath.substr(0, start) + TempStem(hostPath.substr(start)) + ".tmp-" + std::to_string(pid) + "-" + std::to_string(n);
+}
+
+void RemoveStaleTempFiles(const std::string& hostPath) {
+    const PathParts parts = SplitPath(hostPath);
+    const std::string prefix = TempStem(parts.base) + ".tmp-";
+    DIR* dir = ::opendir(parts.dir.c_str());
+    if (!dir) return;
+    const long self = static_cast<long>(::getpid());
+    while (const dirent* e = ::readdir(dir)) {
+        const char* name = e->d_name;
+        const std::size_t length = std::strlen(name);
+        if (length <= prefix.size() || std::memcmp(name, prefix.data(), prefix.size()) != 0) continue;
+        const char* rest = name + prefix.size();
+        const char* dash = std::strchr(rest, '-');
+        if (!dash || !AllDigits(rest, static_cast<std::size_t>(dash - rest)) ||
+            !AllDigits(dash + 1, std::strlen(dash + 1)) || dash - rest > 10)
+            continue;
+        const long pid = std::strtol(rest, nullptr, 10);
+        // Only a process that is gone: a live one may be saving right now.
+        if (pid <= 0 || pid == self || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        const std::string path = parts.dir + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+void RemoveTempFilesNow() {
+    for (std::size_t i = 0; i < kTempSlots; ++i) {
+        if (g_tempReady[i].load()) ::unlink(g_tempPaths[i]);
+    }
+}
 
 bool CanonicalPath(const std::string& hostPath, std::string& canonical, std::string& reason) {
     char buffer[PATH_MAX];
@@ -109,19 +283,48 @@ bool CanonicalPath(const std::string& hostPath, std::string& canonical, std::str
     return true;
 }
 
-LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reason) {
-    // O_NONBLOCK: a pipe named like a profile must not hang the open.
-    Fd fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return LoadStatus::absent;
-        reason = ErrorText(errno);
-        return LoadStatus::failed;
-    }
+LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reason, ProfileFile* file) {
+    // O_NONBLOCK: a pipe named like a profile must not hang the open.  A
+    // file kept for the layer is opened for writing where it may be, so that
+    // its lock can be exclusive.
+    constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int raw = -1;
+    bool writable = false;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        reason = ErrorText(errno);
-        return LoadStatus::failed;
+    for (int attempt = 0;; ++attempt) {
+        raw = -1;
+        if (file) {
+            raw = ::open(hostPath.c_str(), O_RDWR | kFlags);
+            writable = raw >= 0;
+        }
+        if (raw < 0 && (!file || errno != ENOENT)) raw = ::open(hostPath.c_str(), O_RDONLY | kFlags);
+        if (raw < 0) {
+            if (errno == ENOENT) return LoadStatus::absent;
+            reason = ErrorText(errno);
+            return LoadStatus::failed;
+        }
+        if (::fstat(raw, &st) != 0) {
+            reason = ErrorText(errno);
+            ::close(raw);
+            return LoadStatus::failed;
+        }
+        if (!file || !S_ISREG(st.st_mode)) break;
+        if (!LockFile(raw, writable)) {
+            ::close(raw);
+            reason = "it is in use by another program";
+            return LoadStatus::inUse;
+        }
+        // The name may have been given to a new file between the open and the
+        // lock (another program's save): then that one is opened.
+        struct stat named {};
+        if (::stat(hostPath.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) break;
+        ::close(raw);
+        if (attempt == 10) {
+            reason = "it keeps being replaced by another program";
+            return LoadStatus::failed;
+        }
     }
+    Fd fd(raw);
     if (S_ISDIR(st.st_mode)) {
         reason = "it is a directory";
         return LoadStatus::notProfile;
@@ -135,34 +338,64 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
     // is as long as the text test looks (kTextTestBytes), so that a binary
     // file that merely begins with printable bytes is not taken for text.
     char start[kTextTestBytes];
-    const ssize_t got = ReadFully(fd.get(), start, sizeof start);
+    const ssize_t got = ReadFully(fd.get(), start, sizeof start, 0);
     if (got < 0) {
         reason = ErrorText(errno);
         return LoadStatus::failed;
     }
     const auto head = static_cast<std::size_t>(got);
     if (!Profile::CheckHeader(start, head, fileSize, reason)) return LoadStatus::notProfile;
-
-    // Then one buffer of the file's size (and a byte more, so that a file that
-    // grew while it was read shows), never cleared: the read fills it, and it
-    // becomes the profile's store as it is.  The header check bounds it by 4 GB.
-    ByteBuffer bytes(std::max<std::size_t>(static_cast<std::size_t>(fileSize) + 1, head));
-    std::memcpy(bytes.data(), start, head);
-    const ssize_t rest = ReadFully(fd.get(), bytes.data() + head, bytes.size() - head);
-    if (rest < 0) {
-        reason = ErrorText(errno);
-        return LoadStatus::failed;
+    // A large file that is mostly holes (a sparse file) would take memory for
+    // the size it declares, not for what it holds: it is refused unread.
+    constexpr std::uint64_t kSparseCheckSize = 64u << 20;
+    if (fileSize > kSparseCheckSize) {
+        const std::uint64_t held = static_cast<std::uint64_t>(st.st_blocks) * 512;
+        if (held * 2 < fileSize) {
+            reason = "it declares " + std::to_string(fileSize) + " bytes but holds data in only " +
+                     std::to_string(held) + " of them";
+            return LoadStatus::notProfile;
+        }
     }
-    bytes.Resize(head + static_cast<std::size_t>(rest));
-    if (!Profile::Parse(std::move(bytes), out, reason)) return LoadStatus::notProfile;
+
+    try {
+        // Then one buffer of the file's size (and a byte more, so that a file
+        // that grew while it was read shows), never cleared: the read fills
+        // it, and it becomes the profile's store as it is.  The header check
+        // bounds it by 4 GB.
+        ByteBuffer bytes(std::max<std::size_t>(static_cast<std::size_t>(fileSize) + 1, head));
+        std::memcpy(bytes.data(), start, head);
+        const ssize_t rest = ReadFully(fd.get(), bytes.data() + head, bytes.size() - head, static_cast<off_t>(head));
+        if (rest < 0) {
+            reason = ErrorText(errno);
+            return LoadStatus::failed;
+        }
+        bytes.Resize(head + static_cast<std::size_t>(rest));
+        if (file) {
+            file->seen = IdentityOf(st);
+            file->seen.size = bytes.size();
+            if (NeedsHash(file->seen)) {
+                file->seen.hashed = true;
+                file->seen.hash = HashBytes(bytes.data(), bytes.size());
+            }
+        }
+        if (!Profile::Parse(std::move(bytes), out, reason)) return LoadStatus::notProfile;
+    } catch (const std::bad_alloc&) {
+        out = Profile();
+        reason = "not enough memory";
+        return LoadStatus::noMemory;
+    }
+    if (file) {
+        if (file->fd >= 0) ::close(file->fd);
+        file->fd = fd.Release();
+    }
     return LoadStatus::ok;
 }
 
-bool SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason) {
+SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason, ProfileFile* file) {
     const std::uint64_t size = profile.SerialisedSize();
     if (size > std::numeric_limits<std::uint32_t>::max()) {
         reason = "the profile is larger than 4 GB";
-        return false;
+        return SaveStatus::failed;
     }
     // Laid out straight into one buffer that is never cleared first: every
     // byte of it is written.  The buffer stays for the thread's next save
@@ -171,38 +404,47 @@ bool SaveFile(const std::string& hostPath, const Profile& profile, std::string& 
     static thread_local ByteBuffer kept;
     ByteBuffer once;
     ByteBuffer& bytes = size <= kKeptBuffer ? kept : once;
-    bytes.Resize(static_cast<std::size_t>(size));
+    try {
+        bytes.Resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        reason = "not enough memory";
+        return SaveStatus::noMemory;
+    }
     profile.SerialiseInto(bytes.data());
 
     struct stat old {};
     const bool exists = ::stat(hostPath.c_str(), &old) == 0;
-    if (exists && ::access(hostPath.c_str(), W_OK) != 0) {
-        reason = ErrorText(errno);  // a read-only file is not replaced behind its owner's back
-        return false;
+    // A file without write permission for its owner is not replaced behind
+    // the owner's back; the mode decides, for root too.
+    if (exists && (!(old.st_mode & S_IWUSR) || ::access(hostPath.c_str(), W_OK) != 0)) {
+        reason = "the file is read-only";
+        return SaveStatus::readOnly;
     }
 
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temp = hostPath + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temp = TempFileName(hostPath, static_cast<unsigned long>(::getpid()), counter++);
         if (const int injected = SaveHook(SaveStep::create, hostPath.c_str())) {
             errno = injected;
             break;
         }
         // 0666 less the umask: the mode of a new file; an old file's mode follows below.
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        raw = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (raw < 0 && errno != EEXIST) break;
     }
     if (raw < 0) {
         reason = ErrorText(errno);
-        return false;
+        return SaveStatus::failed;
     }
+    const int slot = ClaimTempSlot(temp);
     Fd fd(raw);
-    auto fail = [&](int error) {
-        reason = ErrorText(error);
+    auto fail = [&](int error, SaveStatus status = SaveStatus::failed) {
+        if (error) reason = ErrorText(error);
         ::unlink(temp.c_str());
-        return false;
+        FreeTempSlot(slot);
+        return status;
     };
     if (exists) {
         // Owner first: a change of owner may clear mode bits that the chmod then sets.
@@ -212,20 +454,65 @@ bool SaveFile(const std::string& hostPath, const Profile& profile, std::string& 
         }
         if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(errno);
     }
+    // The new file is locked before its name is given to it, so that the
+    // profile stays locked across the rename.
+    if (file && !LockFile(fd.get(), true)) return fail(errno);
     if (const int injected = SaveHook(SaveStep::write, hostPath.c_str())) return fail(injected);
     if (!WriteFully(fd.get(), bytes.data(), bytes.size())) return fail(errno);
     if (const int injected = SaveHook(SaveStep::fsync, hostPath.c_str())) return fail(injected);
     if (::fsync(fd.get()) != 0) return fail(errno);
-    if (fd.Close() != 0) return fail(errno);
     if (const int injected = SaveHook(SaveStep::rename, hostPath.c_str())) return fail(injected);
-    if (::rename(temp.c_str(), hostPath.c_str()) != 0) return fail(errno);
+    // The last moment to see that another program changed the file: then
+    // nothing is written over it.
+    if (file) {
+        switch (CompareWithDisk(hostPath, *file, reason)) {
+        case Disk::same:
+            break;
+        case Disk::changed:
+            reason = "was changed outside Talvero";
+            return fail(0, SaveStatus::changedOutside);
+        case Disk::deleted:
+            reason = "was deleted outside Talvero";
+            return fail(0, SaveStatus::deletedOutside);
+        case Disk::failed:
+            return fail(0);
+        }
+    }
+    // A file absent when the profile was read is not written over should one
+    // have appeared since.
+    // (A link to nothing is replaced by the file, as ever.)
+    struct stat entry {};
+    const bool created = file && !file->seen.exists && ::lstat(hostPath.c_str(), &entry) != 0;
+    const int renamed = created ? ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, hostPath.c_str(), RENAME_NOREPLACE)
+                                : ::rename(temp.c_str(), hostPath.c_str());
+    if (renamed != 0) {
+        if (created && errno == EEXIST) {
+            reason = "was created outside Talvero";
+            return fail(0, SaveStatus::changedOutside);
+        }
+        return fail(errno);
+    }
+    FreeTempSlot(slot);
+    if (file) {
+        struct stat written {};
+        if (::fstat(fd.get(), &written) == 0) {
+            file->seen = IdentityOf(written);
+            file->seen.hashed = true;  // written just now: its times are recent
+            file->seen.hash = HashBytes(bytes.data(), bytes.size());
+        } else {
+            file->seen = FileIdentity();
+            file->seen.exists = true;  // cannot be checked: the next save finds it changed
+        }
+        if (file->fd >= 0) ::close(file->fd);
+        file->fd = fd.Release();
+    }
     // The rename is durable once the directory is flushed; a failure there
     // leaves the new file in place, so it is not reported.
     if (SaveHook(SaveStep::syncDirectory, hostPath.c_str()) == 0) {
         Fd dirFd(::open(SplitPath(hostPath).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dirFd.get() >= 0) (void)::fsync(dirFd.get());
     }
-    return true;
+    return SaveStatus::ok;
 }
 
 }  // namespace platform::profile

@@ -1,24 +1,78 @@
 // Profile files on the host: reading with full validation, and the safe save
 // (a new file in the same directory, flushed, renamed over the old one, the
-// directory flushed, the old file's permissions kept).
+// directory flushed, the old file's permissions kept).  A file held open for
+// the profile layer is locked, and a save replaces it only while it is still
+// the file that was read or last written.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "platform/profile/profile_format.h"
 
 namespace platform::profile {
 
-enum class LoadStatus { ok, absent, notProfile, failed };
+// What a profile file was when it was read or last written.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::uint64_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    // Its bytes' hash, kept when the times cannot be trusted alone: they lie
+    // within the file system's granularity of the moment the file was seen.
+    bool hashed = false;
+    std::uint64_t hash = 0;
+};
+
+// An open profile file: the descriptor that holds the lock on it (an open
+// file description lock, so that two opens in one process meet too) and what
+// the file was when last seen.  Closing the descriptor drops the lock.
+class ProfileFile {
+public:
+    ProfileFile() = default;
+    ~ProfileFile();
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
+
+    int fd = -1;
+    FileIdentity seen;
+};
+
+enum class LoadStatus { ok, absent, notProfile, inUse, noMemory, failed };
 
 // Reads the file at a host path.  reason says why it is not a profile
 // ("a key chain loops") or why it could not be read (the system's words).
-LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reason);
+// With file, the file is locked first (inUse when another holds it) and stays
+// open and locked in *file, which records what was read.
+LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reason, ProfileFile* file = nullptr);
 
-// Writes the profile to the host path safely: a crash at any moment leaves the
-// old file or the new one, whole.  A file without write permission is not
-// replaced.  reason: the system's words ("No space left on device").
-bool SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason);
+enum class SaveStatus { ok, failed, changedOutside, deletedOutside, readOnly, noMemory };
+
+// Writes the profile to the host path safely: a signal or crash at any moment
+// leaves the old file or the new one, whole.  A file whose mode lacks its
+// owner's write permission is not replaced (readOnly), by root either.  With
+// file, nothing is written unless the file on disk is still file->seen
+// (a file absent then must still be absent); afterwards *file holds the new
+// file, locked.  reason: the system's words ("No space left on device").
+SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason,
+                    ProfileFile* file = nullptr);
+
+// Removes the temporary files that a save of the profile at hostPath left
+// when its process was killed: only names of the saves' own pattern, only
+// when the process that made them is gone.
+void RemoveStaleTempFiles(const std::string& hostPath);
+
+// Removes the temporary file of a save under way; safe in a signal handler.
+void RemoveTempFilesNow();
+
+// The name a save writes before the rename: NAME.tmp-<pid>-<n> beside the
+// file, NAME cut short where the whole would pass the system's name limit.
+std::string TempFileName(const std::string& hostPath, unsigned long pid, unsigned n);
 
 // The host path with its directory resolved (symbolic links, "..") so that
 // two names of one file compare equal; the file itself need not exist.

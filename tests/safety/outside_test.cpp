@@ -1,0 +1,218 @@
+// Profiles changed, replaced, locked or left behind by others while they are
+// open here: a save never writes over what another program put there, a
+// second program is kept off a profile this one holds, and the temporary
+// files of a killed process are cleaned up.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/profile/storage.h"
+#include "profile/profile_fixture.h"
+
+namespace {
+
+using namespace profile_test;
+using platform::profile::Profile;
+
+std::string ProfileBytes(const std::string& app, const std::string& value) {
+    Profile p;
+    p.Write(app, "Key", value);
+    return Serialised(p);
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A process id that no process has (any more).
+pid_t DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+using Outside = ProfileTest;
+
+// What another program may do to T.INI while it is open here with a change
+// pending; the save that follows must leave its work alone and say so.
+struct OutsideCase {
+    const char* name;
+    void (*act)(const std::string& path);
+    const char* message;  // empty: the save goes ahead
+};
+
+const OutsideCase kOutsideCases[] = {
+    {"another profile", [](const std::string& path) { WriteBytes(path + ".new", ProfileBytes("Other", "x"));
+                                                      fs::rename(path + ".new", path); },
+     "C:\\T.INI was changed outside Talvero; nothing was written to it"},
+    {"a text file", [](const std::string& path) { WriteBytes(path, "[Section]\nkey=value\n"); },
+     "C:\\T.INI was changed outside Talvero; nothing was written to it"},
+    {"deleted", [](const std::string& path) { fs::remove(path); },
+     "C:\\T.INI was deleted outside Talvero; nothing was written, and it was not created again"},
+    // The same size and the old time stamp put back: only the bytes tell.
+    {"the same size, its time put back", [](const std::string& path) {
+         struct stat st {};
+         ::stat(path.c_str(), &st);
+         std::string bytes = ReadBytes(path);
+         bytes[bytes.size() - 2] ^= 1;  // a byte of the value
+         WriteBytes(path, bytes);
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+     },
+     "C:\\T.INI was changed outside Talvero; nothing was written to it"},
+    // Touched, or its mode changed, but the same bytes: nothing is lost by the save.
+    {"touched only", [](const std::string& path) {
+         ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+         ::chmod(path.c_str(), 0640);
+     },
+     ""},
+};
+
+TEST_F(Outside, ASaveNeverWritesOverAnotherProgramsChange) {
+    for (const OutsideCase& c : kOutsideCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Host("T.INI");
+        fs::remove(path);
+        const HINI h = PrfOpenProfile(0, "C:\\T.INI");
+        ASSERT_NE(h, 0);
+        ASSERT_TRUE(PrfWriteProfileData(h, "Mine", "Key", "1", 1));
+        ASSERT_TRUE(platform::PrfSaveProfile(h));
+        ASSERT_TRUE(PrfWriteProfileData(h, "Mine", "Key", "2", 1));
+
+        c.act(path);
+        const bool existed = fs::exists(path);
+        const std::string theirs = existed ? ReadBytes(path) : "";
+        if (*c.message) {
+            EXPECT_FALSE(platform::PrfSaveProfile(h));
+            EXPECT_EQ(platform::PrfLastError(), c.message);
+            EXPECT_EQ(fs::exists(path), existed);
+            if (existed) {
+                EXPECT_EQ(ReadBytes(path), theirs);
+            }
+            // The change stays pending, and is still not written.
+            EXPECT_FALSE(PrfCloseProfile(h));
+            EXPECT_EQ(fs::exists(path), existed);
+            if (existed) {
+                EXPECT_EQ(ReadBytes(path), theirs);
+            }
+            EXPECT_EQ(Names(dir_), existed ? std::vector<std::string>{"T.INI"} : std::vector<std::string>{});
+        } else {
+            EXPECT_TRUE(platform::PrfSaveProfile(h)) << platform::PrfLastError();
+            EXPECT_NE(ReadBytes(path), theirs);
+            EXPECT_TRUE(PrfCloseProfile(h));
+        }
+        platform::PrfShutdown();
+    }
+}
+
+// Saved once and changed afterwards: the file that the last save wrote is
+// the one that counts, and saves go on working while nobody else writes.
+TEST_F(Outside, SavesGoOnWhileNobodyElseWrites) {
+    const HINI h = PrfOpenProfile(0, "C:\\T.INI");
+    for (char v = '0'; v < '5'; ++v) {
+        ASSERT_TRUE(PrfWriteProfileData(h, "Mine", "Key", &v, 1));
+        ASSERT_TRUE(platform::PrfSaveProfile(h)) << platform::PrfLastError();
+    }
+    WriteBytes(Host("T.INI"), ProfileBytes("Other", "x"));
+    ASSERT_TRUE(PrfWriteProfileData(h, "Mine", "Key", "9", 1));
+    EXPECT_FALSE(platform::PrfSaveProfile(h));
+}
+
+// The profile's lock: an open file description lock on the file, kept across
+// the saves' renames, which another program (here: another description in
+// this process) cannot take, and which goes with the last close.
+TEST_F(Outside, AnOpenProfileIsLockedAcrossItsSaves) {
+    auto lockedByOthers = [&] {
+        const int fd = ::open(Host("T.INI").c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const bool locked = ::fcntl(fd, F_OFD_SETLK, &lock) != 0;
+        ::close(fd);
+        return locked;
+    };
+    const HINI h = PrfOpenProfile(0, "C:\\T.INI");
+    ASSERT_NE(h, 0);
+    EXPECT_TRUE(lockedByOthers());
+    ASSERT_TRUE(PrfWriteProfileData(h, "Mine", "Key", "1", 1));
+    ASSERT_TRUE(platform::PrfSaveProfile(h));
+    EXPECT_TRUE(lockedByOthers()) << "the file that the save put in place is not locked";
+    ASSERT_TRUE(PrfCloseProfile(h));
+    EXPECT_FALSE(lockedByOthers());
+
+    // Held by another: the open says which file is in use, and touches nothing.
+    const std::string before = ReadBytes(Host("T.INI"));
+    const int fd = ::open(Host("T.INI").c_str(), O_RDONLY);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+    EXPECT_EQ(PrfOpenProfile(0, "C:\\T.INI"), 0u);
+    EXPECT_EQ(platform::PrfLastError(), "C:\\T.INI is in use by another program");
+    EXPECT_EQ(ReadBytes(Host("T.INI")), before);
+    ::close(fd);
+    EXPECT_NE(PrfOpenProfile(0, "C:\\T.INI"), 0u);
+}
+
+// Temporary files of a process that is gone are removed when the profile is
+// opened; those of a live process, of other files or of other patterns stay.
+TEST_F(Outside, ATemporaryFileOfADeadProcessIsRemovedAtTheOpen) {
+    const std::string dead = std::to_string(DeadPid());
+    const std::string live = std::to_string(::getppid());
+    const std::vector<std::string> kept = {"OTHER.INI.tmp-" + dead + "-0", "T.INI.tmp-" + live + "-3",
+                                           "T.INI.tmp-" + dead, "T.INI.tmp-" + dead + "-1x", "T.INI.bak"};
+    for (const std::string& name : kept) WriteBytes(Host(name), "x");
+    WriteBytes(Host("T.INI.tmp-" + dead + "-0"), "half a profile");
+    WriteBytes(Host("T.INI.tmp-" + dead + "-17"), "");
+    WriteBytes(Host("T.INI"), ProfileBytes("A", "b"));
+
+    ASSERT_NE(PrfOpenProfile(0, "C:\\T.INI"), 0u);
+    std::vector<std::string> expected = kept;
+    expected.push_back("T.INI");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir_), expected);
+}
+
+// A legal name of 244 characters: its temporary files fit NAME_MAX too, and
+// its leftovers are found by the same cut name.
+TEST_F(Outside, ALongFileNameSaves) {
+    const std::string name = std::string(240, 'L') + ".INI";
+    const std::string dead = std::to_string(DeadPid());
+    const std::string leftover = platform::profile::TempFileName(Host(name), std::stoul(dead), 0);
+    EXPECT_LE(fs::path(leftover).filename().string().size(), static_cast<std::size_t>(NAME_MAX));
+    WriteBytes(leftover, "x");
+    ScopedEnv user("USER_INI", Host(name).c_str());
+    ScopedEnv system("SYSTEM_INI", Host("S.INI").c_str());
+    std::string error;
+    ASSERT_TRUE(platform::PrfStartup(error)) << error;
+    EXPECT_FALSE(fs::exists(leftover));
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "A", "K", "v", 1));
+    EXPECT_TRUE(platform::PrfSaveProfile(HINI_USERPROFILE)) << platform::PrfLastError();
+    EXPECT_EQ(Names(dir_), (std::vector<std::string>{name, "S.INI"}));
+}
+
+// A file that declares 4 GB but holds a few bytes (sparse) is refused unread,
+// without taking memory for the size it declares.
+TEST_F(Outside, ASparseFileOfFourGigabytesIsRefusedUnread) {
+    std::string header = ProfileBytes("A", "b");
+    const std::uint32_t declared = 0xFFFFFFFFu;
+    std::memcpy(header.data() + 8, &declared, 4);
+    WriteBytes(Host("SPARSE.INI"), header);
+    ASSERT_EQ(::truncate(Host("SPARSE.INI").c_str(), declared), 0);
+    EXPECT_EQ(PrfOpenProfile(0, "C:\\SPARSE.INI"), 0u);
+    EXPECT_EQ(platform::PrfLastError().rfind("C:\\SPARSE.INI is not a profile: it declares 4294967295 bytes", 0), 0u)
+        << platform::PrfLastError();
+    EXPECT_EQ(fs::file_size(Host("SPARSE.INI")), declared);
+}
+
+}  // namespace
