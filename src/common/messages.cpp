@@ -21,9 +21,11 @@ void CloseOpenedProfile(HWND owner) {
     }
 }
 
-void ShowProfileFailure(HWND owner, const char* what, const char* path) {
+std::string ProfileFailureText(const char* what, const char* path) {
     const std::string& reason = platform::PrfLastError();
-    const std::string text =
-        reason.find(path) != std::string::npos ? reason : std::string(what) + " " + path + ": " + reason;
-    ShowMessage(owner, text.c_str());
+    return reason.find(path) != std::string::npos ? reason : std::string(what) + " " + path + ": " + reason;
+}
+
+void ShowProfileFailure(HWND owner, const char* what, const char* path) {
+    ShowMessage(owner, ProfileFailureText(what, path).c_str());
 }

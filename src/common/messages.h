@@ -1,13 +1,17 @@
 // The messages that the main window and every dialog show the user.
 #pragma once
 
+#include <string>
+
 #include "platform/os2def.h"
 
 // Shows text (code page 850) in an OK box with an exclamation mark, owned by owner.
 void ShowMessage(HWND owner, const char* text);
 
-// Tells the user why a profile call on path failed: the profile layer's
-// reason, which names the file as a rule; where it does not, what + path first.
+// Why a profile call on path failed: the profile layer's reason, which names
+// the file as a rule; where it does not, what + path first.
+std::string ProfileFailureText(const char* what, const char* path);
+// Tells the user so in a message box.
 void ShowProfileFailure(HWND owner, const char* what, const char* path);
 
 // Closes the profile file opened through dialog 102, if any, and sets

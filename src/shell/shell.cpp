@@ -9,9 +9,11 @@
 #include "common/messages.h"
 #include "common/workarea.h"
 #include "filesel/openini.h"
+#include "platform/cp850.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
+#include "platform/signals.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "transfer/transfer.h"
@@ -51,6 +53,33 @@ void CloseWorkArea(HWND client) {
     }
     app.workSelector = 0;
     WorkDetach();
+}
+
+int RunProgram();
+
+// What the end of the program could not save (code page 850, one line each):
+// it makes the exit status 2 and goes to standard error.
+std::string g_endFailures;
+
+// The end of the program, by Exit or by a signal: the opened profile is closed
+// and every pending change saved.  Each failure is noted for the exit status
+// and, with boxes, shown.
+void SaveAtEnd(HWND owner, bool boxes) {
+    g_endFailures.clear();
+    auto note = [&](const std::string& text) {
+        if (g_endFailures.find(text) != std::string::npos) return;  // the same file failing again
+        if (!g_endFailures.empty()) g_endFailures += '\n';
+        g_endFailures += text;
+        if (boxes) ShowMessage(owner, text.c_str());
+    };
+    if (app.hiniOpened != 0) {
+        const HINI hini = app.hiniOpened;
+        app.hiniOpened = 0;
+        if (!PrfCloseProfile(hini)) note(ProfileFailureText("Could not save", app.iniPath));
+    }
+    // A reload whose save failed left changes in the user profile, a closed
+    // profile may still hold some: they are lost now unless this last save works.
+    if (!platform::PrfSaveAll()) note(platform::PrfLastError());
 }
 
 void RunCommand(HWND hwnd, USHORT command) {
@@ -134,12 +163,8 @@ MRESULT WNDPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CLOSE:
         if (hwnd == app.hwndClient) {
+            SaveAtEnd(hwnd, true);
             CloseWorkArea(hwnd);
-            // A reload whose save failed left changes in the user profile;
-            // they are lost now unless this last save works: say so when not.
-            if (!platform::PrfSaveProfile(HINI_USERPROFILE)) {
-                ShowMessage(hwnd, platform::PrfLastError().c_str());
-            }
             WinPostMsg(hwnd, WM_QUIT, 0, 0);
         }
         return 0;
@@ -150,7 +175,19 @@ MRESULT WNDPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 
 int TalveroMain() {
     app = AppState{};  // every run starts from the zero state
+    g_endFailures.clear();
 
+    // Before the profiles are read: the start-up may create and save them.
+    platform::InstallSignalHandlers();
+    const int status = RunProgram();
+    platform::RemoveSignalHandlers();
+    return status;
+}
+
+namespace {
+
+// The program between the signal handlers' installation and removal.
+int RunProgram() {
     // The profiles are loaded before the terminal is taken, so that a profile
     // that cannot be read is reported on a plain standard error.
     std::string error;
@@ -195,9 +232,25 @@ int TalveroMain() {
         WinDispatchMsg(app.hab, &qmsg);
     }
 
+    // A termination signal ended the loops: the end that Exit brings, without
+    // message boxes (the terminal may have gone).
+    const int signal = platform::TerminationSignal();
+    if (signal != 0) SaveAtEnd(app.hwndClient, false);
+
     WinDestroyWindow(app.hwndFrame);
     WinDestroyMsgQueue(app.hmq);
     const BOOL ended = WinTerminate(app.hab);
     platform::PrfShutdown();
+    if (!g_endFailures.empty()) {
+        // After the terminal was given back, so that the words stay on it.
+        std::string lines = platform::Cp850ToUtf8(g_endFailures);
+        for (std::size_t at = 0; (at = lines.find('\n', at)) != std::string::npos; at += 10)
+            lines.replace(at, 1, "\ntalvero: ");
+        std::fprintf(stderr, "talvero: %s\n", lines.c_str());
+        return 2;
+    }
+    if (signal != 0) return 128 + signal;
     return ended ? 0 : 1;
 }
+
+}  // namespace

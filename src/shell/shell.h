@@ -4,7 +4,9 @@
 
 #include "platform/os2def.h"
 
-// Returns the process exit status: 0 after a normal end, 1 when start-up failed.
+// Returns the process exit status: 0 after a normal end, 1 when start-up failed,
+// 2 when the end could not save everything, 128 + the signal after SIGTERM,
+// SIGHUP or SIGINT.
 int TalveroMain();
 
 // What the program does each time its message queue runs dry (the window

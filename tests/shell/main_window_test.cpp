@@ -148,7 +148,7 @@ TEST(MainWindowEnd, EveryWayOutClosesTheProfileFreesTheWorkAreaAndEndsWithZero) 
 }
 
 // The opened profile's last changes cannot be saved when the program ends:
-// the user is told before it goes, and it still ends normally.
+// the user is told once before it goes, and the exit status says so too.
 TEST_F(MainWindowTest, AProfileThatCannotBeSavedAtTheEndIsReported) {
     const std::string dir = platform::DriveRoot() + "/gone";
     std::filesystem::create_directories(dir);
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, AProfileThatCannotBeSavedAtTheEndIsReported) {
     EXPECT_TRUE(session.Shows("C:\\gone\\LOST.INI")) << session.Screen();
     EXPECT_TRUE(session.Shows("Could not save")) << session.Screen();
     session.Key(VKey::Enter);
-    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(session.Wait(), 2);
 }
 
 TEST_F(MainWindowTest, CloseForAnotherWindowDoesNothing) {

@@ -1,7 +1,7 @@
 // Changes to the user profile that could not be saved (its directory went
 // away after a reload, say) are not lost without a word when the program
 // ends: a last save is tried, and when it fails too the user is told before
-// the program goes.  It still ends normally.
+// the program goes, and it ends with status 2.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,7 +38,7 @@ TEST(MainWindowEnd, UserProfileChangesThatCannotBeSavedAreReportedAtTheEnd) {
     EXPECT_TRUE(session.Shows("Could not save")) << session.Screen();
     EXPECT_TRUE(session.Shows("OS2.INI")) << session.Screen();
     session.Key(VKey::Enter);
-    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(session.Wait(), 2);
 }
 
 // A user profile without unsaved changes ends without a word, as before.

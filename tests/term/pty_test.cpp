@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/signals.h"
 #include "platform/term/probe.h"
 
 using platform::Attr;
@@ -158,6 +159,8 @@ public:
     }
 
     // Closes the terminal's side, as when the terminal window is closed.
+    void Signal(int sig) const { ::kill(pid_, sig); }
+
     void HangUp() {
         stop_ = true;
         if (reader_.joinable()) reader_.join();
@@ -243,12 +246,17 @@ void ShowAndReport(const Child& child) {
 }
 
 // Opens the backend (with a title) and waits for input until the end.
+// Waits as the program's loop does, with its signal handlers, until a
+// termination signal; then gives the terminal back and ends with 128 + it.
 void OpenAndWait(const Child& child, const char* title = nullptr) {
+    platform::InstallSignalHandlers();
     auto backend = OpenOrSay(child);
     if (!backend) return;
     if (title != nullptr) backend->SetTitle(title);
     InputEvent ev;
-    while (true) backend->WaitInput(ev, -1);
+    while (platform::TerminationSignal() == 0) backend->WaitInput(ev, -1);
+    backend->Close();
+    ::_exit(128 + platform::TerminationSignal());
 }
 
 const std::vector<std::pair<const char*, const char*>> kXterm = {
@@ -425,22 +433,40 @@ TEST(TerminalPty, WakeTimeoutResizeTitleAndRestore) {
     EXPECT_LT(on, off);
 }
 
-TEST(TerminalPty, AHangUpEndsTheProgramEvenWhenItIgnoresHangUps) {
-    // Ignored hang-ups stay ignored, but a terminal that has gone is not
-    // waited on for ever.
-    PtySession ignoring(kXterm, [](const Child& child) {
-        std::signal(SIGHUP, SIG_IGN);
-        OpenAndWait(child);
-    });
-    ASSERT_EQ(ignoring.Next(), "open 80x24");
-    ignoring.HangUp();
-    EXPECT_EQ(ignoring.Wait(), 1);
+TEST(TerminalPty, AHangUpEndsTheWaitEvenWhenHangUpsAreIgnored) {
+    // A terminal that has gone is not waited on for ever: the wait ends as a
+    // hang-up ends it, also when hang-ups are ignored.
+    for (const bool ignored : {true, false}) {
+        SCOPED_TRACE(ignored ? "ignored" : "not ignored");
+        PtySession pty(kXterm, [ignored](const Child& child) {
+            if (ignored) std::signal(SIGHUP, SIG_IGN);
+            OpenAndWait(child);
+        });
+        ASSERT_EQ(pty.Next(), "open 80x24");
+        pty.HangUp();
+        EXPECT_EQ(pty.Wait(), 128 + SIGHUP);
+    }
+}
 
-    // Otherwise the hang-up ends it as the signal does.
-    PtySession plain(kXterm, [](const Child& child) { OpenAndWait(child); });
-    ASSERT_EQ(plain.Next(), "open 80x24");
-    plain.HangUp();
-    EXPECT_EQ(plain.Wait(), 1000 + SIGHUP);
+// Every signal that ends the process gives the terminal back first: the line
+// settings, the mouse reports and the title are as before the program.
+TEST(TerminalPty, AFatalSignalGivesTheTerminalBack) {
+    for (const int sig : {SIGUSR1, SIGPIPE, SIGQUIT, SIGABRT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        PtySession pty(kXterm, [](const Child& child) { OpenAndWait(child, "Talvero"); });
+        ASSERT_EQ(pty.Next(), "open 80x24");
+        EXPECT_FALSE(pty.Settings().c_lflag & ICANON);
+        pty.Signal(sig);
+        // A termination signal ends the wait (the program then saves and
+        // ends); the others end the process as they do by default.
+        EXPECT_EQ(pty.Wait(), sig == SIGTERM ? 128 + sig : 1000 + sig);
+        const termios restored = pty.Settings();
+        EXPECT_TRUE(restored.c_lflag & ICANON);
+        EXPECT_TRUE(restored.c_lflag & ECHO);
+        const std::string screen = pty.Screen();
+        EXPECT_NE(screen.find("\033[?1000l"), std::string::npos);  // no more mouse reports
+        EXPECT_NE(screen.find("\033[?1049l"), std::string::npos);  // out of the alternate screen
+    }
 }
 
 TEST(TerminalPty, CtrlCGivesTheTerminalBackAndEnds) {
@@ -449,7 +475,7 @@ TEST(TerminalPty, CtrlCGivesTheTerminalBackAndEnds) {
     const termios raw = pty.Settings();
     EXPECT_FALSE(raw.c_lflag & ICANON);
     pty.Send("\003");
-    EXPECT_EQ(pty.Wait(), 1000 + SIGINT);
+    EXPECT_EQ(pty.Wait(), 128 + SIGINT);
     const termios restored = pty.Settings();
     EXPECT_TRUE(restored.c_lflag & ICANON);
     EXPECT_TRUE(restored.c_lflag & ECHO);

@@ -9,6 +9,7 @@
 #include "platform/cp850.h"
 #include "platform/pm.h"
 #include "platform/pm/system.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -402,6 +403,12 @@ BOOL WinGetMsg(HAB, QMSG* msg, HWND, USHORT, USHORT) {
     System& s = Sys();
     PostQueue& q = Queue();
     for (;;) {
+        // A termination signal ends every loop, the outermost too, at its
+        // next turn (platform/signals.h).
+        if (platform::TerminationSignal() != 0) {
+            *msg = QMSG{0, WM_QUIT, 0, 0, 0, POINTL{0, 0}};
+            return FALSE;
+        }
         {
             std::lock_guard lock(q.mutex);
             if (!q.messages.empty()) {

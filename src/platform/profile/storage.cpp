@@ -18,6 +18,7 @@
 #include <new>
 
 #include "platform/profile/save_hooks.h"
+#include "platform/signals.h"
 
 namespace platform::profile {
 
@@ -438,6 +439,8 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
         reason = ErrorText(errno);
         return SaveStatus::failed;
     }
+    // A signal that ends the process takes the temporary file with it.
+    SetTempFileRemover(RemoveTempFilesNow);
     const int slot = ClaimTempSlot(temp);
     Fd fd(raw);
     auto fail = [&](int error, SaveStatus status = SaveStatus::failed) {

@@ -4,7 +4,8 @@
 // to the pipe, the SIGWINCH handler 'r'.  The mouse reports (xterm's SGR
 // form) are read by our own decoder: ncurses merges reports that arrive
 // together and loses clicks.  The terminal is restored by Close,
-// at exit, and on the signals that end the process.
+// at exit, and on the signals that end the process (platform/signals.h,
+// whose termination signals wake the wait through the same pipe).
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -28,6 +29,7 @@
 
 #include "platform/cp850.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 #include "platform/term/keys.h"
 #include "platform/term/look.h"
 #include "platform/term/probe.h"
@@ -71,10 +73,6 @@ struct sigaction g_oldTstp {};
 std::atomic<bool> g_titlePushed{false};
 std::atomic<bool> g_mouseOn{false};
 
-constexpr std::array<int, 8> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-                                              SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
-std::array<struct sigaction, kFatalSignals.size()> g_oldFatal{};
-
 const char kTitlePop[] = "\033[23;0t";
 // Button presses and releases and the wheel, reported in the SGR form.
 const char kMouseOn[] = "\033[?1000h\033[?1006h";
@@ -92,12 +90,6 @@ void RestoreTerminal() {
         (void)!::write(STDOUT_FILENO, kTitlePop, sizeof kTitlePop - 1);
         g_titlePushed = false;
     }
-}
-
-extern "C" void OnFatalSignal(int sig) {
-    RestoreTerminal();
-    // The handler was installed with SA_RESETHAND: the default action follows.
-    std::raise(sig);
 }
 
 bool IsHandler(const struct sigaction& sa) {
@@ -327,16 +319,10 @@ void TerminalBackend::SetUpGlyphs() {
 
 void TerminalBackend::InstallSignalHandlers() {
     handlersInstalled_ = true;
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = OnFatalSignal;
-    sa.sa_flags = SA_RESETHAND;
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-        // A signal that the program was started with ignored stays ignored.
-        sigaction(kFatalSignals[i], nullptr, &g_oldFatal[i]);
-        if (!(g_oldFatal[i].sa_flags & SA_SIGINFO) && g_oldFatal[i].sa_handler == SIG_IGN) continue;
-        sigaction(kFatalSignals[i], &sa, nullptr);
-    }
+    // The signals that end the program give the terminal back first and
+    // wake the wait (the handlers are platform/signals.cpp's).
+    SetTerminalRestore(RestoreTerminal);
+    SetSignalWakeFd(wakePipe_[1]);
     struct sigaction winch {};
     sigemptyset(&winch.sa_mask);
     winch.sa_handler = OnWinch;
@@ -357,9 +343,8 @@ void TerminalBackend::InstallSignalHandlers() {
 void TerminalBackend::RemoveSignalHandlers() {
     if (!handlersInstalled_) return;
     handlersInstalled_ = false;
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-        sigaction(kFatalSignals[i], &g_oldFatal[i], nullptr);
-    }
+    SetSignalWakeFd(-1);
+    SetTerminalRestore(nullptr);
     sigaction(SIGWINCH, &g_oldWinch, nullptr);
     if (tstpInstalled_) sigaction(SIGTSTP, &g_oldTstp, nullptr);
 }
@@ -519,12 +504,12 @@ bool TerminalBackend::WaitInput(InputEvent& event, int timeoutMs) {
         }
         if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !ReadAvailable()) {
             // The terminal has gone: nothing can be shown or read any more,
-            // and waiting on it would only spin.  End as a hang-up ends us;
-            // if hang-ups are ignored, end all the same.  (What the program
-            // had to save it saved before it came to wait.)
+            // and waiting on it would only spin.  The program ends as a
+            // hang-up ends it (saving what it holds), also when hang-ups are
+            // ignored.
             RestoreTerminal();
-            std::raise(SIGHUP);
-            std::_Exit(1);
+            RequestTermination(SIGHUP);
+            return false;
         }
         // Input, a resize (ncurses reports it as KEY_RESIZE) or a signal: read.
     }
