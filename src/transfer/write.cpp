@@ -128,27 +128,43 @@ const BYTE* ReadDefinition(HINI source, HPROGRAM program, std::vector<BYTE>& spi
 
 bool TransferGroup(const char* title, const TransferProgram* programs, ULONG count, const char* targetName,
                    char* message, std::size_t room) {
+    if (room > 0) {
+        message[0] = '\0';
+    }
     TransferReport report;
     const HPROGRAM group = PrfCreateGroup(app.hiniTarget, title, 0);
     if (group == 0) {
-        report.Add("the group", title);
+        // Nothing is written without the group: its settings and programs
+        // would have nowhere to go, and a title that names one of the
+        // desktop's applications would have them written over it.
+        if (room > 0) {
+            std::snprintf(message, room, "Group \"%s\" was not written to %s:\n%s", title, targetName,
+                          platform::PrfLastError().c_str());
+        }
+        return false;
     }
     CopyGroupKeys(app.hiniSource, app.hiniTarget, title, report);
     std::vector<BYTE> spill;
+    // A program whose title an earlier one had is not added: the group keeps
+    // one program of a title, and it would replace that earlier one.
+    std::vector<std::string> added;
     for (ULONG i = 0; i < count; ++i) {
+        if (std::find(added.begin(), added.end(), programs[i].title) != added.end()) {
+            report.Add("program", programs[i].title, ": a program of the same title was written already");
+            continue;
+        }
         const BYTE* details = ReadDefinition(app.hiniSource, programs[i].handle, spill);
         if (details == nullptr) {
             report.Add("program", programs[i].title, ": its definition could not be read");
         } else if (PrfAddProgram(app.hiniTarget, details, group) == 0) {
             report.Add("program", programs[i].title);
+        } else {
+            added.emplace_back(programs[i].title);
         }
     }
 
     // The target is on disk before anything else reads it.
     const bool saved = platform::PrfSaveProfile(app.hiniTarget) != FALSE;
-    if (room > 0) {
-        message[0] = '\0';
-    }
     if (report.items == 0 && saved) {
         return true;
     }

@@ -19,6 +19,9 @@ constexpr std::size_t kTransferMessageSize = 1400;
 // Creates the group `title` in the target, copies every key of the source's
 // application of that name, adds each program in the order given, and saves
 // the target.  True when all of it was written; otherwise message (code page
-// 850) says what was not, naming the target as targetName.
+// 850) says what was not, naming the target as targetName.  When the group
+// cannot be created (its title names one of the desktop's own applications,
+// say) nothing at all is written.  A second program of one title is not
+// written and is named in the message.
 bool TransferGroup(const char* title, const TransferProgram* programs, ULONG count, const char* targetName,
                    char* message, std::size_t room);

@@ -148,11 +148,20 @@ bool HasGroup(const Profile& profile, HPROGRAM group) {
     return false;
 }
 
+bool IsDesktopApp(std::string_view name) { return name.substr(0, kDesktopAppPrefix.size()) == kDesktopAppPrefix; }
+
 HPROGRAM CreateGroup(Profile& profile, std::string_view title, std::uint8_t visibility, bool& changed,
                      std::string& error) {
     changed = false;
     if (title.empty() || title.size() > kMaxGroupTitle || title.find('\0') != std::string_view::npos) {
         error = "A group title must have 1 to 60 characters";
+        return 0;
+    }
+    // The group's own application is named by its title: a title that names
+    // an application of the desktop's would have the group's settings written
+    // over the group list, another group's programs or the colours.
+    if (IsDesktopApp(title)) {
+        error = "The group title \"" + std::string(title) + "\" names one of the desktop's own applications";
         return 0;
     }
     const std::string_view list = GroupList(profile);

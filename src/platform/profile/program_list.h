@@ -27,6 +27,15 @@ namespace platform::profile {
 // The group list's application and key and its GroupRecords are described
 // in platform/program_records.h.
 inline constexpr std::string_view kGroupAppPrefix = "PM_Group:";
+// The desktop's own applications begin so: the group list and the groups'
+// programs, PM_Colors, PM_National, PM_ControlPanel, PM_SPOOLER...,
+// PM_SYSTEM and the others it keeps.
+inline constexpr std::string_view kDesktopAppPrefix = "PM_";
+
+// Whether an application name is one of the desktop's own, which no group's
+// title may name.
+bool IsDesktopApp(std::string_view name);
+
 constexpr std::size_t kMaxGroupTitle = kGroupTitleField - 1;
 
 // ProgramDetails, all numbers little-endian:
@@ -79,7 +88,8 @@ struct ProgramEntry {
 std::vector<GroupInfo> Groups(const Profile& profile);
 bool HasGroup(const Profile& profile, HPROGRAM group);
 // The group of that title, created when the profile has none; 0 with a reason
-// when the title is empty, too long or the profile is full.  `changed` tells
+// when the title is empty, too long, names one of the desktop's applications
+// (IsDesktopApp) or the profile is full.  `changed` tells
 // whether the profile was written.
 HPROGRAM CreateGroup(Profile& profile, std::string_view title, std::uint8_t visibility, bool& changed,
                      std::string& error);
