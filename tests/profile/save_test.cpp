@@ -117,7 +117,8 @@ TEST_F(ProfileSave, ARenameOntoADirectoryIsReportedAndTheChangeStays) {
     fs::remove(Host("GONE.INI"));
     fs::create_directory(Host("GONE.INI"));
     EXPECT_FALSE(platform::PrfSaveProfile(h));
-    EXPECT_EQ(platform::PrfLastError().rfind("Could not save C:\\GONE.INI: ", 0), 0u) << platform::PrfLastError();
+    // A directory in the file's place is another program's doing: nothing is written over it.
+    EXPECT_EQ(platform::PrfLastError(), "C:\\GONE.INI was changed outside Talvero; nothing was written to it");
     EXPECT_FALSE(platform::PrfSaveAll());
     EXPECT_EQ(DirectoryNames(dir_), std::vector<std::string>{"GONE.INI"});
     EXPECT_TRUE(fs::is_empty(Host("GONE.INI")));

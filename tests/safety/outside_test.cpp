@@ -191,6 +191,8 @@ TEST_F(Outside, ALongFileNameSaves) {
     const std::string leftover = platform::profile::TempFileName(Host(name), std::stoul(dead), 0);
     EXPECT_LE(fs::path(leftover).filename().string().size(), static_cast<std::size_t>(NAME_MAX));
     WriteBytes(leftover, "x");
+    WriteBytes(Host(name), ProfileBytes("A", "b"));
+    WriteBytes(Host("S.INI"), ProfileBytes("A", "b"));
     ScopedEnv user("USER_INI", Host(name).c_str());
     ScopedEnv system("SYSTEM_INI", Host("S.INI").c_str());
     std::string error;

@@ -23,7 +23,8 @@ TEST(MainWindowEnd, UserProfileChangesThatCannotBeSavedAreReportedAtTheEnd) {
     std::filesystem::create_directories(dir);
     platform::profile::Profile starter = platform::profile::StarterUserProfile();
     std::string reason;
-    ASSERT_TRUE(platform::profile::SaveFile(dir + "/OS2.INI", starter, reason)) << reason;
+    ASSERT_EQ(platform::profile::SaveFile(dir + "/OS2.INI", starter, reason), platform::profile::SaveStatus::ok)
+        << reason;
     session.SetEnv("USER_INI", dir + "/OS2.INI");
     session.Start(TalveroMain);
     ASSERT_TRUE(session.Running());
