@@ -52,8 +52,7 @@ void StartBackup(HWND hwnd) {
         ShowMessage(hwnd, "The backup cannot run: the program has no work area.");
         return;
     }
-    const ULONG room = WorkRoom() < 0x7FFF ? WorkRoom() : 0x7FFF;
-    WinQueryDlgItemText(hwnd, IDT_PATH, static_cast<SHORT>(room), reinterpret_cast<char*>(app.workFree));
+    WinQueryDlgItemText(hwnd, IDT_PATH, WorkTextRoom(), reinterpret_cast<char*>(app.workFree));
 
     SEL stack = 0;
     TID tid = 0;

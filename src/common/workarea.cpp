@@ -11,6 +11,11 @@ ULONG WorkRoom() {
     return app.workRemaining < left ? app.workRemaining : left;
 }
 
+SHORT WorkTextRoom() {
+    const ULONG room = WorkRoom();
+    return static_cast<SHORT>(room < 0x7FFF ? room : 0x7FFF);
+}
+
 bool WorkReserve(ULONG n) {
     if (n > WorkRoom()) {
         return false;

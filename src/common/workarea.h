@@ -6,6 +6,8 @@
 //                   but never more than the block has left behind workFree,
 //                   and 0 when there is no block.  Use it as the buffer size
 //                   of every query or text read into the free region.
+//   WorkTextRoom()  WorkRoom() as the SHORT buffer size of a text call
+//                   (WinQueryDlgItemText): at most 0x7FFF.
 //   WorkReserve(n)  keeps n bytes at workFree: advances workFree and lowers
 //                   workRemaining by n.  When n is more than WorkRoom() it
 //                   changes nothing and returns false.
@@ -25,6 +27,7 @@
 #include "platform/os2def.h"
 
 ULONG WorkRoom();
+SHORT WorkTextRoom();
 bool WorkReserve(ULONG n);
 void WorkReset();
 void WorkGiveBackFrom(BYTE* pos);

@@ -16,6 +16,9 @@ constexpr USHORT kLineSize = 80;       // a directory or file line, terminator i
 constexpr USHORT kPathArea = 76;       // the path part of the current-directory text
 constexpr USHORT kDirMask = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
 constexpr USHORT kFileMask = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM;
+// The last line that an item-text request can name: its index travels in the
+// low word, whose two top values are LIT_ codes.
+constexpr LONG kLastReadableLine = 0xFFFD;
 
 // Lists every entry of a search whose line can be formed; lines that would
 // not fit the line buffer are left out.  False when the search cannot start.
@@ -38,22 +41,6 @@ bool ListSearch(HWND dlg, USHORT list, const char* pattern, USHORT mask, const c
         DosFindNext(dir, &found, sizeof found, &count);
     }
     DosFindClose(dir);
-    return true;
-}
-
-// The last line that an item-text request can name: its index travels in the
-// low word, whose two top values are LIT_ codes.
-constexpr LONG kLastReadableLine = 0xFFFD;
-
-// The selected line's text into lineText (at most limit bytes with the
-// terminator); false when no line is selected, or when the selected line lies
-// past kLastReadableLine (a cut index would read, and act on, another line).
-bool ReadSelectedLine(HWND dlg, USHORT list, USHORT limit, char* lineText, USHORT& index) {
-    const auto selected = static_cast<LONG>(WinSendDlgItemMsg(dlg, list, LM_QUERYSELECTION, 0, 0));
-    if (selected < 0 || selected > kLastReadableLine || !lineText || limit == 0) return false;
-    index = static_cast<USHORT>(selected);
-    lineText[0] = '\0';
-    WinSendDlgItemMsg(dlg, list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, limit), MPFROMP(lineText));
     return true;
 }
 
@@ -102,6 +89,15 @@ void ShowDriveNotAvailable(HWND dlg, char letter) {
     char text[40];
     std::snprintf(text, sizeof text, "Drive %c: is not available.", letter);
     ShowMessage(dlg, text);
+}
+
+bool ReadSelectedLine(HWND dlg, USHORT list, USHORT limit, char* lineText, USHORT& index) {
+    const auto selected = static_cast<LONG>(WinSendDlgItemMsg(dlg, list, LM_QUERYSELECTION, 0, 0));
+    if (selected < 0 || selected > kLastReadableLine || !lineText || limit == 0) return false;
+    index = static_cast<USHORT>(selected);
+    lineText[0] = '\0';
+    WinSendDlgItemMsg(dlg, list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, limit), MPFROMP(lineText));
+    return true;
 }
 
 SHORT FillCurrentDir(HWND dlg, USHORT id) {

@@ -22,3 +22,10 @@ void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT lim
 // Tells the user that the drive (a letter) cannot be used: the answer to a
 // drive line that cannot be made current, and to a typed name on such a drive.
 void ShowDriveNotAvailable(HWND dlg, char letter);
+
+// The selected line's text into lineText (at most limit bytes with the
+// terminator) and its index; false when no line is selected, or when the
+// selected line lies past the last one that an item-text request can name
+// (its index travels in the low word, whose two top values are LIT_ codes):
+// a cut index would read, and act on, another line.
+bool ReadSelectedLine(HWND dlg, USHORT list, USHORT limit, char* lineText, USHORT& index);

@@ -20,9 +20,6 @@ namespace {
 
 constexpr SHORT kNameLimit = 8;
 constexpr USHORT kItemLimit = 80;
-// The last list line that an item-text request can name: the index travels in
-// the low word, whose two top values are LIT_ codes.
-constexpr LONG kLastReadableLine = 0xFFFD;
 constexpr std::size_t kDirTextMax = 60;  // characters of 3060 that a path may take
 constexpr std::size_t kPathMax = sizeof(app.iniPath) - 1;  // 61
 const char kSuffix[] = ".INI";
@@ -79,14 +76,10 @@ std::string MatchingFileName(const std::string& dirText, const std::string& file
 // The file list notified: its selected line's name, up to the first ".",
 // goes into the name field; on LN_ENTER the dialog carries it out.
 void TakeFileChoice(HWND hwnd, USHORT notification) {
-    // A line past kLastReadableLine cannot be read: a cut index would name another file.
-    const auto index = static_cast<LONG>(WinSendDlgItemMsg(hwnd, IDC_FILES, LM_QUERYSELECTION, 0, 0));
-    if (index < 0 || index > kLastReadableLine) {
+    USHORT index = 0;
+    if (!ReadSelectedLine(hwnd, IDC_FILES, kItemLimit, itemText, index)) {
         return;
     }
-    itemText[0] = '\0';
-    WinSendDlgItemMsg(hwnd, IDC_FILES, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), kItemLimit),
-                      MPFROMP(itemText));
     itemText[kItemLimit - 1] = '\0';
     std::memcpy(chosenFile, itemText, sizeof chosenFile);
     // A hidden file (.name.ini) keeps its leading dot.
@@ -154,7 +147,7 @@ void OpenNamedProfile(HWND hwnd) {
     if (room < 2) {
         return;
     }
-    const SHORT size = static_cast<SHORT>(room < 0x7FFF ? room : 0x7FFF);
+    const SHORT size = WorkTextRoom();
     char* name = reinterpret_cast<char*>(app.workFree);
     const USHORT length = WinQueryDlgItemText(hwnd, IDC_NAME, size, name);
     if (length == 0) {
