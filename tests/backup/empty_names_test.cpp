@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/prf.h"
 #include "shell/shell.h"
+#include "support/files.h"
 #include "support/profile_bytes.h"
 #include "support/session.h"
 
@@ -24,15 +25,8 @@ using talvero_test::LaidOut;
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(),
-                                                                   static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using talvero_test::ReadBytes;
+using talvero_test::WriteBytes;
 
 Entries EntriesOf(const std::vector<talvero_test::FixtureApp>& apps) {
     Entries entries;
@@ -50,7 +44,7 @@ TEST(BackupEmptyNames, CopyWholeProfileCopiesTheEmptyNamedEntriesInTheirPlaces) 
     app.workBase = app.workFree = work;
     app.workRemaining = kWorkAreaSize;
     for (const auto& apps : {talvero_test::EmptyKeyNameApps(), talvero_test::EmptyAppNameApps()}) {
-        WriteFile(dir.Path() + "/SOURCE.INI", LaidOut(apps));
+        WriteBytes(dir.Path() + "/SOURCE.INI", LaidOut(apps));
         const HINI source = PrfOpenProfile(0, "C:\\SOURCE.INI");
         ASSERT_NE(source, 0) << platform::PrfLastError();
         ASSERT_EQ(ReadProfile(source), EntriesOf(apps));
@@ -61,7 +55,7 @@ TEST(BackupEmptyNames, CopyWholeProfileCopiesTheEmptyNamedEntriesInTheirPlaces) 
         EXPECT_EQ(LastCopyShortfall().missed, 0u) << LastCopyShortfall().reason;
         EXPECT_TRUE(PrfCloseProfile(target));
         EXPECT_TRUE(PrfCloseProfile(source));
-        EXPECT_EQ(ReadFile(dir.Path() + "/TARGET.INI"), LaidOut(apps));
+        EXPECT_EQ(ReadBytes(dir.Path() + "/TARGET.INI"), LaidOut(apps));
     }
     app = AppState{};
     platform::PrfShutdown();
@@ -78,8 +72,8 @@ TEST(BackupEmptyNames, TheBackupCommandWritesEveryEntryOfBothProfiles) {
     talvero_test::HeadlessSession session;
     const std::string user = LaidOut(talvero_test::EmptyKeyNameApps());
     const std::string system = LaidOut(talvero_test::EmptyAppNameApps());
-    WriteFile(session.TempDir() + "/USER.INI", user);
-    WriteFile(session.TempDir() + "/SYSTEM.INI", system);
+    WriteBytes(session.TempDir() + "/USER.INI", user);
+    WriteBytes(session.TempDir() + "/SYSTEM.INI", system);
     session.SetEnv("USER_INI", session.TempDir() + "/USER.INI");
     session.SetEnv("SYSTEM_INI", session.TempDir() + "/SYSTEM.INI");
     session.Start(TalveroMain);
@@ -97,11 +91,11 @@ TEST(BackupEmptyNames, TheBackupCommandWritesEveryEntryOfBothProfiles) {
     backupTestHooks = BackupTestHooks{};
 
     const std::string root = session.TempDir() + "/root";
-    EXPECT_EQ(ReadFile(root + "/OS2SV.INI"), user);
-    EXPECT_EQ(ReadFile(root + "/OS2SYSSV.INI"), system);
+    EXPECT_EQ(ReadBytes(root + "/OS2SV.INI"), user);
+    EXPECT_EQ(ReadBytes(root + "/OS2SYSSV.INI"), system);
     // The sources were only read.
-    EXPECT_EQ(ReadFile(session.TempDir() + "/USER.INI"), user);
-    EXPECT_EQ(ReadFile(session.TempDir() + "/SYSTEM.INI"), system);
+    EXPECT_EQ(ReadBytes(session.TempDir() + "/USER.INI"), user);
+    EXPECT_EQ(ReadBytes(session.TempDir() + "/SYSTEM.INI"), system);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/profile/profile_format.h"
 #include "platform/profile/starter.h"
 #include "support/command.h"
+#include "support/files.h"
 
 namespace {
 
@@ -25,15 +26,8 @@ using platform::profile::Profile;
 using talvero_test::CommandResult;
 using talvero_test::RunTalvero;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using talvero_test::ReadBytes;
+using talvero_test::WriteBytes;
 
 std::string Bytes(const Profile& p) {
     std::vector<char> bytes;

@@ -11,16 +11,14 @@
 
 #include "cli/text_form.h"
 #include "platform/profile/profile_format.h"
+#include "support/files.h"
 
 namespace {
 
 using platform::profile::Profile;
 namespace text = talvero::text;
 
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using talvero_test::ReadBytes;
 
 // Dumps, loads the dump and expects the same profile and the same dump again.
 void ExpectRoundTrip(const Profile& profile, const std::string& what) {

@@ -21,6 +21,7 @@
 #include "platform/prf.h"
 #include "resources/ids.h"
 #include "shell/shell.h"
+#include "support/files.h"
 #include "support/session.h"
 
 namespace openini_test {
@@ -36,16 +37,8 @@ constexpr USHORT kFiles = IDC_FILES;
 constexpr USHORT kCurDir = IDC_CURDIR;
 constexpr USHORT kMessageBox = 0xFFFE;  // the id the window system gives a message box
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using talvero_test::ReadBytes;
+using talvero_test::WriteBytes;
 
 // Profile files byte for byte: a header, then application and key records
 // each followed by its name (and value), in the usual layout.  The offsets of

@@ -16,20 +16,14 @@
 #include "platform/prf.h"
 #include "platform/profile/profile_format.h"
 #include "platform/profile/starter.h"
+#include "support/files.h"
 
 namespace profile_test {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using talvero_test::ReadBytes;
+using talvero_test::WriteBytes;
 
 inline std::string Serialised(const platform::profile::Profile& p) {
     std::vector<char> bytes;

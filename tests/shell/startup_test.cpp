@@ -18,6 +18,7 @@
 #include "platform/pm.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
+#include "support/files.h"
 #include "support/session.h"
 
 namespace {
@@ -26,10 +27,7 @@ namespace fs = std::filesystem;
 using platform::VKey;
 using talvero_test::HeadlessSession;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using talvero_test::ReadBytes;
 
 std::size_t Lines(const std::string& text) {
     std::size_t n = 0;
@@ -54,7 +52,7 @@ TEST(Startup, AnInvalidUserProfileEndsWithStatusOneAndALineOnStandardError) {
     EXPECT_EQ(err.rfind("talvero: ", 0), 0u) << err;
     EXPECT_EQ(Lines(err), 1u) << err;
     EXPECT_NE(err.find("OS2.INI"), std::string::npos) << err;
-    EXPECT_EQ(ReadAll(user), text);
+    EXPECT_EQ(ReadBytes(user), text);
 }
 
 TEST(Startup, ANormalEndHasStatusZero) {

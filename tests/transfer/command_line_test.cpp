@@ -41,33 +41,33 @@ TEST(CommandLine, ExtractAndReloadWriteWhatTheDialogsWrite) {
         const talvero_test::CommandResult r = talvero_test::RunTalvero(
             {"extract", group, "--program", picked[0], "--program", picked[1], "--to", cliFile}, env);
         ASSERT_EQ(r.status, 0) << r.err;
-        const std::string extracted = ReadFile(dialogFile);
+        const std::string extracted = ReadBytes(dialogFile);
         ASSERT_FALSE(extracted.empty());
-        EXPECT_EQ(ReadFile(cliFile), extracted);
+        EXPECT_EQ(ReadBytes(cliFile), extracted);
 
         // Reload both ways into two like user profiles holding no groups.
         platform::profile::Profile empty;
         empty.Write("PM_National", "iCountry", std::string("1\0", 2));
-        WriteFile(dir + "/U-CLI.INI", ProfileBytes(empty));
+        WriteBytes(dir + "/U-CLI.INI", ProfileBytes(empty));
         const std::map<std::string, std::string> cliEnv = {
             {"HOME", dir}, {"USER_INI", dir + "/U-CLI.INI"}, {"SYSTEM_INI", dir + "/config/talvero/OS2SYS.INI"}};
         const talvero_test::CommandResult back =
             talvero_test::RunTalvero({"reload", cliFile, group, "--program", picked[1]}, cliEnv);
         ASSERT_EQ(back.status, 0) << back.err;
-        WriteFile(dir + "/U-DIALOG.INI", ProfileBytes(empty));
+        WriteBytes(dir + "/U-DIALOG.INI", ProfileBytes(empty));
 
         Desk second;
         second.s.SetEnv("USER_INI", dir + "/U-DIALOG.INI");
         second.Start();
-        WriteFile(second.RootFile("RELOAD.INI"), ReadFile(cliFile));
+        WriteBytes(second.RootFile("RELOAD.INI"), ReadBytes(cliFile));
         second.Reload();
         second.NameFile("RELOAD");
         second.OpenGroup(group);
         second.PickPrograms({picked[1]});
         second.PressEnterButton();
         ASSERT_EQ(second.Dialog(), kGroupDialog) << second.s.Screen();
-        EXPECT_NE(ReadFile(dir + "/U-CLI.INI").find("C:\\OS2\\E.EXE"), std::string::npos);
-        EXPECT_EQ(ReadFile(dir + "/U-DIALOG.INI"), ReadFile(dir + "/U-CLI.INI"));
+        EXPECT_NE(ReadBytes(dir + "/U-CLI.INI").find("C:\\OS2\\E.EXE"), std::string::npos);
+        EXPECT_EQ(ReadBytes(dir + "/U-DIALOG.INI"), ReadBytes(dir + "/U-CLI.INI"));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/screen.h"
 #include "resources/ids.h"
 #include "shell/shell.h"
+#include "support/files.h"
 #include "support/session.h"
 
 namespace transfer_test {
@@ -157,17 +158,8 @@ inline std::vector<std::pair<std::string, std::string>> Definitions(HINI hini, H
     return out;
 }
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using talvero_test::ReadBytes;
+using talvero_test::WriteBytes;
 
 class Desk {
 public:

@@ -47,7 +47,7 @@ TEST(TransferByMouse, ExtractThenReloadWithClicksOnly) {
     {
         Desk d;
         d.Start();
-        WriteFile(d.s.TempDir() + "/root/TARGET.INI", EmptyProfileBytes());
+        WriteBytes(d.s.TempDir() + "/root/TARGET.INI", EmptyProfileBytes());
         const Chosen all = GroupPrograms(d, HINI_USERPROFILE, kGroup);
         ASSERT_GE(all.size(), 3u) << "the starter desktop's Games has three programs";
         picked = {all[0], all[2]};
@@ -70,16 +70,16 @@ TEST(TransferByMouse, ExtractThenReloadWithClicksOnly) {
         ASSERT_EQ(d.Dialog(), 0) << d.s.Screen();
         ClickCommand(d.s, "Exit");
         EXPECT_EQ(d.s.Wait(), 0);
-        extracted = ReadFile(d.s.TempDir() + "/root/TARGET.INI");
+        extracted = ReadBytes(d.s.TempDir() + "/root/TARGET.INI");
     }
     ASSERT_NE(extracted, EmptyProfileBytes()) << "nothing was written to TARGET.INI";
 
     // A user profile without groups, and the extracted file in the root.
     Desk d;
-    WriteFile(d.s.TempDir() + "/BLANK.INI", EmptyProfileBytes());
+    WriteBytes(d.s.TempDir() + "/BLANK.INI", EmptyProfileBytes());
     d.s.SetEnv("USER_INI", d.s.TempDir() + "/BLANK.INI");
     d.Start();
-    WriteFile(d.s.TempDir() + "/root/TARGET.INI", extracted);
+    WriteBytes(d.s.TempDir() + "/root/TARGET.INI", extracted);
     ClickCommand(d.s, "Reload to System...");
     ASSERT_EQ(d.Dialog(), kFileDialog) << d.s.Screen();  // no source yet
     ASSERT_TRUE(d.s.ClickText("TARGET.INI", true)) << d.s.Screen();
@@ -97,7 +97,7 @@ TEST(TransferByMouse, ExtractThenReloadWithClicksOnly) {
     ClickCommand(d.s, "Exit");
     EXPECT_EQ(d.s.Wait(), 0);
     // On disk too: a fresh profile layer reads the reloaded group back.
-    const std::string reloaded = ReadFile(d.s.TempDir() + "/BLANK.INI");
+    const std::string reloaded = ReadBytes(d.s.TempDir() + "/BLANK.INI");
     platform::profile::Profile profile;
     std::string fault;
     const std::vector<char> bytes(reloaded.begin(), reloaded.end());

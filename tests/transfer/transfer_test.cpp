@@ -33,7 +33,7 @@ std::string ProfileWithoutGroups() {
 
 // The group list value on disk of a profile file, read without the profile services.
 std::string GroupListOnDisk(const std::string& path) {
-    const std::string file = ReadFile(path);
+    const std::string file = ReadBytes(path);
     platform::profile::Profile profile;
     std::string fault;
     if (!platform::profile::Profile::Parse(std::vector<char>(file.begin(), file.end()), profile, fault)) {
@@ -123,16 +123,16 @@ TEST(Transfer, ExtractThenReloadIntoAnotherUserProfile) {
         d.s.Alt('f');
         d.s.Char('x');
         EXPECT_EQ(d.s.Wait(), 0);
-        fileBytes = ReadFile(hostPath);
+        fileBytes = ReadBytes(hostPath);
     }
 
     Desk d;
     const std::string userIni = d.s.TempDir() + "/OTHER.INI";
-    WriteFile(userIni, ProfileWithoutGroups());
+    WriteBytes(userIni, ProfileWithoutGroups());
     d.s.SetEnv("USER_INI", userIni);
     d.Start();
     ASSERT_TRUE(d.Run([] { return Groups(HINI_USERPROFILE); }).empty());
-    WriteFile(d.RootFile("MYGROUPS.INI"), fileBytes);
+    WriteBytes(d.RootFile("MYGROUPS.INI"), fileBytes);
 
     d.Reload();
     ASSERT_EQ(d.Dialog(), kFileDialog) << "no file is open: dialog 100 asks for the source first";
