@@ -457,10 +457,11 @@ TEST(Controls, ADialogLivesThroughAResize) {
     EXPECT_EQ(run.Commands(), std::vector<USHORT>{DID_OK});
 }
 
-// A line wider than its list shows its beginning and its end with a tilde
-// between, so that two long names with the same beginning look different;
-// the line's text itself stays whole.
-TEST(Controls, ALongLineShowsItsBeginningAndItsEnd) {
+// A line wider than its list shows its beginning, cut at the end with a
+// mark; Left and Right (and the wheel with Shift) scroll the focused list
+// sideways until the end of its longest line shows, so that two long names
+// with the same beginning can be told apart.  The line's text stays whole.
+TEST(Controls, ALongLineIsCutAtItsEndAndScrollsSideways) {
     DialogRun run(102);
     const std::string first = "[project_backup_of_the_desktop_2024_01]";
     const std::string second = "[project_backup_of_the_desktop_2024_02]";
@@ -468,17 +469,60 @@ TEST(Controls, ALongLineShowsItsBeginningAndItsEnd) {
     run.Insert(kDirs, second);
     run.Insert(kDirs, "[short]");
     const platform::pm::CellRect r = run.Rect(kDirs);
-    const int width = r.w - 2;  // inside the box
-    ASSERT_LT(width, static_cast<int>(first.size()));
-    const std::string row0 = run.Cells(kDirs, 1).substr(1, static_cast<std::size_t>(width));
-    const std::string row1 = run.Cells(kDirs, 2).substr(1, static_cast<std::size_t>(width));
-    const std::size_t tail = static_cast<std::size_t>((width - 1) / 2);
-    const std::size_t head = static_cast<std::size_t>(width - 1) - tail;
-    EXPECT_EQ(row0, first.substr(0, head) + "~" + first.substr(first.size() - tail));
-    EXPECT_EQ(row1, second.substr(0, head) + "~" + second.substr(second.size() - tail));
-    EXPECT_NE(row0, row1);
-    EXPECT_EQ(Trim(run.Cells(kDirs, 3).substr(1, static_cast<std::size_t>(width))), "[short]");
+    const auto width = static_cast<std::size_t>(r.w - 2);  // inside the box
+    ASSERT_LT(width, first.size());
+    const auto row = [&](int line) { return run.Cells(kDirs, 1 + line).substr(1, width); };
+    const std::string cutEnd(1, static_cast<char>(0xAF)), cutStart(1, static_cast<char>(0xAE));
+    EXPECT_EQ(row(0), first.substr(0, width - 1) + cutEnd);
+    EXPECT_EQ(row(1), second.substr(0, width - 1) + cutEnd);
+    EXPECT_EQ(platform::term::AsciiFallback(0xAF), '>');
+    EXPECT_EQ(platform::term::AsciiFallback(0xAE), '<');
+    EXPECT_EQ(Trim(row(2)), "[short]");
+
+    run.Focus(kDirs);
+    for (int i = 0; i < 10; ++i) run.session.Key(VKey::Right);  // stops at the end
+    EXPECT_EQ(row(0), cutStart + first.substr(first.size() - width + 1));
+    EXPECT_EQ(row(1), cutStart + second.substr(second.size() - width + 1));
+    EXPECT_NE(row(0), row(1));
+    EXPECT_EQ(row(2), cutStart + std::string(width - 1, ' '));  // "[short]" is left of the view
+    for (int i = 0; i < 10; ++i) run.session.Key(VKey::Left);
+    EXPECT_EQ(row(0), first.substr(0, width - 1) + cutEnd);
+
+    run.session.Wheel(r.x + 2, r.y + 1, 1, true);  // Shift+wheel: eight columns to the right
+    EXPECT_EQ(row(0), cutStart + first.substr(9, width - 2) + cutEnd);
+    run.session.Wheel(r.x + 2, r.y + 1, -1, true);
+    EXPECT_EQ(row(0), first.substr(0, width - 1) + cutEnd);
     EXPECT_EQ(run.ItemText(kDirs, 0), first);
+    // Refilled (a change of directory), the list starts at the left again.
+    run.session.Key(VKey::Right);
+    run.Send(kDirs, LM_DELETEALL);
+    run.Insert(kDirs, first);
+    EXPECT_EQ(row(0), first.substr(0, width - 1) + cutEnd);
+}
+
+// Ctrl+/ selects every line of a multiple-selection list and Ctrl+\ none;
+// a single-selection list leaves both alone.
+TEST(Controls, CtrlSlashAndBackslashSelectAllAndNone) {
+    DialogRun run(101);
+    for (const char* text : {"alpha", "bravo", "charlie"}) run.Insert(kPrograms, text);
+    run.Focus(kPrograms);
+    run.TakeNotes();
+    run.session.Ctrl('/');
+    EXPECT_EQ(run.Selection(kPrograms), (std::vector<int>{0, 1, 2}));
+    run.session.Ctrl('/');  // nothing more to select: no second notice
+    run.session.Ctrl('\\');
+    EXPECT_TRUE(run.Selection(kPrograms).empty());
+    EXPECT_EQ(run.TakeNotes(), (std::vector<Note>{{kPrograms, LN_SELECT}, {kPrograms, LN_SELECT}}));
+
+}
+
+TEST(Controls, CtrlSlashLeavesASingleSelectionListAlone) {
+    DialogRun run(102);
+    run.Insert(kFiles, "A.INI");
+    run.Insert(kFiles, "B.INI");
+    run.Focus(kFiles);
+    run.session.Ctrl('/');
+    EXPECT_TRUE(run.Selection(kFiles).empty());
 }
 
 // The scroll indicator of a long list shows where the list stands, also on a

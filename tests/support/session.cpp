@@ -182,12 +182,13 @@ void HeadlessSession::Key(platform::VKey key, bool alt, bool shift, bool ctrl) {
     WaitIdle();
 }
 
-void HeadlessSession::Char(char ch, bool alt) {
+void HeadlessSession::Char(char ch, bool alt, bool ctrl) {
     if (!Running()) return;
     platform::InputEvent e;
     e.type = platform::InputEvent::Type::Char;
     e.ch = static_cast<std::uint8_t>(ch);
     e.alt = alt;
+    e.ctrl = ctrl;
     impl_->link->Push(e);
     WaitIdle();
 }
@@ -210,10 +211,12 @@ void HeadlessSession::DoubleClick(int x, int y) {
     WaitIdle();
 }
 
-void HeadlessSession::Wheel(int x, int y, int lines) {
+void HeadlessSession::Wheel(int x, int y, int lines, bool shift) {
     if (!Running()) return;
     platform::MouseKind kind = lines < 0 ? platform::MouseKind::WheelUp : platform::MouseKind::WheelDown;
-    for (int i = 0; i < std::abs(lines); ++i) impl_->link->Push(MouseEvent(kind, x, y));
+    platform::InputEvent e = MouseEvent(kind, x, y);
+    e.shift = shift;
+    for (int i = 0; i < std::abs(lines); ++i) impl_->link->Push(e);
     WaitIdle();
 }
 

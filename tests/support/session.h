@@ -28,12 +28,13 @@ public:
 
     // Input; each waits for idle afterwards.
     void Key(platform::VKey key, bool alt = false, bool shift = false, bool ctrl = false);
-    void Char(char ch, bool alt = false);  // a code page 850 character
+    void Char(char ch, bool alt = false, bool ctrl = false);  // a code page 850 character
     void Alt(char ch) { Char(ch, true); }
+    void Ctrl(char ch) { Char(ch, false, true); }
     void Type(std::string_view text);       // code page 850 characters, one by one
     void Click(int x, int y);
     void DoubleClick(int x, int y);
-    void Wheel(int x, int y, int lines);    // positive: down
+    void Wheel(int x, int y, int lines, bool shift = false);  // positive: down; with Shift: right
     void Resize(int width, int height);
     // Clicks the first place where text shows on the screen; false when it is not there.
     bool ClickText(std::string_view utf8, bool doubleClick = false);

@@ -17,6 +17,8 @@ namespace platform::pm {
 namespace {
 
 constexpr int kWheelLines = 3;
+// Columns that Left, Right and a sideways wheel step move the lines by.
+constexpr int kSideStep = 8;
 // The scroll indicator: a full block on a line, which stay apart also where a
 // console without UTF-8 shows every block and shade as '#'.
 constexpr BYTE kTrack = glyph::kVertical;
@@ -26,6 +28,7 @@ struct ListData : ControlData {
     ListItems items;
     int top = 0;
     int cursor = -1;  // in a single-selection list, the selected line
+    int left = 0;     // the first column of the lines shown: the list scrolls sideways
 };
 
 ListData& Data(Window& w) {
@@ -127,6 +130,40 @@ void MoveCursor(Window& w, int line) {
         Redraw(w.hwnd);
         Notify(w, LN_SELECT);
     }
+}
+
+// How far the list may scroll sideways: until the end of its longest line
+// on the screen shows.  Only the shown lines count, so that this costs the
+// same with any number of lines.
+int MaxLeft(const Window& w, const ListData& d) {
+    const Layout l = LayoutOf(w, d.items.Count());
+    int longest = 0;
+    for (int line = d.top; line < d.top + l.rows && line < d.items.Count(); ++line) {
+        longest = std::max(longest, static_cast<int>(d.items.Text(line).size()));
+    }
+    return std::max(0, longest - l.width);
+}
+
+void ScrollSideways(Window& w, int columns) {
+    ListData& d = Data(w);
+    const int left = std::clamp(d.left + columns, 0, MaxLeft(w, d));
+    if (left == d.left) return;
+    d.left = left;
+    Redraw(w.hwnd);
+}
+
+// Ctrl+/ and Ctrl+\ in a multiple-selection list: every line selected, or none.
+void SelectEvery(Window& w, bool on) {
+    ListData& d = Data(w);
+    const int before = d.items.SelectedCount();
+    if (on) {
+        d.items.SelectAll();
+    } else {
+        d.items.DeselectAll();
+    }
+    if (d.items.SelectedCount() == before) return;
+    Redraw(w.hwnd);
+    Notify(w, LN_SELECT);
 }
 
 void Toggle(Window& w, int line) {
@@ -251,10 +288,19 @@ MRESULT Char(Window& w, USHORT msg, MPARAM mp1, MPARAM mp2) {
         case VKey::PageDown: MoveCursor(w, none ? page - 1 : d.cursor + page); return TRUE;
         case VKey::Home: MoveCursor(w, 0); return TRUE;
         case VKey::End: MoveCursor(w, count - 1); return TRUE;
+        case VKey::Left: ScrollSideways(w, -kSideStep); return TRUE;
+        case VKey::Right: ScrollSideways(w, kSideStep); return TRUE;
         case VKey::Enter:
             Notify(w, LN_ENTER);
             return TRUE;
         default: break;
+        }
+    }
+    if (key == VKey::None && (flags & KC_CHAR) && (flags & KC_CTRL) && !(flags & KC_ALT) && Multiple(w)) {
+        const BYTE ch = CharCode(mp2);
+        if (ch == '/' || ch == '\\') {
+            SelectEvery(w, ch == '/');
+            return TRUE;
         }
     }
     if (key == VKey::None && (flags & KC_CHAR) && !(flags & (KC_ALT | KC_CTRL))) {
@@ -316,18 +362,25 @@ MRESULT Click(Window& w, MPARAM mp1, bool dbl) {
 
 // ---- Painting ----
 
-constexpr char kElided = '~';
+constexpr BYTE kCutEnd = 0xAF;    // '»' (ASCII '>'): the line goes on to the right
+constexpr BYTE kCutStart = 0xAE;  // '«' (ASCII '<'): the list is scrolled past its start
 
-// A line wider than the list shows its beginning and its end, a tilde where
-// the middle is left out, so that long names that share a beginning (or an
-// end) can still be told apart.
-std::string Shown(std::string_view text, int width) {
-    if (width < 3 || static_cast<int>(text.size()) <= width) return std::string(text);
-    const auto tail = static_cast<std::size_t>((width - 1) / 2);
-    const auto head = static_cast<std::size_t>(width - 1) - tail;
-    std::string shown(text.substr(0, head));
-    shown += kElided;
-    shown += text.substr(text.size() - tail);
+// What a line shows from column left on, in width columns: a line that goes
+// on past the right edge is cut there with a mark, and while the list is
+// scrolled sideways the first column marks the part left of it.  Scrolling
+// brings every part of a line, its end included, into view.
+std::string Shown(std::string_view text, int width, int left) {
+    if (width <= 0) return {};
+    const auto from = std::min(text.size(), static_cast<std::size_t>(left));
+    std::string shown(text.substr(from));
+    if (static_cast<int>(shown.size()) > width) {
+        shown.resize(static_cast<std::size_t>(width - 1));
+        shown += static_cast<char>(kCutEnd);
+    }
+    if (left > 0 && !text.empty() && width >= 2) {
+        if (shown.empty()) shown = " ";
+        shown[0] = static_cast<char>(kCutStart);
+    }
     return shown;
 }
 
@@ -362,6 +415,7 @@ void Paint(Window& w) {
         }
     }
     d.top = std::clamp(d.top, 0, MaxTop(w, d));
+    d.left = std::clamp(d.left, 0, MaxLeft(w, d));
     for (int row = 0; row < l.rows; ++row) {
         const int line = d.top + row;
         if (line >= count) break;
@@ -376,7 +430,7 @@ void Paint(Window& w) {
             }
         }
         p.Fill(l.x, l.y + row, l.width, 1, attr);
-        p.Text(l.x, l.y + row, Shown(d.items.Text(line), l.width), attr, l.width);
+        p.Text(l.x, l.y + row, Shown(d.items.Text(line), l.width, d.left), attr, l.width);
     }
     if (l.bar) {
         const long long rows = l.rows;
@@ -423,6 +477,11 @@ MRESULT ListBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         SetTop(*w, Data(*w).top + steps * kWheelLines);
         return TRUE;
     }
+    case WM_MOUSEHWHEEL: {
+        const int steps = static_cast<std::int32_t>(LONGFROMMP(mp2));
+        ScrollSideways(*w, steps * kSideStep);
+        return TRUE;
+    }
     case LM_QUERYITEMCOUNT:
         return Result(Data(*w).items.Count());
     case LM_INSERTITEM:
@@ -433,6 +492,7 @@ MRESULT ListBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         ListData& d = Data(*w);
         d.items.Clear();
         d.top = 0;
+        d.left = 0;
         d.cursor = -1;
         Redraw(hwnd);
         return TRUE;

@@ -101,7 +101,8 @@ void HandleMouse(const InputEvent& e) {
     case MouseKind::WheelUp:
     case MouseKind::WheelDown: {
         MPARAM lines = static_cast<MPARAM>(static_cast<std::intptr_t>(e.mouse == MouseKind::WheelUp ? -1 : 1));
-        WinSendMsg(hit, WM_MOUSEWHEEL, where, lines);
+        // With Shift the wheel turns sideways: up is to the left.
+        WinSendMsg(hit, e.shift ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, where, lines);
         break;
     }
     }

@@ -30,6 +30,9 @@ inline VKey CharVKey(MPARAM mp2) { return static_cast<VKey>(SHORT2FROMMP(mp2)); 
 // down).  WM_CHAR and mouse messages return TRUE when the window used them;
 // the default procedure passes an unused WM_CHAR to the parent.
 constexpr USHORT WM_MOUSEWHEEL = 0x0F01;
+// The wheel turned with Shift held: mp2 is the signed number of steps
+// (positive: to the right).  A list scrolls sideways.
+constexpr USHORT WM_MOUSEHWHEEL = 0x0F03;
 
 // Sent (no parameters) after WinSetWindowText replaced Window::text, so that a
 // control can bring its own state (an entry field's caret) in line.

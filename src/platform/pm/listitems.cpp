@@ -301,6 +301,16 @@ void ListItems::DeselectAll() {
     RebuildTrees();
 }
 
+void ListItems::SelectAll() {
+    if (selected_ == count_) return;
+    for (Chunk& c : chunks_) {
+        for (Entry& e : c.lines) e.selected = true;
+        c.selected = static_cast<int>(c.lines.size());
+    }
+    selected_ = count_;
+    RebuildTrees();
+}
+
 int ListItems::NextSelected(int after) const {
     int from = std::max(after + 1, 0);
     if (from >= count_ || selected_ == 0) return kNone;

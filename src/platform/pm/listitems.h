@@ -54,6 +54,7 @@ public:
     // Sets or clears the flag; true when it changed.
     bool Select(int index, bool on);
     void DeselectAll();
+    void SelectAll();
     // The first selected line after index (kNone, -1: from the start); kNone when none.
     int NextSelected(int after) const;
     // The first line after from whose text starts with ch, regardless of case,
