@@ -3,22 +3,39 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "platform/os2def.h"
+#include "platform/prf.h"
 
 MRESULT BKSYSINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 MRESULT BKUPRUNMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 
 // The worker thread's routine.
 void BackupThread();
+// Told as a copy goes on, on the copying thread: the target (0 OS2SV.INI,
+// 1 OS2SYSSV.INI), the applications copied and all of them.
+using BackupProgress = std::function<void(int target, ULONG done, ULONG all)>;
+
 // Copies every application and key of source into target through the work area.
-void CopyWholeProfile(HINI source, HINI target);
+void CopyWholeProfile(HINI source, HINI target, const platform::PrfCopyProgress& progress = {});
+
+// The two backup files, in the order they are written.
+inline constexpr const char* kBackupFileNames[2] = {"OS2SV.INI", "OS2SYSSV.INI"};
 
 // Backs up the user profile into targetDir + "OS2SV.INI" and the system
 // profile into targetDir + "OS2SYSSV.INI" (targetDir ends in a backslash),
 // recording how each fared in LastBackupOutcome.  Run by the worker, and by
 // the command line's backup.
-void BackUpBothProfiles(const char* targetDir);
+void BackUpBothProfiles(const char* targetDir, const BackupProgress& progress = {});
+
+// The worker's progress, posted to dialog 104 once the copy has run longer
+// than kProgressAfterMs, then at most every kProgressEveryMs: mp1 the
+// applications copied, mp2 all of them; WM_BACKUPPROGRESS for OS2SV.INI,
+// WM_BACKUPPROGRESS + 1 for OS2SYSSV.INI.
+constexpr USHORT WM_BACKUPPROGRESS = 0x1010;
+constexpr int kProgressAfterMs = 300;
+constexpr int kProgressEveryMs = 100;
 
 // The longest directory text that both target names fit behind: targetFile
 // holds 61 characters and "OS2SYSSV.INI" has 12.
@@ -30,6 +47,7 @@ constexpr unsigned kMaxBackupDirLength = 49;
 struct CopyShortfall {
     ULONG missed = 0;
     char reason[160] = {};
+    ULONG applications = 0;  // applications with keys that the copy went through
 };
 const CopyShortfall& LastCopyShortfall();
 
@@ -62,6 +80,7 @@ enum class BackupEvent {
     RunDialogInitialised,  // main thread, dialog 104 has published its handle
     RunDialogEnded,        // main thread, dialog 104 has ended, worker not yet waited for
     WorkerJoined,          // main thread, the worker has ended
+    ProgressPosted,        // worker, after it posted its progress to dialog 104
 };
 struct BackupTestHooks {
     void (*event)(BackupEvent) = nullptr;

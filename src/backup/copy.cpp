@@ -56,13 +56,15 @@ const BackupOutcome& LastBackupOutcome() { return lastOutcome; }
 // one), makes every check of a write and takes the layer's lock as the
 // writes would, without a query and a write for each key.  An application
 // without keys writes nothing.
-void CopyWholeProfile(HINI source, HINI target) {
+void CopyWholeProfile(HINI source, HINI target, const platform::PrfCopyProgress& progress) {
     lastCopy = CopyShortfall{};
     if (target == 0) {
         return;  // no target: nothing may be written anywhere
     }
     platform::PrfCopyShortfall shortfall;
-    if (!platform::PrfCopyProfile(source, target, shortfall)) {
+    const bool copied = platform::PrfCopyProfile(source, target, shortfall, progress) != FALSE;
+    lastCopy.applications = shortfall.applications;
+    if (!copied) {
         Missed(1, "Could not read the list of applications", nullptr, nullptr, platform::PrfLastError());
         return;
     }
@@ -72,7 +74,8 @@ void CopyWholeProfile(HINI source, HINI target) {
 namespace {
 
 // Opens one target, copies source into it and closes it, noting how it went.
-void BackUpProfile(const char* targetDir, const char* fileName, HINI source, BackupTargetOutcome& outcome) {
+void BackUpProfile(const char* targetDir, const char* fileName, HINI source, BackupTargetOutcome& outcome,
+                   const platform::PrfCopyProgress& progress) {
     char targetFile[62];
     const int length = std::snprintf(targetFile, sizeof targetFile, "%s%s", targetDir, fileName);
     CopyText(outcome.file, sizeof outcome.file, targetFile);
@@ -90,7 +93,7 @@ void BackUpProfile(const char* targetDir, const char* fileName, HINI source, Bac
         return;
     }
     outcome.opened = true;
-    CopyWholeProfile(source, targetProfile);
+    CopyWholeProfile(source, targetProfile, progress);
     outcome.copy = lastCopy;
     outcome.saved = PrfCloseProfile(targetProfile) != FALSE;
     if (!outcome.saved) {
@@ -100,10 +103,16 @@ void BackUpProfile(const char* targetDir, const char* fileName, HINI source, Bac
 
 }  // namespace
 
-void BackUpBothProfiles(const char* targetDir) {
+void BackUpBothProfiles(const char* targetDir, const BackupProgress& progress) {
     lastOutcome = BackupOutcome{};
-    BackUpProfile(targetDir, "OS2SV.INI", HINI_USERPROFILE, lastOutcome.targets[0]);
-    BackUpProfile(targetDir, "OS2SYSSV.INI", HINI_SYSTEMPROFILE, lastOutcome.targets[1]);
+    const HINI sources[2] = {HINI_USERPROFILE, HINI_SYSTEMPROFILE};
+    for (int target = 0; target < 2; ++target) {
+        platform::PrfCopyProgress told;
+        if (progress) {
+            told = [&progress, target](ULONG done, ULONG all) { progress(target, done, all); };
+        }
+        BackUpProfile(targetDir, kBackupFileNames[target], sources[target], lastOutcome.targets[target], told);
+    }
 }
 
 bool DescribeBackupFailure(const BackupTargetOutcome& target, char* text, std::size_t room) {

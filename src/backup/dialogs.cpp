@@ -7,6 +7,7 @@
 #include "backup/run.h"
 #include "common/appstate.h"
 #include "common/messages.h"
+#include "common/status.h"
 #include "common/workarea.h"
 #include "filesel/lists.h"
 #include "platform/dos.h"
@@ -18,14 +19,31 @@ namespace {
 constexpr USHORT kLineLimit = 61;  // item-text limit of the two lists
 constexpr USHORT kStackSize = 4096;
 
-// After the worker has ended: one message box for each target that failed.
-void TellFailures(HWND owner) {
+// The directory of the running backup, as dialog 103 showed it.
+char backupDir[kMaxBackupDirLength + 1] = {};
+
+// After the worker has ended: one message box for each target that failed;
+// false when there was none.
+bool TellFailures(HWND owner) {
+    bool any = false;
     for (const BackupTargetOutcome& target : LastBackupOutcome().targets) {
         char text[400];
         if (DescribeBackupFailure(target, text, sizeof text)) {
             ShowMessage(owner, text);
+            any = true;
         }
     }
+    return any;
+}
+
+// After a backup without failures: what went where.  early: dialog 104 was
+// ended before the notice, and the copy still ran to its end.
+void TellDone(bool early) {
+    const BackupOutcome& outcome = LastBackupOutcome();
+    StatusSay("Backup: %lu applications to %s, %lu to %s%s",
+              static_cast<unsigned long>(outcome.targets[0].copy.applications), outcome.targets[0].file,
+              static_cast<unsigned long>(outcome.targets[1].copy.applications), outcome.targets[1].file,
+              early ? " (finished after the running window was closed)" : "");
 }
 
 // Enter in dialog 103: hand the directory shown in 4010 to the worker, start
@@ -53,6 +71,7 @@ void StartBackup(HWND hwnd) {
         return;
     }
     WinQueryDlgItemText(hwnd, IDT_PATH, WorkTextRoom(), reinterpret_cast<char*>(app.workFree));
+    std::memcpy(backupDir, shown, length + 1);
 
     SEL stack = 0;
     TID tid = 0;
@@ -71,14 +90,16 @@ void StartBackup(HWND hwnd) {
     WinDlgBox(HWND_DESKTOP, hwnd, BKUPRUNMSGPROC, 0, IDD_BACKUPRUN, nullptr);
     // Dialog 104 may have been ended before the notice: the worker still owns
     // the work area until it has ended.
-    BackupRunDialogGone();
+    const bool early = !BackupRunDialogGone();
     BackupHook(BackupEvent::RunDialogEnded);
     DosWaitThread(tid);
     // The whole work area is free after a backup, whatever was reserved.
     WorkReset();
     BackupHook(BackupEvent::WorkerJoined);
     DosFreeSeg(stack);
-    TellFailures(hwnd);
+    if (!TellFailures(hwnd)) {
+        TellDone(early);
+    }
     WinDismissDlg(hwnd, 1);
 }
 
@@ -123,6 +144,11 @@ MRESULT BKSYSINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT BKUPRUNMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
+    case WM_BACKUPPROGRESS:
+    case WM_BACKUPPROGRESS + 1:
+        StatusSay("Backup running: %lu of %lu applications to %s%s", static_cast<unsigned long>(LONGFROMMP(mp1)),
+                  static_cast<unsigned long>(LONGFROMMP(mp2)), backupDir, kBackupFileNames[msg - WM_BACKUPPROGRESS]);
+        return 0;
     case WM_INITDLG:
         if (BackupRunDialogShown(hwnd)) {  // publishes hwnd in hwndBackupRun
             PostBackupDone(hwnd);  // the worker finished before this dialog was up

@@ -9,7 +9,7 @@
 // posts command 999, so exactly one notice is posted per run.
 void BackupRunBegins();                 // main thread, before the worker starts
 bool BackupRunDialogShown(HWND dialog);  // dialog 104's init; true: the worker has finished
-void BackupRunDialogGone();             // main thread, dialog 104 has ended
+bool BackupRunDialogGone();             // main thread, dialog 104 has ended; true: the worker had finished
 void BackupWorkerFinished();            // worker: posts 999 when dialog 104 is already up
 
 inline void BackupHook(BackupEvent event) {

@@ -1,6 +1,7 @@
 // The backup worker: copies every application and key of the user profile
 // into OS2SV.INI and of the system profile into OS2SYSSV.INI, in the directory
 // that dialog 103 left at workFree, then tells dialog 104.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -23,6 +24,32 @@ namespace {
 std::mutex runLock;
 bool workerDone = false;  // the worker has closed both targets
 
+// The progress for dialog 104.
+using Clock = std::chrono::steady_clock;
+Clock::time_point copyStarted;   // when the worker began
+Clock::time_point lastProgress;  // when it last posted its progress
+
+// Posts the progress to dialog 104 when the copy has taken longer than a
+// moment, and not more often than the eye can follow.
+void PostProgress(int target, ULONG done, ULONG all) {
+    const Clock::time_point now = Clock::now();
+    if (now - copyStarted < std::chrono::milliseconds(kProgressAfterMs) ||
+        now - lastProgress < std::chrono::milliseconds(kProgressEveryMs)) {
+        return;
+    }
+    HWND dialog = 0;
+    {
+        std::lock_guard<std::mutex> lock(runLock);
+        dialog = app.hwndBackupRun;
+    }
+    if (dialog == 0) {
+        return;
+    }
+    lastProgress = now;
+    WinPostMsg(dialog, static_cast<USHORT>(WM_BACKUPPROGRESS + target), MPFROMLONG(done), MPFROMLONG(all));
+    BackupHook(BackupEvent::ProgressPosted);
+}
+
 void CopyBothProfiles() {
     // The directory text is copied out; the worker writes nothing of the
     // work area (dialog 103 gives it back once the worker has ended).
@@ -31,7 +58,9 @@ void CopyBothProfiles() {
     if (room != 0) {
         std::memcpy(targetDir, app.workFree, room < sizeof targetDir - 1 ? room : sizeof targetDir - 1);
     }
-    BackUpBothProfiles(targetDir);
+    copyStarted = Clock::now();
+    lastProgress = Clock::time_point{};
+    BackUpBothProfiles(targetDir, PostProgress);
 }
 
 }  // namespace
@@ -53,9 +82,10 @@ bool BackupRunDialogShown(HWND dialog) {
     return workerDone;
 }
 
-void BackupRunDialogGone() {
+bool BackupRunDialogGone() {
     std::lock_guard<std::mutex> lock(runLock);
     app.hwndBackupRun = 0;
+    return workerDone;
 }
 
 void BackupWorkerFinished() {

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "common/appstate.h"
+#include "common/status.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
 
 void ShowMessage(HWND owner, const char* text) {
+    StatusSay("%s", text);  // the status line repeats it after the box has gone
     WinMessageBox(HWND_DESKTOP, owner, text, nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -16,7 +18,9 @@ void CloseOpenedProfile(HWND owner) {
     }
     const HINI hini = app.hiniOpened;
     app.hiniOpened = 0;
-    if (!PrfCloseProfile(hini)) {
+    const bool saved = PrfCloseProfile(hini) != FALSE;
+    StatusRefresh();
+    if (!saved) {
         ShowProfileFailure(owner, "Could not save", app.iniPath);
     }
 }

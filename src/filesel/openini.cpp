@@ -8,6 +8,7 @@
 
 #include "common/appstate.h"
 #include "common/messages.h"
+#include "common/status.h"
 #include "common/workarea.h"
 #include "filesel/lists.h"
 #include "platform/cp850.h"
@@ -47,6 +48,14 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 // The name of the file in the directory dirText ("C:\...\") that matches
 // fileName without regard to case: fileName itself when that exists or no
 // file matches, else the first match in name order.
+// True when the platform path names a file that exists (before it is opened:
+// an open creates a missing one).
+bool FileExists(const std::string& path) {
+    std::string host;
+    std::error_code ec;
+    return platform::HostPathFromPlatform(path.c_str(), host) && std::filesystem::exists(host, ec);
+}
+
 std::string MatchingFileName(const std::string& dirText, const std::string& fileName) {
     std::string hostDir;
     if (!platform::HostPathFromPlatform(dirText.c_str(), hostDir)) {
@@ -189,6 +198,7 @@ void OpenNamedProfile(HWND hwnd) {
         return;
     }
 
+    const bool existed = FileExists(path);
     CloseOpenedProfile(hwnd);
     std::memcpy(app.iniPath, path.c_str(), path.size() + 1);
     app.hiniOpened = PrfOpenProfile(app.hab, app.iniPath);
@@ -196,6 +206,7 @@ void OpenNamedProfile(HWND hwnd) {
         ShowProfileFailure(hwnd, "Cannot open", app.iniPath);
         return;
     }
+    StatusSay(existed ? "Opened %s" : "Opened %s (created)", platform::PrfDrivePath(app.hiniOpened).c_str());
     WinDismissDlg(hwnd, 1);
 }
 

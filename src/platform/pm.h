@@ -83,5 +83,25 @@ BOOL WinQueryWindowRect(HWND hwnd, RECTL* rect);
 BOOL WinFillRect(HPS hps, const RECTL* rect, LONG color);
 BOOL WinEndPaint(HPS hps);
 
+// The status line: the screen's bottom row, below the desktop that windows
+// are placed on (which is one row shorter once a text is set).  part
+// SLP_LEFT is shown from the left edge, SLP_RIGHT ends at the right edge;
+// with two blanks at least between them, the left text keeps its room and
+// the right one gives way, cut at its start.  Texts in code page 850.
+constexpr ULONG SLP_LEFT = 0;
+constexpr ULONG SLP_RIGHT = 1;
+BOOL WinSetStatusText(ULONG part, const char* text);
+
+// The help that F1 shows from anywhere, over any dialog: a window with the
+// title and the text (code page 850, broken into rows at spaces; a line feed
+// starts a new row), scrolled with the arrows and the wheel, closed with
+// Esc, Enter or F1.  An empty text turns F1 off.
+BOOL WinSetHelpText(const char* title, const char* text);
+
+// The screen's size in cells.
+constexpr LONG SV_CXSCREEN = 20;
+constexpr LONG SV_CYSCREEN = 21;
+LONG WinQuerySysValue(HWND desktop, LONG index);
+
 // The window list, stood in for by the terminal's title.
 HSWITCH WinAddSwitchEntry(const SWCNTRL* entry);

@@ -3,6 +3,7 @@
 // any thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ namespace platform {
 // not created but refused ("X does not exist").
 enum class HostOpen { existing, create, copyTarget };
 HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how);
+
+// Where the profile's file is, as the user reads it: a drive C: path
+// ("C:\home\ann\OS2.INI") when the file lies on drive C:, else the host
+// path; "" for a handle that is not open.  Sets no error.
+std::string PrfDrivePath(HINI hini);
 
 // Writes the profile's pending changes to disk now; FALSE when that failed.
 BOOL PrfSaveProfile(HINI hini);
@@ -83,19 +89,25 @@ BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries);
 // later: its caller tells of the failure.
 HINI PrfOpenCopyTarget(HAB hab, const char* path);
 
-// What PrfCopyProfile could not write: how many keys, the first one and why.
+// What PrfCopyProfile could not write: how many keys, the first one and why;
+// and how many applications it went through.
 struct PrfCopyShortfall {
     ULONG missed = 0;
     std::string app;
     std::string key;
     std::string reason;
+    ULONG applications = 0;  // applications with keys, copied wholly or in part
 };
+// Told between slices of a copy, on the copying thread and outside the
+// profile lock: the applications gone through and all of them.
+using PrfCopyProgress = std::function<void(ULONG done, ULONG all)>;
 // Writes every key of every application of source into target, in the
 // source's order, with the checks of PrfWriteProfileData (an empty name is
 // copied like any other; an application without keys adds nothing).  The
 // target keeps what it held; a key it holds already takes the source's
 // value in its place.  FALSE when a handle is not open.
-BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall);
+BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall,
+                    const PrfCopyProgress& progress = {});
 
 // Finds the user and system profiles (USER_INI and SYSTEM_INI, else the
 // defaults under $XDG_CONFIG_HOME/talvero), creating the starter desktop when

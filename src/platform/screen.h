@@ -37,6 +37,7 @@ enum class Attr : std::uint8_t {
     Shadow,
     Disabled,
     MessageBox,
+    StatusLine,      // the screen's bottom row
     Count
 };
 

@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include "backup/backup.h"
 #include "common/appstate.h"
 #include "common/messages.h"
+#include "common/status.h"
 #include "common/workarea.h"
 #include "filesel/openini.h"
 #include "platform/cp850.h"
@@ -23,6 +25,66 @@ namespace {
 const char kMainTitle[] = "OS2 INI File Management";
 constexpr ULONG kMainFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
                                   FCF_MAXBUTTON | FCF_SHELLPOSITION;  // 0x43F
+
+const char kHelpTitle[] = "Help";
+const char kHelpText[] =
+    "Talvero works on the profiles of an OS/2 desktop: the user profile (OS2.INI), which holds the "
+    "program groups and their programs, and the system profile (OS2SYS.INI). The status line at the "
+    "bottom names both and the .INI file that is open, and says what the last command did.\n"
+    "\n"
+    "The File menu (Alt+F, or F10 then Enter):\n"
+    "\n"
+    "Open .INI file... names the .INI file at the other end of a transfer. Move to a directory, then "
+    "pick a listed file or type a name of up to 8 characters (.INI is added). A file that does not "
+    "exist yet is created as an empty profile. It stays open until you open another one or leave.\n"
+    "\n"
+    "Extract from system... copies a group of the user profile, its settings and the programs you "
+    "select into the open .INI file (you are asked for one when none is open). The user profile is "
+    "only read.\n"
+    "\n"
+    "Reload to System... goes the other way: a group and the programs you select go from the open "
+    ".INI file into the user profile, which is written at once.\n"
+    "\n"
+    "Backup system INIs... asks for a directory, then copies every entry of the user profile into "
+    "OS2SV.INI there and every entry of the system profile into OS2SYSSV.INI. A backup file that "
+    "exists already keeps its other entries: the backup merges into it.\n"
+    "\n"
+    "Exit ends the program.\n"
+    "\n"
+    "Keys:\n"
+    "F1 - this help; Esc closes it\n"
+    "F10 - the menu bar; the arrows and Enter choose\n"
+    "Alt+F - the File menu; then the underlined letter\n"
+    "Alt+Space - the window menu (Restore, Minimize, Maximize, Close)\n"
+    "Alt+F4 - cancels a dialog; in the main window, ends the program\n"
+    "Tab, Shift+Tab - move between the parts of a dialog\n"
+    "Up, Down, PgUp, PgDn, Home, End - move through a list\n"
+    "Left, Right - scroll a list sideways to read long lines (or Shift and the wheel)\n"
+    "Space - selects or deselects a program\n"
+    "Ctrl+/, Ctrl+\\ - select every program, or none\n"
+    "Enter - in a list, acts on the line; elsewhere, the Enter button\n"
+    "Esc - cancels a dialog or closes a menu\n"
+    "Ctrl+L - draws the screen anew\n"
+    "\n"
+    "Desktop terminals often keep Alt+F4 for themselves and close their own window with it. F10 "
+    "then x, or Alt+Space then Close, ends Talvero the same way.";
+
+// The screen that shows every dialog whole: the widest with its border and
+// shadow; the tallest with its border, the status line below it and, above
+// it, the main window's top margin, title and action bar.
+void DialogsNeed(int& width, int& height) {
+    width = 0;
+    height = 0;
+    std::size_t count = 0;
+    const DlgTemplate* const* templates = AllDialogTemplates(&count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const DlgTemplate& t = *templates[i];
+        const int right = (t.x + t.cx + kUnitsPerColumn / 2) / kUnitsPerColumn + 2;
+        const int top = (t.y + t.cy + kUnitsPerRow / 2) / kUnitsPerRow + 1;
+        width = std::max(width, right);
+        height = std::max(height, top + 1 + 3);
+    }
+}
 
 // Shows a string of the string table in an OK box with an exclamation mark.
 void ReportStartupFailure(HWND owner, USHORT stringId) {
@@ -83,6 +145,16 @@ void SaveAtEnd(HWND owner, bool boxes) {
 }
 
 void RunCommand(HWND hwnd, USHORT command) {
+    switch (command) {
+    case IDM_OPENINI:
+    case IDM_EXTRACT:
+    case IDM_RELOAD:
+    case IDM_BACKUP:
+        StatusNewCommand();
+        break;
+    default:
+        break;
+    }
     switch (command) {
     case IDM_OPENINI:
         WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, IDD_OPENINI, nullptr);
@@ -149,6 +221,7 @@ MRESULT WNDPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         OpenWorkArea();
         return 0;
     case WM_SIZE:
+        StatusRefresh();  // the screen may have changed: the notice, the room for the files
         return 0;
     case WM_COMMAND:
         RunCommand(hwnd, SHORT1FROMMP(mp1));
@@ -226,6 +299,12 @@ int RunProgram() {
     app.switchEntry.fbJump = SWL_JUMPABLE;
     std::strncpy(app.switchEntry.szSwtitle, kMainTitle, MAXNAMEL);
     app.hswitch = WinAddSwitchEntry(&app.switchEntry);
+
+    WinSetHelpText(kHelpTitle, kHelpText);
+    int needWidth = 0;
+    int needHeight = 0;
+    DialogsNeed(needWidth, needHeight);
+    StatusStart(needWidth, needHeight);
 
     QMSG qmsg = {};
     while (WinGetMsg(app.hab, &qmsg, 0, 0, 0)) {

@@ -14,6 +14,7 @@
 
 #include "common/appstate.h"
 #include "common/messages.h"
+#include "common/status.h"
 #include "common/workarea.h"
 #include "filesel/openini.h"
 #include "platform/pm.h"
@@ -298,6 +299,15 @@ MRESULT ProgramsEnter(HWND hwnd) {
     if (!TransferGroup(title, programs.data(), static_cast<ULONG>(programs.size()), ProfileName(app.hiniTarget),
                        message, sizeof message)) {
         ShowMessage(hwnd, message);
+    } else {
+        const std::size_t n = programs.size();
+        const char* plural = n == 1 ? "" : "s";
+        if (app.hiniTarget == HINI_USERPROFILE) {
+            StatusSay("%s: group and %zu program%s written into the user profile", title, n, plural);
+        } else {
+            StatusSay("%s: group and %zu program%s written to %s", title, n, plural,
+                      platform::PrfDrivePath(app.hiniTarget).c_str());
+        }
     }
     WinDismissDlg(hwnd, 1);
     return 0;

@@ -426,8 +426,10 @@ TEST_F(BackupDialogTest, AFailedSaveIsReportedAndLeavesNoNewTarget) {
         EXPECT_TRUE(session_.Shows("could not save")) << session_.Screen();
         EXPECT_TRUE(session_.Shows("No space left")) << session_.Screen();
         EXPECT_TRUE(session_.Shows(name)) << session_.Screen();
-        // The box names the file once, with the reason behind it.
-        const std::string screen = session_.Screen();
+        // The box names the file once, with the reason behind it (the
+        // status line on the bottom row repeats the box).
+        std::string screen = session_.Screen();
+        screen.erase(screen.rfind('\n', screen.size() - 2));
         const std::string said = std::string(name) + ": ";
         const std::size_t first = screen.find(said);
         EXPECT_NE(first, std::string::npos) << screen;

@@ -584,11 +584,18 @@ TEST(Controls, EntryFieldLimitAndEditingKeys) {
     run.SetText(kName, "");
     run.session.Type("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     EXPECT_EQ(run.Text(kName), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    const std::string shown = Trim(run.Cells(kName));
+    // The field's margins hold its brackets.
+    const auto inside = [&] {
+        const std::string cells = run.Cells(kName);
+        EXPECT_EQ(cells.front(), '[');
+        EXPECT_EQ(cells.back(), ']');
+        return Trim(cells.substr(1, cells.size() - 2));
+    };
+    const std::string shown = inside();
     EXPECT_LT(shown.size(), 26u);
     EXPECT_EQ(shown, std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ").substr(26 - shown.size()));
     run.session.Key(VKey::Home);
-    EXPECT_EQ(Trim(run.Cells(kName)), std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ").substr(0, shown.size()));
+    EXPECT_EQ(inside(), std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ").substr(0, shown.size()));
     // Enter belongs to the dialog: its default button.
     run.session.Key(VKey::Enter);
     EXPECT_EQ(run.Commands(), std::vector<USHORT>{DID_OK});
@@ -599,8 +606,9 @@ TEST(Controls, RightAlignedTexts) {
     run.SetText(kName, "AB");
     const std::string field = run.Cells(kName);
     ASSERT_GE(field.size(), 4u);
-    EXPECT_EQ(field.substr(field.size() - 3), "AB ");  // flush right, inside the margin
-    EXPECT_EQ(Trim(field), "AB");
+    EXPECT_EQ(field.substr(field.size() - 3), "AB]");  // flush right, inside the margin
+    EXPECT_EQ(field.front(), '[');  // the margins bracket the field, which shows without the focus
+    EXPECT_EQ(Trim(field.substr(1, field.size() - 2)), "AB");
 
     const std::string path = "C:\\home\\someone\\a\\rather\\deep\\directory\\for\\profiles\\here\\";
     run.SetText(kPath, path);

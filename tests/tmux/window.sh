@@ -33,10 +33,12 @@ wait_row "└" 22 ||
 tm resize-window -t "$TMUX_SESSION" -x 120 -y 40
 wait_row "└" 36 || tmux_fail "the frame was not laid out again for 120x40"
 
-# 2. Minimise by its symbol: the title alone on the last row; restore by the
-#    system menu; maximise by its symbol: the title on the first row.
+# 2. Minimise by its symbol: the title alone on the desktop's last row, just
+#    above the status line; restore by the system menu; maximise by its
+#    symbol: the title on the first row.
 tmux_click_text "▼"
-wait_row "$title" 39 || tmux_fail "minimise did not put the title on the last row"
+wait_row "$title" 38 || tmux_fail "minimise did not put the title on the desktop's last row"
+row_is "F1 Help" 39 || tmux_fail "the status line is not on the last row"
 tmux_lacks "│ File" || tmux_fail "the minimised frame still shows its action bar"
 tmux_send M-Space
 tmux_wait_for "Restore" || tmux_fail "Alt+Space did not open the system menu of the minimised frame"

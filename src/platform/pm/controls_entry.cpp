@@ -159,6 +159,13 @@ void Paint(Window& w) {
     Attr attr = focused ? Attr::EntryFocus : Attr::Entry;
     if (w.style & WS_DISABLED) attr = Attr::Disabled;
     p.Fill(0, 0, w.rect.w, w.rect.h, attr);
+    if (l.margin > 0) {
+        // The margins bracket the field, so that it shows as a field also
+        // without the focus, without colours and empty.
+        const Attr edge = (w.style & WS_DISABLED) ? Attr::Disabled : Attr::Border;
+        p.Put(0, 0, '[', edge);
+        p.Put(w.rect.w - 1, 0, ']', edge);
+    }
     if (static_cast<std::size_t>(l.first) < w.text.size())
         p.Text(l.x, 0, w.text.substr(static_cast<std::size_t>(l.first)), attr, l.margin + l.width - l.x);
     if (focused) {

@@ -378,8 +378,11 @@ std::string Shown(std::string_view text, int width, int left) {
         shown += static_cast<char>(kCutEnd);
     }
     if (left > 0 && !text.empty() && width >= 2) {
-        if (shown.empty()) shown = " ";
-        shown[0] = static_cast<char>(kCutStart);
+        if (shown.empty()) {
+            shown.assign(1, static_cast<char>(kCutStart));
+        } else {
+            shown[0] = static_cast<char>(kCutStart);
+        }
     }
     return shown;
 }

@@ -82,7 +82,11 @@ const char* FindStringResource(USHORT id) {
 }
 
 int ScreenWidth() { return Sys().grid.Width(); }
-int ScreenHeight() { return Sys().grid.Height(); }
+// The desktop that windows are placed on: the screen above the status line.
+int ScreenHeight() {
+    const System& s = Sys();
+    return s.desk.statusLine && s.grid.Height() > 1 ? s.grid.Height() - 1 : s.grid.Height();
+}
 
 FrameData* FrameOf(HWND hwnd) {
     Window* w = Find(hwnd);
@@ -207,6 +211,7 @@ void ResetState() {
     s.modals.clear();
     s.focus = s.activeFrame = s.caretWindow = 0;
     s.menu = MenuState{};
+    s.desk = DeskState{};
     s.dirty = true;
     s.initialised = false;
 }

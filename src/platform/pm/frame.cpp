@@ -33,8 +33,11 @@ CellRect Placement(const Window& w, const FrameData& f) {
         break;
     }
     if (f.shellPosition) {
-        int mx = std::max(1, W / 20), my = std::max(1, H / 12);
-        return CellRect{mx, my, std::max(1, W - 2 * mx), std::max(1, H - 2 * my)};
+        // The margins are those of the whole screen, status line or not: the
+        // bottom margin is a row at least, so the status line stays free.
+        const int screenH = Sys().grid.Height();
+        int mx = std::max(1, W / 20), my = std::max(1, screenH / 12);
+        return CellRect{mx, my, std::max(1, W - 2 * mx), std::max(1, std::min(H - my, screenH - 2 * my))};
     }
     return CellRect{f.x, H - f.y - f.h, std::max(1, f.w), std::max(1, f.h)};
 }

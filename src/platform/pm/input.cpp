@@ -30,9 +30,11 @@ HWND KeyTarget() {
 
 void HandleKey(const InputEvent& e) {
     System& s = Sys();
-    if (MenuKey(e)) return;
     bool isKey = e.type == InputEvent::Type::Key;
     bool isChar = e.type == InputEvent::Type::Char;
+    // F1 opens the help from anywhere, an open menu, a dialog or a message box included.
+    if (isKey && e.key == VKey::F1 && !e.alt && !e.shift && !e.ctrl && ShowHelp()) return;
+    if (MenuKey(e)) return;
     HWND modal = TopModal();
     if (isKey && e.key == VKey::F4 && e.alt) {
         if (modal) {

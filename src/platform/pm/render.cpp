@@ -175,6 +175,7 @@ void Render() {
                 PaintTree(top);
             }
         }
+        PaintStatusLine(grid);
         PaintMenus(grid);
         s.dirty = false;
     }

@@ -22,6 +22,8 @@ namespace platform::pm {
 constexpr USHORT FID_CLIENT = 0x8008;
 // The id that message boxes carry (a test harness reports it as the active dialog's id).
 constexpr USHORT kMessageBoxId = 0xFFFE;
+// The id of the help window.
+constexpr USHORT kHelpWindowId = 0xFFFD;
 // Source of a menu command (WM_COMMAND's mp2 low word).
 constexpr USHORT CMDSRC_MENU = 2;
 
@@ -73,6 +75,16 @@ struct MenuState {
     int item = 0;  // line of the pulldown or system menu
 };
 
+// The status line and the help that F1 shows (status.cpp, help.cpp).
+struct DeskState {
+    bool statusLine = false;  // shown once the application set a text
+    std::string statusLeft;   // code page 850
+    std::string statusRight;
+    std::string helpTitle;
+    std::string helpText;     // empty: F1 does nothing
+    HWND help = 0;            // the help window while it is open
+};
+
 struct System {
     bool initialised = false;
     std::unique_ptr<Backend> backend;
@@ -89,6 +101,7 @@ struct System {
     bool dirty = true;
     MenuState menu;
     HSWITCH nextSwitch = 1;
+    DeskState desk;
 };
 
 System& Sys();
@@ -158,6 +171,14 @@ USHORT RunModal(HWND dlg, HWND owner);
 // msgbox.cpp
 CellRect MessageBoxRect(const Window& w, const DialogData& d);
 void PaintMessageBox(HWND hwnd, Grid& grid);
+
+// status.cpp
+void PaintStatusLine(Grid& grid);
+
+// help.cpp
+// Opens the help window over whatever runs (F1) and returns when it is
+// closed; false when there is no help or it is open already.
+bool ShowHelp();
 
 // input.cpp
 void HandleInput(const InputEvent& event);

@@ -673,6 +673,26 @@ HPROGRAM PrfAddProgram(HINI hini, const void* details, HPROGRAM group) {
 
 namespace platform {
 
+std::string PrfDrivePath(HINI hini) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    const LoadedProfile* p = nullptr;
+    if (hini == HINI_USERPROFILE) {
+        p = layer.user;
+    } else if (hini == HINI_SYSTEMPROFILE) {
+        p = layer.system;
+    } else if (const auto it = layer.handles.find(hini); it != layer.handles.end()) {
+        p = it->second;
+    }
+    if (!p) return {};
+    if (!OnDrive(p->hostPath)) return p->shownPath;
+    const std::string& root = DriveRoot();
+    std::string path = "C:";
+    path += p->hostPath.substr(root == "/" ? 0 : root.size());
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return ShownHostPath(path);
+}
+
 BOOL PrfSaveProfile(HINI hini) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
@@ -687,38 +707,52 @@ BOOL PrfSaveProfile(HINI hini) {
 
 HINI PrfOpenCopyTarget(HAB, const char* path) { return OpenProfile(path, true); }
 
-BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall) {
+BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall, const PrfCopyProgress& progress) {
     shortfall = PrfCopyShortfall{};
     Layer& layer = TheLayer();
     // A slice of keys at a time under the lock, so that the main thread's
     // calls wait for one slice, not for the whole copy.  Both handles are
-    // resolved again for each slice.
+    // resolved again for each slice.  The progress is told between slices.
     constexpr std::size_t kSlice = 4096;
     std::size_t app = 0, key = 0;
-    for (;;) {
-        std::lock_guard lock(layer.mutex);
-        LoadedProfile* from = Resolve(layer, source);
-        LoadedProfile* to = from ? Resolve(layer, target) : nullptr;
-        if (!from || !to) return FALSE;
-        const Profile& data = from->data;
-        for (std::size_t done = 0; done < kSlice; ++done) {
-            while (app < data.AppCount() && key >= data.KeyCount(app)) {
-                ++app;  // an application without keys adds nothing
-                key = 0;
+    ULONG all = 0;
+    bool counted = false;
+    for (bool ended = false; !ended;) {
+        {
+            std::lock_guard lock(layer.mutex);
+            LoadedProfile* from = Resolve(layer, source);
+            LoadedProfile* to = from ? Resolve(layer, target) : nullptr;
+            if (!from || !to) return FALSE;
+            const Profile& data = from->data;
+            if (!counted) {
+                for (std::size_t a = 0; a < data.AppCount(); ++a) all += data.KeyCount(a) > 0 ? 1 : 0;
+                counted = true;
             }
-            if (app >= data.AppCount()) return TRUE;
-            // The views stay valid: a write into the same profile (a copy
-            // onto itself) writes what is there, which changes nothing.
-            const std::string_view appName = data.AppName(app);
-            const std::string_view keyName = data.KeyName(app, key);
-            if (!WriteEntry(*to, appName, keyName, data.Value(app, key)) && shortfall.missed++ == 0) {
-                shortfall.app = appName;
-                shortfall.key = keyName;
-                shortfall.reason = ErrorSlot();
+            for (std::size_t done = 0; done < kSlice; ++done) {
+                while (app < data.AppCount() && key >= data.KeyCount(app)) {
+                    ++app;  // an application without keys adds nothing
+                    key = 0;
+                }
+                if (app >= data.AppCount()) {
+                    ended = true;
+                    break;
+                }
+                if (key == 0) ++shortfall.applications;
+                // The views stay valid: a write into the same profile (a copy
+                // onto itself) writes what is there, which changes nothing.
+                const std::string_view appName = data.AppName(app);
+                const std::string_view keyName = data.KeyName(app, key);
+                if (!WriteEntry(*to, appName, keyName, data.Value(app, key)) && shortfall.missed++ == 0) {
+                    shortfall.app = appName;
+                    shortfall.key = keyName;
+                    shortfall.reason = ErrorSlot();
+                }
+                ++key;
             }
-            ++key;
         }
+        if (progress) progress(shortfall.applications, all);
     }
+    return TRUE;
 }
 
 BOOL PrfSaveAll() {

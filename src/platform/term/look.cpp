@@ -44,6 +44,7 @@ unsigned MonoFlags(Attr attr) {
     case Attr::ListCursor: return kUnderline | kBold;
     case Attr::ListSelectedCursor: return kReverse | kBold | kUnderline;
     case Attr::Disabled: return kDim;
+    case Attr::StatusLine: return kReverse;
     default: return 0;
     }
 }
@@ -75,6 +76,7 @@ CellStyle ColourStyle(Attr attr) {
     case Attr::ListCursor: return {kBlue, kWhite, kBold | kUnderline};
     case Attr::ListSelectedCursor: return {kBrightWhite, kBlue, kBold};
     case Attr::Shadow: return {kWhite, kBlack, 0};
+    case Attr::StatusLine: return {kBlack, kWhite, 0};
     case Attr::Disabled: return {kGrey, kWhite, 0};
     case Attr::Count: break;
     }

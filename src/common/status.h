@@ -1,0 +1,25 @@
+// The status line as the program fills it.  On the left, what the last
+// action did (or why it failed); when there is nothing to say, the key hints,
+// or that the terminal is too small to show the dialogs whole.  On the right,
+// the files at work: the user profile, the system profile and the opened
+// .INI file, as drive C: paths shortened from the left to fit.
+#pragma once
+
+#include "platform/os2def.h"
+
+// What the left side shows when there is nothing else to say.
+extern const char kKeyHints[];
+
+// Shows the hints and the files; needWidth x needHeight cells show every
+// dialog whole.  Until this is called the other calls do nothing.
+void StatusStart(int needWidth, int needHeight);
+
+// The outcome of an action, or a failure (code page 850): its first line
+// stays on the left until the next command begins.
+[[gnu::format(printf, 1, 2)]] void StatusSay(const char* format, ...);
+
+// A command begins: the outcome of the one before is no longer news.
+void StatusNewCommand();
+
+// The files at work or the screen's size changed: shows both sides again.
+void StatusRefresh();
