@@ -56,7 +56,7 @@ tmux_send End Enter
 tmux_wait_for "Path too long" || tmux_fail "no box for the deep directory"
 tmux_expect "[ OK ]" "the box has no OK button"
 tmux_send Enter
-tmux_wait_gone "Path too long" || tmux_fail "Enter did not dismiss the box"
+tmux_wait_gone "[ OK ]" || tmux_fail "Enter did not dismiss the box"
 tmux_expect 'work\' "dialog 102 does not show the directory it stayed in"
 # Back from the directory list past the drive list to the name field.
 tmux_send BTab BTab
