@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "backup/backup.h"
@@ -100,8 +101,17 @@ public:
     }
 
     bool Start(const Options& options) {
-        if (!options.user.empty()) ::setenv("USER_INI", options.user.c_str(), 1);
-        if (!options.system.empty()) ::setenv("SYSTEM_INI", options.system.c_str(), 1);
+        // The options stand for the variables; the start-up checks them alike.
+        for (const auto& [option, file, variable] : {std::tuple{"--user", &options.user, "USER_INI"},
+                                                     std::tuple{"--system", &options.system, "SYSTEM_INI"}}) {
+            if (file->empty()) continue;
+            struct stat st {};
+            if (::stat(file->c_str(), &st) != 0 && errno == ENOENT) {
+                Say(std::string(option) + " names " + *file + ", which does not exist");
+                return false;
+            }
+            ::setenv(variable, file->c_str(), 1);
+        }
         std::string error;
         if (!platform::PrfStartup(error)) {
             Say(error);
@@ -382,8 +392,9 @@ int Reload(const Options& options, const std::string& from, const std::vector<st
 
 // ---------------------------------------------------------------- backup
 
-// The directory as the backup dialog shows it: "C:\DIR\SUB\" in code page 850.
-bool PlatformDirectory(const std::string& dir, std::string& text) {
+// The directory as the backup dialog shows it, "C:\\DIR\\SUB\\" in code page
+// 850, and as the host names it, "/DIR/SUB/".
+bool PlatformDirectory(const std::string& dir, std::string& text, std::string& host) {
     char resolved[PATH_MAX];
     struct stat st {};
     if (::realpath(dir.c_str(), resolved) == nullptr || ::stat(resolved, &st) != 0) {
@@ -395,7 +406,7 @@ bool PlatformDirectory(const std::string& dir, std::string& text) {
         return false;
     }
     std::string cp;
-    const std::string host = resolved;
+    host = resolved;
     if (host.find('\\') != std::string::npos || !platform::Utf8ToCp850(host, cp)) {
         Say(dir + " has a name that drive C: cannot show (a backslash, or a character code page 850 lacks)");
         return false;
@@ -403,15 +414,17 @@ bool PlatformDirectory(const std::string& dir, std::string& text) {
     text = "C:";
     for (const char c : cp) text += c == '/' ? '\\' : c;
     if (text.back() != '\\') text += '\\';
+    if (host.back() != '/') host += '/';
     return true;
 }
 
 int Backup(const Options& options, const std::string& dir) {
-    std::string targetDir;
-    if (!PlatformDirectory(dir, targetDir)) return kFailed;
+    std::string targetDir, hostDir;
+    if (!PlatformDirectory(dir, targetDir, hostDir)) return kFailed;
     if (targetDir.size() > kMaxBackupDirLength) {
-        Say("the directory " + FromCp850(targetDir) + " has too long a name for the backup files. Choose one of at most " +
-            std::to_string(kMaxBackupDirLength) + " characters.");
+        Say("the directory " + hostDir + " has too long a name for the backup files: as drive C: names it, " +
+            FromCp850(targetDir) + " has " + std::to_string(targetDir.size()) + " characters; at most " +
+            std::to_string(kMaxBackupDirLength) + " fit, as in the backup dialog");
         return kFailed;
     }
     Session session;
@@ -420,20 +433,24 @@ int Backup(const Options& options, const std::string& dir) {
         return kFailed;
     BackUpBothProfiles(targetDir.c_str());
     bool ok = true;
+    const std::string shownDir = FromCp850(targetDir);
     for (const BackupTargetOutcome& target : LastBackupOutcome().targets) {
         char text[400];
         if (DescribeBackupFailure(target, text, sizeof text)) {
-            Say(FromCp850(text));
+            // The files as this host names them.
+            std::string message = FromCp850(text);
+            for (std::size_t at = message.find(shownDir); at != std::string::npos; at = message.find(shownDir, at))
+                message.replace(at, shownDir.size(), hostDir);
+            Say(message);
             ok = false;
         }
     }
     const auto counts = [](const Profile& p) {
         return std::to_string(p.AppCount()) + " applications, " + std::to_string(KeyTotal(p)) + " keys";
     };
-    const std::string summary = (ok ? "backed up" : "backup incomplete:") + std::string(" the user profile (") +
-                                counts(user) + ") to OS2SV.INI and the system profile (" + counts(system) +
-                                ") to OS2SYSSV.INI in " + dir + "\n";
-    if (!Emit(summary)) ok = false;
+    if (ok && !Emit("backed up the user profile (" + counts(user) + ") to OS2SV.INI and the system profile (" +
+                    counts(system) + ") to OS2SYSSV.INI in " + hostDir + "\n"))
+        ok = false;
     return session.Finish() && ok ? kDone : kFailed;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/profile/profile_format.h"
+#include "platform/profile/program_list.h"
 #include "platform/profile/starter.h"
 #include "support/command.h"
 #include "support/files.h"
@@ -57,6 +58,7 @@ protected:
         WriteBytes(Path("bad.txt"), "talvero profile text 1\napplication \"A\"\n  \"k\" = \"\\q\"\n");
         WriteBytes(Path("good.txt"), "talvero profile text 1\napplication \"A\"\n  \"k\" = \"v\"\n");
         fs::create_directory(Path("bk"));
+        fs::create_directory(Path("a-directory-whose-name-is-too-long-for-the-backup"));
     }
     void TearDown() override {
         std::error_code ec;
@@ -108,6 +110,7 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"groups", "{dir}/NONE.INI"}, 1, "", "NONE.INI does not exist", "NONE.INI"},
         {{"--user", "{dir}/TEXT.INI", "groups"}, 1, "", "TEXT.INI is not a profile"},
         {{"groups", "--user", "{dir}/GROUPS.INI"}, 0, "Utilities\n", ""},
+        {{"groups", "--system", "{dir}/NONE.INI"}, 1, "", "--system names " + dir_ + "/NONE.INI, which does not exist", "NONE.INI"},
         // diff and check, before anything changes the user profile
         {{"diff", "{dir}/OS2.INI", "{dir}/GROUPS.INI"}, 0, "", ""},
         {{"diff", "{dir}/OS2.INI", "{dir}/OS2SYS.INI"}, 1, "-application \"PM_Colors\"\n- \"Background\" = \"204 204 204\"\n", ""},
@@ -135,6 +138,7 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"backup", "{dir}/bk"}, 0, "backed up the user profile (", ""},
         {{"backup", "{dir}/none"}, 1, "", "No such file or directory"},
         {{"backup", "{dir}/TEXT.INI"}, 1, "", "is not a directory"},
+        {{"backup", "{dir}/a-directory-whose-name-is-too-long-for-the-backup"}, 1, "", "at most 49 fit"},
         // the text form
         {{"dump", "{dir}/OS2SYS.INI"}, 0, "talvero profile text 1\napplication \"PM_SPOOLER\"\n", ""},
         {{"dump", "{dir}/TEXT.INI"}, 1, "", "is not a profile"},
@@ -242,6 +246,53 @@ TEST_F(Commands, DiffShowsChangedAddedAndRemovedEntries) {
     EXPECT_NE(order.out.find(" application \"Changed\"\n# the keys are the same, in another order\n"),
               std::string::npos)
         << order.out;
+}
+
+// A target that cannot be written, and a save that fails: status 1, the
+// reason on standard error, and nothing half written (the hooked build makes
+// the named step of the save fail).
+TEST_F(Commands, FailedSavesEndWithStatusOne) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string fail;    // TALVERO_TEST_FAIL
+        std::string err;     // a part of standard error
+        std::string absent;  // a file that must not exist afterwards
+    };
+    const std::vector<Case> cases = {
+        {{"extract", "Games", "--to", "{dir}/F.INI"}, "create:13:F.INI", "Permission denied", "F.INI"},
+        {{"extract", "Games", "--to", "{dir}/TOOLS.INI"}, "rename:28:TOOLS.INI", "No space left on device", ""},
+        {{"reload", "{dir}/TOOLS.INI", "Tools"}, "fsync:28:OS2.INI", "No space left on device", ""},
+        {{"backup", "{dir}/bk"}, "write:28:OS2SV.INI", "The backup could not", "bk/OS2SV.INI"},
+        {{"load", "{dir}/good.txt", "{dir}/L.INI"}, "create:13:L.INI", "Permission denied", "L.INI"},
+        {{"load", "{dir}/good.txt", "{dir}/OS2SYS.INI", "--force"}, "rename:5:OS2SYS.INI", "Input/output error", ""},
+    };
+    // A profile with a group that the user profile lacks.
+    Profile tools;
+    bool changed = false;
+    std::string error, block;
+    const HPROGRAM group = platform::profile::CreateGroup(tools, "Tools", 0, changed, error);
+    ASSERT_TRUE(platform::profile::BuildProgramDetails({2, "Editor", "C:\\E.EXE", "", "C:\\", ""}, block));
+    ASSERT_NE(platform::profile::AddProgram(tools, block, group, changed, error), 0u) << error;
+    WriteBytes(Path("TOOLS.INI"), Bytes(tools));
+    const std::string user = ReadBytes(Path("OS2.INI")), system = ReadBytes(Path("OS2SYS.INI")),
+                      groups = ReadBytes(Path("TOOLS.INI"));
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args) {
+            for (std::size_t at = a.find("{dir}"); at != std::string::npos; at = a.find("{dir}")) a.replace(at, 5, dir_);
+        }
+        std::map<std::string, std::string> env = Env();
+        env["TALVERO_TEST_FAIL"] = c.fail;
+        const CommandResult r = RunTalvero(args, env, "/dev/null", TALVERO_HOOKED_BINARY);
+        EXPECT_EQ(r.status, 1) << c.fail << "\n" << r.out << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.fail << "\n" << r.err;
+        if (!c.absent.empty()) {
+            EXPECT_FALSE(fs::exists(Path(c.absent))) << c.fail;
+        }
+    }
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), user);
+    EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), system);
+    EXPECT_EQ(ReadBytes(Path("TOOLS.INI")), groups);
 }
 
 // As cron runs it: no terminal, no TERM, stdin from /dev/null, nothing in the

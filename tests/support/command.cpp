@@ -25,13 +25,13 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 CommandResult RunTalvero(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                         const std::string& input) {
+                         const std::string& input, const std::string& program) {
     char dir[] = "/tmp/talvero-cmd-XXXXXX";
     CommandResult result;
     if (!mkdtemp(dir)) return result;
     const std::string outPath = std::string(dir) + "/out", errPath = std::string(dir) + "/err";
 
-    std::vector<std::string> argStore{TALVERO_BINARY};
+    std::vector<std::string> argStore{program.empty() ? std::string(TALVERO_BINARY) : program};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<std::string> envStore{"PATH=/usr/bin:/bin"};
     for (const auto& [name, value] : env) envStore.push_back(name + "=" + value);

@@ -15,7 +15,8 @@ struct CommandResult {
 };
 
 // The environment holds only PATH and what `env` gives (HOME, USER_INI, ...).
+// `program` may name another build of the program (build/tests/talvero_hooked).
 CommandResult RunTalvero(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                         const std::string& input = "/dev/null");
+                         const std::string& input = "/dev/null", const std::string& program = "");
 
 }  // namespace talvero_test
