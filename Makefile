@@ -10,7 +10,10 @@ FUZZ_SECONDS ?= 180
 CHECK_FUZZ_SECONDS ?= 30
 BENCH_JSON ?=
 
-.PHONY: all run check test asan tsan fuzz fuzz-check bench setup clean
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+
+.PHONY: all run check test asan tsan fuzz fuzz-check bench setup clean install
 
 all: setup
 	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
@@ -18,6 +21,12 @@ all: setup
 
 run: all
 	./$(BUILD)/talvero
+
+# The program and its manual page, below $(DESTDIR)$(PREFIX): bin/talvero and
+# share/man/man1/talvero.1.
+install: all
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 setup:
 	@scripts/setup.sh

@@ -1,19 +1,35 @@
 // Arbitrary bytes read as a profile file.  Whatever parses is written out in
 // the usual layout, read back and compared: the two must hold the same
 // applications, keys and values in the same order, and a second write must
-// give the same bytes.
+// give the same bytes; its text form must read back the same too.  The bytes
+// are also read as a text form, which reads or names a place, and round-trips.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cli/text_form.h"
 #include "platform/profile/profile_format.h"
 #include "platform/profile/program_list.h"
 
 using platform::profile::Profile;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The bytes as a text form: read or refused with a place, never a crash;
+    // what reads dumps to a text that reads back the same.
+    {
+        Profile fromText;
+        talvero::text::Fault fault;
+        const std::string_view text(reinterpret_cast<const char*>(data), size);
+        if (talvero::text::Load(text, fromText, fault)) {
+            Profile again;
+            if (!talvero::text::Load(talvero::text::Dump(fromText), again, fault) || !(again == fromText))
+                std::abort();
+        } else if (fault.line == 0 || fault.column == 0 || fault.reason.empty()) {
+            std::abort();
+        }
+    }
     Profile first;
     std::string fault;
     const bool parsed = Profile::Parse(std::vector<char>(data, data + size), first, fault);
@@ -35,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Profile second;
     if (!Profile::Parse(bytes, second, fault)) std::abort();
     if (!(first == second)) std::abort();
+    // Its text form reads back as the same profile.
+    {
+        Profile back;
+        talvero::text::Fault textFault;
+        if (!talvero::text::Load(talvero::text::Dump(first), back, textFault) || !(back == first)) std::abort();
+    }
     std::vector<char> again;
     if (!second.Serialise(again) || again != bytes) std::abort();
 

@@ -622,7 +622,7 @@ const char kDescription[] =
     "command it does one job without a screen and ends.";
 
 const char kFooter[] =
-    "Exit status: 0 done, 1 failed (or: the profiles differ, a file is not a profile),\n"
+    "Exit status: 0 done; 1 failed, the profiles differ or a file is not a profile;\n"
     "2 wrong usage.\n"
     "The user and system profiles are $USER_INI and $SYSTEM_INI, else OS2.INI and\n"
     "OS2SYS.INI in $XDG_CONFIG_HOME/talvero (~/.config/talvero).\n"
@@ -649,62 +649,61 @@ int Run(int argc, char** argv) {
     cli.add_option("--user", options.user, "Use FILE as the user profile for this run")->option_text("FILE");
     cli.add_option("--system", options.system, "Use FILE as the system profile for this run")->option_text("FILE");
 
-    std::string helpTopic;
-    CLI::App* help = cli.add_subcommand("help", "Describe one command");
-    help->add_option("COMMAND", helpTopic, "The command to describe");
-
     std::string file;
     bool json = false;
-    CLI::App* groups = cli.add_subcommand("groups", "List the groups of a profile, each with its programs");
+    CLI::App* groups = cli.add_subcommand("groups", "List the groups of a profile and their programs");
     groups->add_option("FILE", file, "The profile (default: the user profile)");
     groups->add_flag("--json", json, "Write JSON for scripts");
 
     std::string group, to;
     std::vector<std::string> groupNames, programs;
-    CLI::App* extract = cli.add_subcommand(
-        "extract", "Copy a group of the user profile, with its settings and programs, into FILE");
+    CLI::App* extract = cli.add_subcommand("extract", "Copy a group of the user profile into FILE");
     extract->add_option("GROUP", group, "The group's title")->required();
-    extract->add_option("--program", programs, "Copy only this program (may be given again); default: all")
+    extract->add_option("--program", programs, "Copy only this program (repeatable); default: all")
         ->option_text("TITLE")
         ->allow_extra_args(false);
-    extract->add_option("--to", to, "The profile file to write into, created when absent")
+    extract->add_option("--to", to, "The profile to write into (created when absent)")
         ->option_text("FILE")
         ->required();
 
     CLI::App* reload =
-        cli.add_subcommand("reload", "Copy groups of FILE, with their settings and programs, into the user profile");
+        cli.add_subcommand("reload", "Copy groups of FILE into the user profile");
     reload->add_option("FILE", file, "The profile file to read")->required();
-    reload->add_option("GROUP", groupNames, "A group's title (may be given again); default: every group");
-    reload->add_option("--program", programs, "Copy only this program (may be given again); default: all")
+    reload->add_option("GROUP", groupNames, "A group's title (repeatable); default: every group");
+    reload->add_option("--program", programs, "Copy only this program (repeatable); default: all")
         ->option_text("TITLE")
         ->allow_extra_args(false);
 
     std::string dir;
-    CLI::App* backup = cli.add_subcommand(
-        "backup", "Copy the user profile into DIR/OS2SV.INI and the system profile into DIR/OS2SYSSV.INI");
-    backup->add_option("DIR", dir, "The directory that receives the copies")->required();
+    CLI::App* backup = cli.add_subcommand("backup", "Back up the user and system profiles into DIR");
+    backup->add_option("DIR", dir, "The directory for OS2SV.INI and OS2SYSSV.INI")->required();
 
     std::vector<std::string> files;
-    CLI::App* check = cli.add_subcommand("check", "Say of each FILE whether it is a valid profile, and if not why");
+    CLI::App* check = cli.add_subcommand("check", "Say whether each FILE is a valid profile");
     check->add_option("FILE", files, "The files to check")->required();
     check->add_flag("--json", json, "Write JSON for scripts");
 
-    CLI::App* dump = cli.add_subcommand("dump", "Write the text form of a profile to standard output");
+    CLI::App* dump = cli.add_subcommand("dump", "Write a profile's text form to standard output");
     dump->add_option("FILE", file, "The profile")->required();
 
     std::string textPath;
     bool force = false;
-    CLI::App* load = cli.add_subcommand("load", "Make the profile FILE from a text form (TEXT, or - for standard input)");
-    load->add_option("TEXT", textPath, "The text form")->required();
+    CLI::App* load = cli.add_subcommand("load", "Make a profile FILE from a text form");
+    load->add_option("TEXT", textPath, "The text form; - reads standard input")->required();
     load->add_option("FILE", file, "The profile file to make")->required();
     load->add_flag("--force", force, "Replace FILE when it exists (it must be a profile)");
 
     std::string first, second;
-    CLI::App* diff = cli.add_subcommand("diff", "Show the applications and keys that differ between two profiles");
+    CLI::App* diff = cli.add_subcommand("diff", "Show what differs between two profiles");
     diff->add_option("A", first, "The first profile")->required();
     diff->add_option("B", second, "The second profile")->required();
 
+    std::string helpTopic;
+    CLI::App* help = cli.add_subcommand("help", "Describe one command");
+    help->add_option("COMMAND", helpTopic, "The command to describe");
+
     for (CLI::App* sub : cli.get_subcommands({})) {
+        sub->group("Commands");
         sub->fallthrough();
         sub->set_help_flag("-h,--help", "Show this help and end");
     }
