@@ -17,6 +17,10 @@ set -u
 
 program=$1
 shift
+case $program in
+  /*) ;;
+  *) program=$PWD/$program ;;
+esac
 for arg in "$@"; do
   if [ "$arg" = --gtest_list_tests ]; then
     exec "$program" "$@"
