@@ -223,5 +223,29 @@ TEST_F(ProfileSavePermissions, AReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(ReadBytes(Host("RO.INI")), old);
 }
 
+// The rename fails because the profile's directory became read-only once the
+// new file was written: reported, and the change pending.  The temporary file
+// cannot be removed from a read-only directory; the next save that can write
+// there removes it.
+TEST_F(ProfileSavePermissions, ADirectoryMadeReadOnlyBeforeTheRenameFailsTheSave) {
+    if (::geteuid() == 0) GTEST_SKIP() << "a read-only directory does not stop root";
+    fs::create_directory(Host("SUB"));
+    const HINI h = OpenWithAPendingChange("SUB\\RO.INI");
+    {
+        talvero_test::ScopedSaveHook hook([&](SaveStep step, const std::string&) {
+            if (step == SaveStep::rename) ::chmod(Host("SUB").c_str(), 0555);
+            return 0;
+        });
+        EXPECT_FALSE(platform::PrfSaveProfile(h));
+        EXPECT_EQ(platform::PrfLastError(), "Could not save C:\\SUB\\RO.INI: Permission denied");
+        EXPECT_FALSE(platform::PrfSaveAll());
+    }
+    EXPECT_EQ(StoredValue(Host("SUB/RO.INI")), "old");
+    ::chmod(Host("SUB").c_str(), 0755);
+    EXPECT_TRUE(platform::PrfSaveAll());
+    EXPECT_EQ(StoredValue(Host("SUB/RO.INI")), "new");
+    EXPECT_EQ(DirectoryNames(Host("SUB")), std::vector<std::string>{"RO.INI"});
+}
+
 }  // namespace
 }  // namespace profile_test

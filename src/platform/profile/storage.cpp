@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/profile/save_hooks.h"
 #include "platform/signals.h"
@@ -194,6 +196,25 @@ void FreeTempSlot(int slot) {
     if (slot < 0) return;
     g_tempReady[static_cast<std::size_t>(slot)] = false;
     g_tempClaimed[static_cast<std::size_t>(slot)] = false;
+}
+
+// Temporary files that a failed save could not remove (its directory had
+// become read-only after the write): every later save tries again, so that
+// none is left once the directory can be written.
+std::mutex g_unremovedMutex;
+std::vector<std::string> g_unremoved;
+
+void RemoveTempFile(const std::string& temp) {
+    if (::unlink(temp.c_str()) == 0 || errno == ENOENT) return;
+    std::lock_guard lock(g_unremovedMutex);
+    g_unremoved.push_back(temp);
+}
+
+void RemoveUnremovedTempFiles() {
+    std::lock_guard lock(g_unremovedMutex);
+    std::erase_if(g_unremoved, [](const std::string& temp) {
+        return ::unlink(temp.c_str()) == 0 || errno == ENOENT;
+    });
 }
 
 // The part of a profile's file name that its temporary files begin with: the
@@ -422,6 +443,7 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
         return SaveStatus::readOnly;
     }
 
+    RemoveUnremovedTempFiles();
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int raw = -1;
@@ -445,7 +467,7 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
     Fd fd(raw);
     auto fail = [&](int error, SaveStatus status = SaveStatus::failed) {
         if (error) reason = ErrorText(error);
-        ::unlink(temp.c_str());
+        RemoveTempFile(temp);
         FreeTempSlot(slot);
         return status;
     };
