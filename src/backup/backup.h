@@ -67,23 +67,3 @@ const BackupOutcome& LastBackupOutcome();
 // What the user is told about a target that failed (code page 850); false,
 // and nothing placed, when it was backed up whole.
 bool DescribeBackupFailure(const BackupTargetOutcome& target, char* text, std::size_t room);
-
-// Test hooks; all null in the program.  `event` is called at each step of a
-// run, on the thread named in BackupEvent; `source` may replace the profile
-// that the worker copies (HINI_USERPROFILE or HINI_SYSTEMPROFILE).  Set them
-// before the backup starts and clear them after it has ended.
-enum class BackupEvent {
-    WorkerStarted,         // worker, before it reads the directory text
-    WorkerEnded,           // worker, after its notice, just before it ends
-    NoticePosted,          // the thread that posted command 999
-    RunDialogStarting,     // main thread, worker started, dialog 104 not yet shown
-    RunDialogInitialised,  // main thread, dialog 104 has published its handle
-    RunDialogEnded,        // main thread, dialog 104 has ended, worker not yet waited for
-    WorkerJoined,          // main thread, the worker has ended
-    ProgressPosted,        // worker, after it posted its progress to dialog 104
-};
-struct BackupTestHooks {
-    void (*event)(BackupEvent) = nullptr;
-    HINI (*source)(HINI profile) = nullptr;
-};
-extern BackupTestHooks backupTestHooks;

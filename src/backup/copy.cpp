@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "backup/backup.h"
+#include "backup/hooks.h"
 #include "common/appstate.h"
 #include "platform/prf.h"
-
-BackupTestHooks backupTestHooks;
 
 namespace {
 
@@ -79,9 +78,7 @@ void BackUpProfile(const char* targetDir, const char* fileName, HINI source, Bac
     char targetFile[62];
     const int length = std::snprintf(targetFile, sizeof targetFile, "%s%s", targetDir, fileName);
     CopyText(outcome.file, sizeof outcome.file, targetFile);
-    if (backupTestHooks.source != nullptr) {
-        source = backupTestHooks.source(source);
-    }
+    source = BackupSourceHook(source);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof targetFile) {
         CopyText(outcome.reason, sizeof outcome.reason, "The directory's name is too long.");
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "backup/backup.h"
+#include "backup/hooks.h"
 
 // The notice reaches dialog 104 whichever comes first, the worker's end or the
 // dialog's WM_INITDLG: both go through one lock, and the one that comes second
@@ -12,10 +13,6 @@ bool BackupRunDialogShown(HWND dialog);  // dialog 104's init; true: the worker 
 bool BackupRunDialogGone();             // main thread, dialog 104 has ended; true: the worker had finished
 void BackupWorkerFinished();            // worker: posts 999 when dialog 104 is already up
 
-inline void BackupHook(BackupEvent event) {
-    if (backupTestHooks.event != nullptr) {
-        backupTestHooks.event(event);
-    }
-}
+inline void BackupHook(BackupEvent event) { BackupEventHook(event); }
 
 void PostBackupDone(HWND dialog);  // posts command 999 to dialog 104

@@ -28,6 +28,7 @@
 #include "shell/shell.h"
 #include "support/save_hook.h"
 #include "support/session.h"
+#include "test_hooks.h"
 
 using namespace backup_test;
 using platform::VKey;
@@ -125,8 +126,8 @@ class BackupDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         recorder.Clear();
-        backupTestHooks.event = OnEvent;
-        backupTestHooks.source = SwapSource;
+        backup_test::hooks.event = OnEvent;
+        backup_test::hooks.source = SwapSource;
         session_.Start(TalveroMain);
         ASSERT_TRUE(session_.Running());
     }
@@ -134,7 +135,7 @@ protected:
         session_.Alt('f');
         session_.Char('x');
         session_.Wait();
-        backupTestHooks = BackupTestHooks{};
+        backup_test::hooks = backup_test::Hooks{};
     }
 
     std::string Root() const { return platform::DriveRoot(); }

@@ -19,6 +19,7 @@
 #include "support/files.h"
 #include "support/profile_bytes.h"
 #include "support/session.h"
+#include "test_hooks.h"
 
 using namespace backup_test;
 using talvero_test::LaidOut;
@@ -68,7 +69,7 @@ void NoteJoined(BackupEvent e) {
 
 TEST(BackupEmptyNames, TheBackupCommandWritesEveryEntryOfBothProfiles) {
     workerJoined = false;
-    backupTestHooks.event = NoteJoined;
+    backup_test::hooks.event = NoteJoined;
     talvero_test::HeadlessSession session;
     const std::string user = LaidOut(talvero_test::EmptyKeyNameApps());
     const std::string system = LaidOut(talvero_test::EmptyAppNameApps());
@@ -88,7 +89,7 @@ TEST(BackupEmptyNames, TheBackupCommandWritesEveryEntryOfBothProfiles) {
     session.Alt('f');
     session.Char('x');
     EXPECT_EQ(session.Wait(), 0);
-    backupTestHooks = BackupTestHooks{};
+    backup_test::hooks = backup_test::Hooks{};
 
     const std::string root = session.TempDir() + "/root";
     EXPECT_EQ(ReadBytes(root + "/OS2SV.INI"), user);

@@ -1,0 +1,6 @@
+// The program's backup hooks: nothing happens.  Alone in its file, see hooks.h.
+#include "backup/hooks.h"
+
+void BackupEventHook(BackupEvent) {}
+
+HINI BackupSourceHook(HINI profile) { return profile; }
