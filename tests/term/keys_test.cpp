@@ -184,6 +184,8 @@ TEST(KeyDecode, AltLettersSpaceAndPlainCharacters) {
         {U" ", ' ', false, false},
         {U"\x01", 'a', false, true},   // Ctrl+A
         {U"\x18", 'x', false, true},   // Ctrl+X
+        {U"\x1c", '\\', false, true},  // Ctrl+\: deselect all
+        {U"\x1f", '/', false, true},   // Ctrl+/: select all
         {U"\u00e9", 0x82, false, false},  // é
         {U"\u00c4", 0x8E, false, false},  // Ä
         {U"\u2500", 0xC4, false, false},  // ─

@@ -317,6 +317,8 @@ TEST(TerminalPty, KeysEscAloneAltAndTheMouse) {
         {"\r", KeyLine(VKey::Enter)},
         {"\t", KeyLine(VKey::Tab)},
         {"\177", KeyLine(VKey::Backspace)},
+        {"\034", "char 92 ctrl"},                   // Ctrl+\ arrives: the quit signal is off
+        {"\037", "char 47 ctrl"},                   // Ctrl+/ as a terminal sends it
         {"\xc3\xa9", "char 130"},                    // é in UTF-8: code page 850 0x82
         {"\xe2\x82\xac" "a", "char 97"},             // € has no place in code page 850: dropped
         // Two clicks on the same cell at once: a press, then a double click.

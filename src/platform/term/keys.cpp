@@ -189,6 +189,10 @@ void DecodeChar(char32_t c, InputEvent& event) {
         SetKey(event, Plain(VKey::Backspace));
     } else if (c >= 0x01 && c <= 0x1A) {
         SetChar(event, static_cast<std::uint8_t>(U'a' + c - 1), true);  // Ctrl+letter
+    } else if (c == 0x1C) {
+        SetChar(event, '\\', true);  // Ctrl+\ (the terminal's quit character is off)
+    } else if (c == 0x1F) {
+        SetChar(event, '/', true);  // Ctrl+/ (sent as Ctrl+_ by most terminals)
     } else if (c >= 0x20 && c < 0x7F) {
         SetChar(event, static_cast<std::uint8_t>(c), false);
     } else if (c >= 0xA0) {

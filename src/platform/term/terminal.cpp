@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -228,6 +229,14 @@ bool TerminalBackend::Open(std::string& error) {
     g_screenActive = true;
 
     cbreak();
+    // Ctrl+\ is a key (deselect all), not the signal that would end the
+    // program with a core dump; Ctrl+C still interrupts.  Saved as the
+    // program's mode, so that it holds after a suspend as well.
+    if (struct termios tio{}; tcgetattr(STDIN_FILENO, &tio) == 0) {
+        tio.c_cc[VQUIT] = _POSIX_VDISABLE;
+        tcsetattr(STDIN_FILENO, TCSANOW, &tio);
+        def_prog_mode();
+    }
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
