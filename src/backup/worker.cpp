@@ -58,7 +58,6 @@ void CopyBothProfiles() {
     if (room != 0) {
         std::memcpy(targetDir, app.workFree, room < sizeof targetDir - 1 ? room : sizeof targetDir - 1);
     }
-    copyStarted = Clock::now();
     lastProgress = Clock::time_point{};
     BackUpBothProfiles(targetDir, PostProgress);
 }
@@ -101,6 +100,7 @@ void BackupWorkerFinished() {
 }
 
 void BackupThread() {
+    copyStarted = Clock::now();
     BackupHook(BackupEvent::WorkerStarted);
     CopyBothProfiles();
     BackupWorkerFinished();

@@ -3,6 +3,7 @@
 // owner's notifications recorded.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -498,6 +499,31 @@ TEST(Controls, ALongLineIsCutAtItsEndAndScrollsSideways) {
     run.Send(kDirs, LM_DELETEALL);
     run.Insert(kDirs, first);
     EXPECT_EQ(row(0), first.substr(0, width - 1) + cutEnd);
+}
+
+// Twenty titles too long for the program list that differ only in their
+// middle show twenty different lines, each cut at its end with the mark.
+TEST(Controls, LongTitlesThatDifferInTheMiddleLookDifferent) {
+    DialogRun run(101);
+    std::vector<std::string> titles;
+    for (int i = 1; i <= 20; ++i) {
+        char title[96];
+        std::snprintf(title, sizeof title, "Project group number %02d with a rather long and descriptive title", i);
+        titles.push_back(title);
+        run.Insert(kPrograms, title);
+    }
+    const platform::pm::CellRect r = run.Rect(kPrograms);
+    const auto width = static_cast<std::size_t>(r.w - 2);
+    ASSERT_LT(width, titles[0].size());
+    std::vector<std::string> rows;
+    for (int line = 0; line + 2 < r.h; ++line) rows.push_back(run.Cells(kPrograms, 1 + line).substr(1, width));
+    ASSERT_GE(rows.size(), 3u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i], titles[i].substr(0, width - 1) + static_cast<char>(0xAF));
+        if (i > 0) {
+            EXPECT_NE(rows[i], rows[i - 1]);
+        }
+    }
 }
 
 // Ctrl+/ selects every line of a multiple-selection list and Ctrl+\ none;

@@ -27,6 +27,12 @@ tmux_send Enter
 tmux_wait_gone '"Restore from"' || tmux_fail "Enter did not end dialog 102"
 tmux_wait_gone "Installed Programs" || tmux_fail "Enter did not end dialog 101"
 tmux_wait_for "Currently Installed Groups" || tmux_fail "dialog 100 does not stay open"
+# The status line, the pane's last row, says what went where.
+status=$(tmux_screen | tail -n 1)
+case "$status" in
+    " Games: group and 2 programs written to C:"*"\GAMES.INI"*) ;;
+    *) tmux_fail "the status line does not tell the extraction: '$status'" ;;
+esac
 tmux_send Escape
 tmux_wait_gone "Currently Installed Groups" || tmux_fail "Esc did not end dialog 100"
 tmux_file_exit "run 1"

@@ -1,0 +1,275 @@
+// The status line and the help as the user meets them: the real program in a
+// headless session, the bottom row read after each command.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "backup/backup.h"
+#include "common/appstate.h"
+#include "platform/pm.h"
+#include "platform/prf.h"
+#include "resources/ids.h"
+#include "shell/shell.h"
+#include "support/files.h"
+#include "support/session.h"
+
+namespace {
+
+using platform::VKey;
+using talvero_test::HeadlessSession;
+
+constexpr USHORT kHelpWindow = 0xFFFD;
+constexpr USHORT kMessageBox = 0xFFFE;
+const char kHints[] = "F1 Help  F10 Menu  Alt+F File  Alt+F4 Exit";
+
+class StatusLineTest : public ::testing::Test {
+protected:
+    explicit StatusLineTest(int width = 80, int height = 24) : session(width, height), height_(height) {}
+    void SetUp() override {
+        session.Start(TalveroMain);
+        ASSERT_TRUE(session.Running());
+    }
+    void TearDown() override {
+        for (int i = 0; i < 4 && session.ActiveDialog() != 0; ++i) session.Key(VKey::Esc);
+        if (session.Running()) {
+            session.Alt('f');
+            session.Char('x');
+        }
+        session.Wait();
+    }
+    // The status line without the blank it starts with and the blanks behind.
+    std::string Status() const {
+        const std::string row = session.Row(height_ - 1);
+        const auto first = row.find_first_not_of(' ');
+        if (first == std::string::npos) return {};
+        return row.substr(first, row.find_last_not_of(' ') - first + 1);
+    }
+    // The left side: up to the two blanks before the files.
+    std::string Said() const {
+        const std::string s = Status();
+        return s.substr(0, s.find("  ", s.find(kHints) == 0 ? sizeof kHints - 1 : 0));
+    }
+    void Command(char letter, USHORT dialog) {
+        session.Alt('f');
+        session.Char(letter);
+        ASSERT_EQ(session.ActiveDialogId(), dialog) << session.Screen();
+    }
+    std::string DialogText(USHORT id) {
+        const HWND dlg = session.ActiveDialog();
+        char text[100] = {};
+        session.OnProgramThread([&] { WinQueryDlgItemText(dlg, id, sizeof text, text); });
+        return text;
+    }
+    // Dialog 102: the name typed into the field, then Enter.
+    void OpenFile(const std::string& name) {
+        session.Key(VKey::Tab);
+        session.Key(VKey::Tab);
+        ASSERT_EQ(session.FocusId(), IDC_NAME);
+        session.Type(name);
+        session.Key(VKey::Enter);
+    }
+    // Dialogs 100 and 101: the first group, every program (Ctrl+/), Enter.
+    // Returns the group's title and the number of its programs.
+    std::pair<std::string, int> TransferFirstGroup() {
+        session.Key(VKey::Tab);
+        session.Key(VKey::Tab);
+        session.Key(VKey::Down);
+        session.Key(VKey::Enter);
+        EXPECT_EQ(session.ActiveDialogId(), IDD_PROGRAMS) << session.Screen();
+        const std::string title = DialogText(IDT_GROUPTITLE);
+        const HWND dlg = session.ActiveDialog();
+        int programs = 0;
+        session.OnProgramThread([&] {
+            programs = SHORT1FROMMR(WinSendDlgItemMsg(dlg, IDL_PROGRAMS, LM_QUERYITEMCOUNT, 0, 0));
+        });
+        session.Key(VKey::Tab);
+        session.Key(VKey::Tab);
+        session.Ctrl('/');
+        session.Key(VKey::Tab);
+        session.Key(VKey::Enter);
+        return {title, programs};
+    }
+
+    HeadlessSession session;
+    int height_;
+};
+
+TEST_F(StatusLineTest, TheHintsAndTheFilesShowOnTheBottomRowBelowTheMainWindow) {
+    EXPECT_EQ(Said(), kHints);
+    EXPECT_NE(Status().find("OS2.INI"), std::string::npos) << Status();
+    EXPECT_NE(Status().find("OS2SYS.INI"), std::string::npos) << Status();
+    // The main window leaves the bottom row free, as it did before.
+    int x = 0, y = 0;
+    ASSERT_TRUE(session.Find("└", x, y));
+    EXPECT_EQ(y, height_ - 3);
+    EXPECT_EQ(session.AttrAt(0, height_ - 1), platform::Attr::StatusLine);
+}
+
+// After each of the four commands the status line says what was done, to
+// which file; a failure's box is repeated there.
+TEST_F(StatusLineTest, EachCommandAndAFailureSayWhatWasDone) {
+    Command('o', IDD_OPENINI);
+    EXPECT_EQ(Said(), kHints);  // a command that has done nothing yet says nothing
+    OpenFile("GAMES");
+    EXPECT_EQ(session.ActiveDialog(), 0u) << session.Screen();
+    EXPECT_EQ(Said(), "Opened C:\\GAMES.INI (created)");
+    EXPECT_NE(Status().find("C:\\GAMES.INI"), std::string::npos) << Status();  // and on the right
+
+    Command('e', IDD_GROUPS);
+    const auto [extracted, programs] = TransferFirstGroup();
+    ASSERT_GT(programs, 1);
+    EXPECT_EQ(session.ActiveDialogId(), IDD_GROUPS) << session.Screen();
+    EXPECT_EQ(Said(), extracted + ": group and " + std::to_string(programs) + " programs written to C:\\GAMES.INI");
+    session.Key(VKey::Esc);
+
+    Command('r', IDD_GROUPS);
+    const auto [reloaded, again] = TransferFirstGroup();
+    EXPECT_EQ(reloaded, extracted);
+    EXPECT_EQ(Said(), reloaded + ": group and " + std::to_string(again) + " programs written into the user profile");
+    session.Key(VKey::Esc);
+
+    ULONG userApps = 0, systemApps = 0;
+    session.OnProgramThread([&] {
+        for (auto [hini, count] : {std::pair{HINI_USERPROFILE, &userApps}, std::pair{HINI_SYSTEMPROFILE, &systemApps}}) {
+            std::vector<platform::PrfEntry> entries;
+            ASSERT_TRUE(platform::PrfQueryEntries(hini, entries));
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                *count += entries[i].hasKey && (i == 0 || entries[i].app != entries[i - 1].app);
+            }
+        }
+    });
+    Command('b', IDD_BACKUP);
+    session.Key(VKey::Enter);
+    ASSERT_TRUE(session.WaitUntil([&] { return session.ActiveDialog() == 0; }));
+    session.WaitIdle();
+    EXPECT_EQ(Said(), "Backup: " + std::to_string(userApps) + " applications to C:\\OS2SV.INI, " +
+                          std::to_string(systemApps) + " to C:\\OS2SYSSV.INI");
+
+    // A file that is not a profile: the box says why, the status line repeats it.
+    talvero_test::WriteBytes(session.TempDir() + "/root/NOTES.INI", "[Section]\nkey=value\n");
+    Command('o', IDD_OPENINI);
+    OpenFile("NOTES");
+    ASSERT_EQ(session.ActiveDialogId(), kMessageBox) << session.Screen();
+    const std::string said = Said();
+    EXPECT_NE(said.find("C:\\NOTES.INI"), std::string::npos) << said;
+    EXPECT_TRUE(session.Shows(said.substr(0, 30))) << session.Screen();  // the box shows the same
+    session.Key(VKey::Enter);
+    EXPECT_EQ(session.ActiveDialogId(), IDD_OPENINI);
+    EXPECT_EQ(Said(), said);
+    session.Key(VKey::Esc);
+    // The next command starts afresh.
+    Command('b', IDD_BACKUP);
+    EXPECT_EQ(Said(), kHints);
+}
+
+// F1 from the main window and from inside a dialog: the help tells what the
+// four commands do and which keys do what, scrolls, and Esc goes back to
+// where F1 was pressed.
+TEST_F(StatusLineTest, F1OpensTheHelpFromTheMainWindowAndFromADialog) {
+    session.Key(VKey::F1);
+    ASSERT_EQ(session.ActiveDialogId(), kHelpWindow) << session.Screen();
+    for (const char* text : {"Open .INI file...", "Extract from system...", "Reload to System...",
+                             "Backup system INIs..."}) {
+        EXPECT_TRUE(session.Shows(text)) << text << "\n" << session.Screen();
+    }
+    EXPECT_FALSE(session.Shows("Alt+Space then Close"));
+    session.Key(VKey::End);
+    EXPECT_TRUE(session.Shows("Ctrl+/, Ctrl+\\")) << session.Screen();
+    EXPECT_TRUE(session.Shows("Desktop terminals often keep Alt+F4")) << session.Screen();
+    EXPECT_TRUE(session.Shows("Alt+Space then Close")) << session.Screen();
+    session.Key(VKey::Esc);
+    EXPECT_EQ(session.ActiveDialog(), 0u);
+    EXPECT_EQ(session.FocusId(), 0x8008);  // the main window's client again
+
+    Command('o', IDD_OPENINI);
+    session.Key(VKey::Tab);
+    const USHORT focus = session.FocusId();
+    session.Key(VKey::F1);
+    ASSERT_EQ(session.ActiveDialogId(), kHelpWindow) << session.Screen();
+    session.Key(VKey::F1);  // F1 again closes it too
+    EXPECT_EQ(session.ActiveDialogId(), IDD_OPENINI);
+    EXPECT_EQ(session.FocusId(), focus);
+    EXPECT_TRUE(session.Running());
+}
+
+class SmallTerminalTest : public StatusLineTest {
+protected:
+    SmallTerminalTest() : StatusLineTest(60, 20) {}
+};
+
+// Too small for the dialogs: the status line says so; at 80x24 and at the
+// size needed it shows the hints, and the main window is where it was.
+TEST_F(SmallTerminalTest, TheStatusLineSaysWhenTheDialogsDoNotFit) {
+    EXPECT_EQ(Said(), "Terminal 60x20: 76x20 needed to show the dialogs whole");
+    Command('o', IDD_OPENINI);
+    EXPECT_EQ(Said(), "Terminal 60x20: 76x20 needed to show the dialogs whole");
+    session.Key(VKey::Esc);
+    session.Resize(80, 24);
+    height_ = 24;
+    EXPECT_EQ(Said(), kHints);
+    int x = 0, y = 0;
+    ASSERT_TRUE(session.Find("└", x, y));
+    EXPECT_EQ(y, 21);
+    session.Resize(76, 19);
+    height_ = 19;
+    EXPECT_EQ(Said(), "Terminal 76x19: 76x20 needed to show the dialogs whole");
+    session.Resize(76, 20);
+    height_ = 20;
+    EXPECT_EQ(Said(), kHints);
+}
+
+// The progress of a large backup: held after its first report, the worker
+// leaves "applications done of all" on the status line.
+std::atomic<bool> g_release{false};
+std::atomic<int> g_reports{0};
+
+void HoldAtProgress(BackupEvent event) {
+    if (event == BackupEvent::WorkerStarted) {
+        // Longer than a moment, so that the first slice of the copy reports.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kProgressAfterMs + 50));
+    }
+    if (event == BackupEvent::ProgressPosted && g_reports++ == 0) {
+        for (int i = 0; i < 1000 && !g_release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+TEST_F(StatusLineTest, ALargeBackupShowsItsProgress) {
+    constexpr int kApplications = 12000;
+    session.OnProgramThread([] {
+        for (int i = 0; i < kApplications; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Application %05d", i);
+            PrfWriteProfileData(HINI_USERPROFILE, name, "Key", "value", 5);
+        }
+    });
+    g_release = false;
+    g_reports = 0;
+    backupTestHooks.event = HoldAtProgress;
+    Command('b', IDD_BACKUP);
+    session.Key(VKey::Enter);
+    std::smatch m;
+    std::string said;
+    const std::regex running(R"(Backup running: (\d+) of (\d+) applications to C:\\OS2SV\.INI)");
+    for (int i = 0; i < 1000; ++i) {
+        said = Said();
+        if (std::regex_match(said, m, running)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    g_release = true;
+    ASSERT_TRUE(std::regex_match(said, m, running)) << said;
+    const long done = std::stol(m[1]), all = std::stol(m[2]);
+    EXPECT_GT(done, 0);
+    EXPECT_LT(done, all);
+    EXPECT_GT(all, kApplications);
+    ASSERT_TRUE(session.WaitUntil([&] { return session.ActiveDialog() == 0; }, 20000));
+    session.WaitIdle();
+    backupTestHooks = BackupTestHooks{};
+    EXPECT_EQ(Said().rfind("Backup: " + std::to_string(all) + " applications to C:\\OS2SV.INI, ", 0), 0u) << Said();
+}
+
+}  // namespace
