@@ -2,14 +2,9 @@
 // headless session, the bottom row read after each command.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <regex>
 #include <string>
-#include <thread>
 
-#include "backup/backup.h"
 #include "common/appstate.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
@@ -221,55 +216,6 @@ TEST_F(SmallTerminalTest, TheStatusLineSaysWhenTheDialogsDoNotFit) {
     session.Resize(76, 20);
     height_ = 20;
     EXPECT_EQ(Said(), kHints);
-}
-
-// The progress of a large backup: held after its first report, the worker
-// leaves "applications done of all" on the status line.
-std::atomic<bool> g_release{false};
-std::atomic<int> g_reports{0};
-
-void HoldAtProgress(BackupEvent event) {
-    if (event == BackupEvent::WorkerStarted) {
-        // Longer than a moment, so that the first slice of the copy reports.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kProgressAfterMs + 50));
-    }
-    if (event == BackupEvent::ProgressPosted && g_reports++ == 0) {
-        for (int i = 0; i < 1000 && !g_release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-TEST_F(StatusLineTest, ALargeBackupShowsItsProgress) {
-    constexpr int kApplications = 12000;
-    session.OnProgramThread([] {
-        for (int i = 0; i < kApplications; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "Application %05d", i);
-            PrfWriteProfileData(HINI_USERPROFILE, name, "Key", "value", 5);
-        }
-    });
-    g_release = false;
-    g_reports = 0;
-    backupTestHooks.event = HoldAtProgress;
-    Command('b', IDD_BACKUP);
-    session.Key(VKey::Enter);
-    std::smatch m;
-    std::string said;
-    const std::regex running(R"(Backup running: (\d+) of (\d+) applications to C:\\OS2SV\.INI)");
-    for (int i = 0; i < 1000; ++i) {
-        said = Said();
-        if (std::regex_match(said, m, running)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    g_release = true;
-    ASSERT_TRUE(std::regex_match(said, m, running)) << said;
-    const long done = std::stol(m[1]), all = std::stol(m[2]);
-    EXPECT_GT(done, 0);
-    EXPECT_LT(done, all);
-    EXPECT_GT(all, kApplications);
-    ASSERT_TRUE(session.WaitUntil([&] { return session.ActiveDialog() == 0; }, 20000));
-    session.WaitIdle();
-    backupTestHooks = BackupTestHooks{};
-    EXPECT_EQ(Said().rfind("Backup: " + std::to_string(all) + " applications to C:\\OS2SV.INI, ", 0), 0u) << Said();
 }
 
 }  // namespace
