@@ -50,10 +50,9 @@ asan: setup
 tsan: setup
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
 	  -DTALVERO_SANITIZE=thread >/dev/null
-	@cmake --build $(TSAN_BUILD) --target talvero $$(cd tests && for d in backup threads; do \
-	  ls $$d/*.cpp >/dev/null 2>&1 && echo test_$$d; done)
+	@cmake --build $(TSAN_BUILD) --target tsan_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  ctest --output-on-failure -j $(JOBS) -L '^(backup|threads)$$'
+	  ctest --output-on-failure -j $(JOBS) -L "$$(cat tsan-labels)"
 
 fuzz-build: setup
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTALVERO_TESTS=OFF \

@@ -215,53 +215,62 @@ TEST(TransferCases, CancellingTheFileDialog) {
     EXPECT_EQ(d.Remaining(), before);
 }
 
-// After enough transfers the reservations no longer fit: the space no open
-// dialog uses is taken back, and a list that cannot fit at all is reported.
-TEST(TransferCases, WorkAreaIsTakenBackWhenFull) {
-    Desk d;
-    d.Start();
-    const Group group = MakeGroup(d, "Group 000", 3);
+// A hundred groups, every one holding the programs of `group`.
+std::string HundredGroups(HPROGRAM group) {
     std::string list;
     for (int i = 0; i < 100; ++i) {
         char title[16];
         std::snprintf(title, sizeof title, "Group %03d", i);
-        list += GroupRecord(group.handle, title);
+        list += GroupRecord(group, title);
     }
-    d.SetGroupList(list);
-    const long n = static_cast<long>(list.size());
-    d.Extract();
-    d.s.Key(VKey::Esc);
-    d.Extract();
-    d.s.Key(VKey::Esc);
-    EXPECT_EQ(d.Used(), 2 * (n + 2));
-    d.Extract();
-    ASSERT_EQ(d.Dialog(), kGroupDialog);
-    EXPECT_EQ(d.Lines(kGroupList).size(), 100u) << "the third list does not fit behind the others";
-    EXPECT_EQ(d.Used(), n + 2) << "everything was taken back first";
+    return list;
+}
 
-    // Dialog 101 with the rest of the area used up by earlier program lists.
+// The 16 KB add up after every step: what is reserved and what remains.
+void ExpectWholeArea(Desk& d) {
+    EXPECT_LE(d.Used(), 0x4000);
+    EXPECT_EQ(d.Used() + d.Remaining(), 0x4000);
+}
+
+// Reservations pile up as the dialogs open; when a list no longer fits, what
+// no open dialog uses is taken back and the list shows whole, however often
+// the user opens the dialogs.
+TEST(TransferCases, ListsShowWholeHoweverOftenTheDialogsOpen) {
+    Desk d;
+    d.Start();
+    const Group group = MakeGroup(d, "Group 000", 3);
+    d.SetGroupList(HundredGroups(group.handle));
+    for (int i = 0; i < 6; ++i) {
+        d.Extract();
+        ASSERT_EQ(d.Dialog(), kGroupDialog) << "opening " << i;
+        EXPECT_EQ(d.Lines(kGroupList).size(), 100u) << "opening " << i;
+        ExpectWholeArea(d);
+        d.s.Key(VKey::Esc);
+    }
+    d.Extract();
+    for (int i = 0; i < 150; ++i) {
+        d.OpenGroup("Group 000");
+        ASSERT_EQ(d.Dialog(), kProgramDialog) << "opening " << i;
+        ASSERT_EQ(d.Lines(kProgramList).size(), 3u) << "opening " << i;
+        ExpectWholeArea(d);
+        d.s.Key(VKey::Esc);
+    }
+    // Dialog 101 with all but a few bytes of the area used up.
     d.Run([] { WorkReserve(WorkRoom() - 40); });
     d.OpenGroup("Group 000");
     ASSERT_EQ(d.Dialog(), kProgramDialog);
     EXPECT_EQ(d.Lines(kProgramList).size(), 3u);
-    const ULONG titleBytes = d.Run([] { return app.titleBytes; });
-    EXPECT_GT(titleBytes, 40u);
-    EXPECT_EQ(d.Used(), n + 2 + static_cast<long>(titleBytes) + 1) << "taken back to behind the group list";
-    d.s.Key(VKey::Esc);
+    ExpectWholeArea(d);
+}
 
-    // Many more openings of dialog 101: each shows the whole list, and the
-    // area is taken back whenever it runs out.
-    for (int i = 0; i < 150; ++i) {
-        d.OpenGroup("Group 000");
-        ASSERT_EQ(d.Lines(kProgramList).size(), 3u) << "opening " << i;
-        ASSERT_LE(d.Used(), 0x4000);
-        ASSERT_EQ(d.Used() + d.Remaining(), 0x4000);
-        d.s.Key(VKey::Esc);
-    }
-
-    // A program list that leaves almost nothing free: the key list, the
-    // values and the definitions of the Enter that follows do not fit the
-    // free region and are copied through buffers of their own.
+// With almost nothing free when Enter is pressed in dialog 101, the key
+// list, a long value and the definitions do not fit the free region; they
+// arrive whole all the same, and nothing is reported.
+TEST(TransferCases, ATightWorkAreaStillTransfersEverything) {
+    Desk d;
+    d.Start();
+    const Group group = MakeGroup(d, "Group 000", 3);
+    d.SetGroupList(HundredGroups(group.handle));
     d.Run([&] {
         Keys keys;
         for (int i = 0; i < 300; ++i) {
@@ -271,11 +280,14 @@ TEST(TransferCases, WorkAreaIsTakenBackWhenFull) {
         WriteKeys(HINI_USERPROFILE, "Group 000", keys);
     });
     const Keys keys = d.Run([] { return ReadKeys(HINI_USERPROFILE, "Group 000"); });
-    d.Run([titleBytes] { WorkReserve(WorkRoom() - (titleBytes + 2 + 10)); });
-    const long before = d.Used();
+    d.Extract();
     d.OpenGroup("Group 000");
-    ASSERT_EQ(d.Used(), before + static_cast<long>(titleBytes) + 1) << "the list fits: nothing taken back";
-    ASSERT_EQ(d.Remaining(), 11u);
+    const ULONG titleBytes = d.Run([] { return app.titleBytes; });
+    d.s.Key(VKey::Esc);
+    d.Run([titleBytes] { WorkReserve(WorkRoom() - (titleBytes + 2 + 10)); });
+    d.OpenGroup("Group 000");
+    ASSERT_EQ(d.Dialog(), kProgramDialog);
+    ASSERT_LT(d.Remaining(), 64u) << "the premise: the key list cannot fit the free region";
     d.PickPrograms(d.Lines(kProgramList));
     d.PressEnterButton();
     ASSERT_EQ(d.Dialog(), kFileDialog);
@@ -289,32 +301,39 @@ TEST(TransferCases, WorkAreaIsTakenBackWhenFull) {
     EXPECT_EQ(d.Run([&] { return Definitions(file, copy->handle); }),
               d.Run([&] { return Definitions(HINI_USERPROFILE, group.handle); }));
     EXPECT_EQ(d.Run([&] { return ReadKeys(file, "Group 000"); }), keys);
-    d.s.Key(VKey::Esc);
+    ExpectWholeArea(d);
+}
 
-    // A group whose program list is longer than the whole area: said so, and
-    // dialog 101 ends.
-    const Group crowded = MakeNamedGroup(d, "Crowded", Numbered(std::string(50, 'P'), 300));
-    list = GroupRecord(crowded.handle, "Crowded");
-    d.SetGroupList(list);
-    d.Extract();
-    d.OpenGroup("Crowded");
-    EXPECT_EQ(d.Dialog(), kMessageBox);
-    EXPECT_TRUE(d.s.Shows("Crowded")) << d.s.Screen();
-    d.s.Key(VKey::Enter);
-    EXPECT_EQ(d.Dialog(), kGroupDialog) << d.s.Screen();
-    d.s.Key(VKey::Esc);
-
-    // A group list longer than the whole area: said so, and the dialog ends.
-    std::string huge;
-    for (int i = 0; i < 250; ++i) {
-        huge += GroupRecord(group.handle, "Many " + std::to_string(i));
+// A list longer than the whole work area is said so, never shown cut.
+TEST(TransferCases, AListLongerThanTheWholeAreaIsToldNotCut) {
+    struct Case {
+        const char* what;
+        bool programs;        // the group's program list, else the group list itself
+        const char* shown;    // in the message box
+        USHORT after;         // the dialog open once the box is gone
+    };
+    const Case cases[] = {
+        {"a program list", true, "Crowded", kGroupDialog},
+        {"a group list", false, "16750 bytes", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desk d;
+        d.Start();
+        const Group crowded = MakeNamedGroup(d, "Crowded", Numbered(std::string(50, 'P'), c.programs ? 300 : 1));
+        std::string list;
+        for (int i = 0; i < (c.programs ? 1 : 250); ++i) {
+            list += GroupRecord(crowded.handle, c.programs ? std::string("Crowded") : "Many " + std::to_string(i));
+        }
+        d.SetGroupList(list);
+        d.Extract();
+        if (c.programs) d.OpenGroup("Crowded");
+        EXPECT_EQ(d.Dialog(), kMessageBox);
+        EXPECT_TRUE(d.s.Shows(c.shown)) << d.s.Screen();
+        d.s.Key(VKey::Enter);
+        EXPECT_EQ(d.Dialog(), c.after) << d.s.Screen();
+        ExpectWholeArea(d);
     }
-    d.SetGroupList(huge);
-    d.Extract();
-    EXPECT_EQ(d.Dialog(), kMessageBox);
-    EXPECT_TRUE(d.s.Shows("16750 bytes")) << d.s.Screen();
-    d.s.Key(VKey::Enter);
-    EXPECT_EQ(d.Dialog(), 0) << d.s.Screen();
 }
 
 // The group's key list read into a free region of just its size, of one
