@@ -11,8 +11,8 @@
 #include "platform/pm/internal.h"
 #include "platform/pm/system.h"
 #include "platform/term/look.h"
-#include "resources/resources.h"
 #include "support/session.h"
+#include "test_resources.h"
 
 namespace {
 
@@ -45,14 +45,14 @@ MRESULT TestDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-// One of the program's dialog templates, open under TestDlgProc.
+// One of the test dialogs (test_resources.h), open under TestDlgProc.
 class DialogRun {
 public:
     explicit DialogRun(USHORT templateId) {
         session.Start([templateId] {
             g_notes.clear();
             g_commands.clear();
-            platform::InstallResources(ProgramResources());
+            platform::InstallResources(pm_test::TestResources());
             const HAB hab = WinInitialize(0);
             if (!hab) return -1;
             const HMQ hmq = WinCreateMsgQueue(hab, 0);
@@ -158,15 +158,16 @@ std::string Trim(const std::string& s) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-constexpr USHORT kGroups = 1010;     // dialog 100, single selection
-constexpr USHORT kPrograms = 2010;   // dialog 101, multiple selection
-constexpr USHORT kName = 3010;       // dialog 102, entry field (ES_RIGHT, ES_MARGIN)
-constexpr USHORT kDirs = 3030;       // dialog 102, single selection
-constexpr USHORT kFiles = 3040;      // dialog 102, single selection
-constexpr USHORT kPath = 3060;       // dialog 102, static text, DT_RIGHT
+using namespace pm_test;
+constexpr USHORT kGroups = kSingleList;   // kListDialog, single selection
+constexpr USHORT kPrograms = kMultiList;  // kMultiDialog, multiple selection
+constexpr USHORT kName = kEntry;          // kFormDialog, entry field (ES_RIGHT, ES_MARGIN)
+constexpr USHORT kDirs = kDirList;        // kFormDialog, single selection
+constexpr USHORT kFiles = kFileList;      // kFormDialog, single selection
+constexpr USHORT kPath = kRightText;      // kFormDialog, static text, DT_RIGHT
 
 TEST(Controls, SortedAndAppendedInsertion) {
-    DialogRun run(102);
+    DialogRun run(kFormDialog);
     ASSERT_NE(run.dlg, 0u);
     std::vector<int> at;
     for (const char* text : {"pear", "Apple", "banana", "apple", "Banana"})
@@ -188,7 +189,7 @@ TEST(Controls, SortedAndAppendedInsertion) {
 }
 
 TEST(Controls, MultipleSelectionChainsAscend) {
-    DialogRun run(101);
+    DialogRun run(kMultiDialog);
     for (int i = 0; i < 8; ++i) run.Insert(kPrograms, "Program " + std::to_string(i));
     for (int line : {5, 1, 3}) run.Select(kPrograms, line);
     EXPECT_EQ(run.Selection(kPrograms), (std::vector<int>{1, 3, 5}));
@@ -203,7 +204,7 @@ TEST(Controls, MultipleSelectionChainsAscend) {
 }
 
 TEST(Controls, IndexesPastTheEndAndOutOfRangeAskNothingOfTheLines) {
-    DialogRun run(101);
+    DialogRun run(kMultiDialog);
     const auto Long = [](MRESULT r) { return static_cast<std::int32_t>(r); };
     for (int i = 0; i < 3; ++i) run.Insert(kPrograms, "P" + std::to_string(i));
     run.Select(kPrograms, 1);
@@ -225,7 +226,7 @@ TEST(Controls, IndexesPastTheEndAndOutOfRangeAskNothingOfTheLines) {
 }
 
 TEST(Controls, SingleSelectionKeepsOneLineWhateverTheStart) {
-    DialogRun run(100);
+    DialogRun run(kListDialog);
     for (int i = 0; i < 6; ++i) run.Insert(kGroups, "Group " + std::to_string(i));
     run.Select(kGroups, 2);
     for (SHORT start : {LIT_FIRST, SHORT{0}, SHORT{2}, SHORT{4}})
@@ -238,7 +239,7 @@ TEST(Controls, SingleSelectionKeepsOneLineWhateverTheStart) {
 }
 
 TEST(Controls, ItemTextKeepsToTheCallersLimit) {
-    DialogRun run(100);
+    DialogRun run(kListDialog);
     const std::string longLine(100, 'x');
     run.Insert(kGroups, longLine);
     char buffer[80];
@@ -257,7 +258,7 @@ TEST(Controls, ItemTextKeepsToTheCallersLimit) {
 }
 
 TEST(Controls, ListNotifiesItsOwner) {
-    DialogRun run(100);
+    DialogRun run(kListDialog);
     for (int i = 0; i < 20; ++i)
         run.Insert(kGroups, "Line " + std::string(i < 10 ? "0" : "") + std::to_string(i));
     run.TakeNotes();
@@ -311,7 +312,7 @@ TEST(Controls, ListNotifiesItsOwner) {
 }
 
 TEST(Controls, LettersJumpAndSpaceTogglesInAMultipleSelectionList) {
-    DialogRun run(101);
+    DialogRun run(kMultiDialog);
     for (const char* text : {"alpha", "Beta", "bravo", "charlie", "delta"}) run.Insert(kPrograms, text);
     run.Focus(kPrograms);
     run.session.Char(' ');  // the cursor starts on the top line
@@ -349,7 +350,7 @@ TEST(Controls, LettersJumpAndSpaceTogglesInAMultipleSelectionList) {
 }
 
 TEST(Controls, SingleSelectionListFollowsTheKeys) {
-    DialogRun run(102);
+    DialogRun run(kFormDialog);
     for (const char* text : {"A.INI", "B.INI", "C.INI", "D.INI", "E.INI", "F.INI", "G.INI"})
         run.Insert(kFiles, text);
     run.Focus(kFiles);
@@ -389,8 +390,9 @@ TEST(Controls, AFocusedListShowsItsFocusWithoutASelection) {
         USHORT list;
         bool withLines;
     };
-    for (const Case c : {Case{102, kFiles, false}, Case{102, kFiles, true}, Case{100, kGroups, false},
-                         Case{100, kGroups, true}, Case{101, kPrograms, false}}) {
+    for (const Case c : {Case{kFormDialog, kFiles, false}, Case{kFormDialog, kFiles, true},
+                         Case{kListDialog, kGroups, false}, Case{kListDialog, kGroups, true},
+                         Case{kMultiDialog, kPrograms, false}}) {
         SCOPED_TRACE(testing::Message() << "dialog " << c.templateId << ", list " << c.list
                                         << (c.withLines ? " with lines" : " empty"));
         DialogRun run(c.templateId);
@@ -414,9 +416,9 @@ TEST(Controls, AFocusedListShowsItsFocusWithoutASelection) {
 // In the drive and directory lists a letter finds the name behind the space
 // or the bracket, as the user reads it.
 TEST(Controls, LettersFindDirectoriesAndDrivesByName) {
-    DialogRun run(102);
+    DialogRun run(kFormDialog);
     for (const char* text : {"[..]", "[apps]", "[many]", "[More]"}) run.Insert(kDirs, text);
-    run.Insert(3020, " C:");
+    run.Insert(kDriveList, " C:");
     run.Focus(kDirs);
     run.session.Char('m');
     EXPECT_EQ(run.Selection(kDirs), std::vector<int>{2});
@@ -424,16 +426,16 @@ TEST(Controls, LettersFindDirectoriesAndDrivesByName) {
     EXPECT_EQ(run.Selection(kDirs), std::vector<int>{3});
     run.session.Char('.');
     EXPECT_EQ(run.Selection(kDirs), std::vector<int>{0});
-    run.Focus(3020);
+    run.Focus(kDriveList);
     run.session.Char('c');
-    EXPECT_EQ(run.Selection(3020), std::vector<int>{0});
+    EXPECT_EQ(run.Selection(kDriveList), std::vector<int>{0});
 }
 
 // A resize while a dialog is open lays it out again where its template puts
 // it (from the bottom of the new screen), with its controls, the typed text
 // and the focus as they were; it keeps working.
 TEST(Controls, ADialogLivesThroughAResize) {
-    DialogRun run(102);
+    DialogRun run(kFormDialog);
     run.Insert(kFiles, "A.INI");
     run.Focus(kName);
     run.session.Type("ABC");
@@ -449,7 +451,7 @@ TEST(Controls, ADialogLivesThroughAResize) {
         EXPECT_EQ(run.session.FocusId(), kName);
         EXPECT_EQ(Trim(run.Text(kName)), "ABC");
         EXPECT_TRUE(run.session.Shows("A.INI"));
-        EXPECT_TRUE(run.session.Shows("File Name"));
+        EXPECT_TRUE(run.session.Shows("Third List"));
         EXPECT_TRUE(run.session.Shows("<Cancel>"));
     }
     run.session.Type("D");
@@ -463,7 +465,7 @@ TEST(Controls, ADialogLivesThroughAResize) {
 // sideways until the end of its longest line shows, so that two long names
 // with the same beginning can be told apart.  The line's text stays whole.
 TEST(Controls, ALongLineIsCutAtItsEndAndScrollsSideways) {
-    DialogRun run(102);
+    DialogRun run(kFormDialog);
     const std::string first = "[project_backup_of_the_desktop_2024_01]";
     const std::string second = "[project_backup_of_the_desktop_2024_02]";
     run.Insert(kDirs, first);
@@ -504,7 +506,7 @@ TEST(Controls, ALongLineIsCutAtItsEndAndScrollsSideways) {
 // Twenty titles too long for the program list that differ only in their
 // middle show twenty different lines, each cut at its end with the mark.
 TEST(Controls, LongTitlesThatDifferInTheMiddleLookDifferent) {
-    DialogRun run(101);
+    DialogRun run(kMultiDialog);
     std::vector<std::string> titles;
     for (int i = 1; i <= 20; ++i) {
         char title[96];
@@ -529,7 +531,7 @@ TEST(Controls, LongTitlesThatDifferInTheMiddleLookDifferent) {
 // Ctrl+/ selects every line of a multiple-selection list and Ctrl+\ none;
 // a single-selection list leaves both alone.
 TEST(Controls, CtrlSlashAndBackslashSelectAllAndNone) {
-    DialogRun run(101);
+    DialogRun run(kMultiDialog);
     for (const char* text : {"alpha", "bravo", "charlie"}) run.Insert(kPrograms, text);
     run.Focus(kPrograms);
     run.TakeNotes();
@@ -543,7 +545,7 @@ TEST(Controls, CtrlSlashAndBackslashSelectAllAndNone) {
 }
 
 TEST(Controls, CtrlSlashLeavesASingleSelectionListAlone) {
-    DialogRun run(102);
+    DialogRun run(kFormDialog);
     run.Insert(kFiles, "A.INI");
     run.Insert(kFiles, "B.INI");
     run.Focus(kFiles);
@@ -554,7 +556,7 @@ TEST(Controls, CtrlSlashLeavesASingleSelectionListAlone) {
 // The scroll indicator of a long list shows where the list stands, also on a
 // console without UTF-8, where the thumb and the track fall back to ASCII.
 TEST(Controls, TheScrollIndicatorShowsInAscii) {
-    DialogRun run(102);
+    DialogRun run(kFormDialog);
     for (int i = 0; i < 40; ++i) run.Insert(kFiles, "F" + std::to_string(10 + i) + ".INI");
     const platform::pm::CellRect r = run.Rect(kFiles);
     const auto column = [&] {
@@ -577,7 +579,7 @@ TEST(Controls, TheScrollIndicatorShowsInAscii) {
 }
 
 TEST(Controls, EntryFieldLimitAndEditingKeys) {
-    DialogRun run(102);
+    DialogRun run(kFormDialog);
     run.Send(kName, EM_SETTEXTLIMIT, MPFROMSHORT(8));
     run.Focus(kName);
     run.session.Type("ABCDEFGHIJ");
@@ -628,7 +630,7 @@ TEST(Controls, EntryFieldLimitAndEditingKeys) {
 }
 
 TEST(Controls, RightAlignedTexts) {
-    DialogRun run(102);
+    DialogRun run(kFormDialog);
     run.SetText(kName, "AB");
     const std::string field = run.Cells(kName);
     ASSERT_GE(field.size(), 4u);
@@ -649,11 +651,11 @@ TEST(Controls, RightAlignedTexts) {
     EXPECT_EQ(run.Cells(kPath), std::string(run.Rect(kPath).w - 7, ' ') + "C:\\a\nb\\");
 }
 
-// A left-aligned text too long for its row (the backup dialog's path) shows
+// A left-aligned text too long for its row (as the backup dialog's path) shows
 // its beginning and "..." where it is cut; one that fits shows whole.
 TEST(Controls, ACutTextSaysSo) {
-    DialogRun run(103);
-    constexpr USHORT kBackupPath = 4010;
+    DialogRun run(kTextDialog);
+    constexpr USHORT kBackupPath = kLongText;
     const int width = run.Rect(kBackupPath).w;
     const std::string path = "C:\\" + std::string(static_cast<std::size_t>(width), 'd') + "\\";
     run.SetText(kBackupPath, path);
@@ -663,33 +665,8 @@ TEST(Controls, ACutTextSaysSo) {
     EXPECT_EQ(run.Cells(kBackupPath), fits);
 }
 
-TEST(Controls, WordBreakTextsShowWhole) {
-    struct Case {
-        USHORT dialog;
-        USHORT id;
-        const char* text;
-    };
-    const Case cases[] = {
-        {103, 4006, "Select drive/directory to create files OS2SV.INI and OS2SYSSV.INI"},
-        {104, 5901, "INI Backup Process Running"},
-    };
-    for (const Case& c : cases) {
-        DialogRun run(c.dialog);
-        ASSERT_NE(run.dlg, 0u) << c.dialog;
-        const platform::pm::CellRect r = run.Rect(c.id);
-        std::string joined;
-        for (int row = 0; row < r.h; ++row) {
-            const std::string line = Trim(run.Cells(c.id, row));
-            if (line.empty()) continue;
-            if (!joined.empty()) joined += ' ';
-            joined += line;
-        }
-        EXPECT_EQ(joined, c.text) << "dialog " << c.dialog;
-    }
-}
-
 TEST(Controls, PushButtonsPressByKeyAndClick) {
-    DialogRun run(100);
+    DialogRun run(kListDialog);
     run.Focus(DID_CANCEL);
     run.session.Char(' ');
     EXPECT_EQ(run.Commands(), std::vector<USHORT>{DID_CANCEL});
@@ -702,7 +679,7 @@ TEST(Controls, PushButtonsPressByKeyAndClick) {
 }
 
 TEST(Controls, LongListsStayWhole) {
-    DialogRun run(102);
+    DialogRun run(kFormDialog);
     run.session.OnProgramThread([&] {
         for (int i = 0; i < 40000; ++i) {
             const std::string text = "F" + std::to_string(100000 + i) + ".INI";

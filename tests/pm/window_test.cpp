@@ -13,8 +13,8 @@
 
 #include "platform/pm.h"
 #include "platform/pm/internal.h"
-#include "resources/resources.h"
 #include "support/session.h"
+#include "test_resources.h"
 
 namespace {
 
@@ -89,13 +89,13 @@ MRESULT TestDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 }
 
 int TestMain() {
-    platform::InstallResources(ProgramResources());
+    platform::InstallResources(pm_test::TestResources());
     HAB hab = WinInitialize(0);
     if (!hab) return 1;
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "TESTCLIENT", TestClientProc, CS_SIZEREDRAW, 0);
     ULONG flags = 0x43F;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TESTCLIENT", "Test Frame", 0, 0, 1, &g.client);
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TESTCLIENT", "Test Frame", 0, 0, pm_test::kTestMenu, &g.client);
     g.frame = frame;
     if (!frame || !WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, 0x8C)) return 2;
     QMSG msg;
@@ -162,11 +162,11 @@ TEST_F(WindowTest, KeyboardMenu) {
     ASSERT_TRUE(session.Find("File", fx, fy));
     EXPECT_EQ(session.AttrAt(fx, fy), Attr::MenuSelectedMnemonic);
     session.Key(VKey::Enter);
-    EXPECT_TRUE(session.Shows("Open .INI file..."));
+    EXPECT_TRUE(session.Shows("Open..."));
     EXPECT_TRUE(g.commands.empty());
     // Esc goes back to the bar, a second Esc leaves the menu.
     session.Key(VKey::Esc);
-    EXPECT_FALSE(session.Shows("Open .INI file..."));
+    EXPECT_FALSE(session.Shows("Open..."));
     EXPECT_EQ(session.AttrAt(fx, fy), Attr::MenuSelectedMnemonic);
     session.Key(VKey::Esc);
     EXPECT_EQ(session.AttrAt(fx, fy), Attr::MenuMnemonic);
@@ -177,8 +177,8 @@ TEST_F(WindowTest, KeyboardMenu) {
     session.Key(VKey::Down);
     session.Key(VKey::Down);
     session.Key(VKey::Enter);
-    EXPECT_EQ(g.commands, std::vector<USHORT>({1100}));
-    EXPECT_FALSE(session.Shows("Extract from system..."));
+    EXPECT_EQ(g.commands, std::vector<USHORT>({pm_test::kCmdGet}));
+    EXPECT_FALSE(session.Shows("Get..."));
 
     // Alt+letter opens the pulldown; Up wraps to the last line.
     session.Alt('f');
@@ -188,36 +188,36 @@ TEST_F(WindowTest, KeyboardMenu) {
     EXPECT_EQ(session.AttrAt(ex, ey), Attr::MenuSelected);
     session.Key(VKey::Up);
     session.Key(VKey::Enter);
-    EXPECT_EQ(g.commands, std::vector<USHORT>({1100, 1200}));
+    EXPECT_EQ(g.commands, std::vector<USHORT>({pm_test::kCmdGet, pm_test::kCmdSave}));
 
     // Mnemonic letters in the pulldown, either case.
     session.Alt('F');
     session.Char('R');
     session.Alt('f');
     session.Char('o');
-    EXPECT_EQ(g.commands, std::vector<USHORT>({1100, 1200, 1150, 1050}));
+    EXPECT_EQ(g.commands, std::vector<USHORT>({pm_test::kCmdGet, pm_test::kCmdSave, pm_test::kCmdReturn, pm_test::kCmdOpen}));
     // A letter that is no mnemonic does nothing; F10 leaves.
     session.Alt('f');
     session.Char('q');
-    EXPECT_TRUE(session.Shows("Open .INI file..."));
+    EXPECT_TRUE(session.Shows("Open..."));
     session.Key(VKey::F10);
-    EXPECT_FALSE(session.Shows("Open .INI file..."));
+    EXPECT_FALSE(session.Shows("Open..."));
     EXPECT_EQ(g.commands.size(), 4u);
 }
 
 TEST_F(WindowTest, MouseMenu) {
     ASSERT_TRUE(session.ClickText("File"));
-    ASSERT_TRUE(session.Shows("Backup system INIs..."));
-    ASSERT_TRUE(session.ClickText("Backup system INIs..."));
-    EXPECT_EQ(g.commands, std::vector<USHORT>({1200}));
-    EXPECT_FALSE(session.Shows("Backup system INIs..."));
+    ASSERT_TRUE(session.Shows("Save a copy..."));
+    ASSERT_TRUE(session.ClickText("Save a copy..."));
+    EXPECT_EQ(g.commands, std::vector<USHORT>({pm_test::kCmdSave}));
+    EXPECT_FALSE(session.Shows("Save a copy..."));
     // A click beside the pulldown closes it without a command; a click on the bar item toggles it.
     ASSERT_TRUE(session.ClickText("File"));
     session.Click(60, 15);
-    EXPECT_FALSE(session.Shows("Open .INI file..."));
+    EXPECT_FALSE(session.Shows("Open..."));
     ASSERT_TRUE(session.ClickText("File"));
     ASSERT_TRUE(session.ClickText("File"));
-    EXPECT_FALSE(session.Shows("Open .INI file..."));
+    EXPECT_FALSE(session.Shows("Open..."));
     EXPECT_EQ(g.commands.size(), 1u);
 }
 
@@ -317,10 +317,10 @@ TEST_F(WindowTest, PostingFromAnotherThreadWakesTheLoop) {
 }
 
 TEST_F(WindowTest, ModalDialogsNestAndDisableTheirOwners) {
-    RunDialogOn(7000, 100);
+    RunDialogOn(7000, pm_test::kListDialog);
     g.onDialogCommand = [](HWND dlg, USHORT id) {
         if (id == 77) {
-            g.results.push_back(WinDlgBox(HWND_DESKTOP, dlg, TestDlgProc, 0, 102, nullptr));
+            g.results.push_back(WinDlgBox(HWND_DESKTOP, dlg, TestDlgProc, 0, pm_test::kFormDialog, nullptr));
         } else if (id == 78) {
             WinDismissDlg(dlg, 42);
         } else if (id == DID_CANCEL) {
@@ -328,43 +328,43 @@ TEST_F(WindowTest, ModalDialogsNestAndDisableTheirOwners) {
         }
     };
     Command(7000);
-    ASSERT_EQ(session.ActiveDialogId(), 100);
-    const HWND dlg100 = session.ActiveDialog();
+    ASSERT_EQ(session.ActiveDialogId(), pm_test::kListDialog);
+    const HWND outer = session.ActiveDialog();
     EXPECT_FALSE(Enabled(g.client));
-    EXPECT_TRUE(session.Shows("Currently Installed Groups"));
+    EXPECT_TRUE(session.Shows("Test List"));
     // Keys do not reach the menu while a dialog runs.
     session.Key(VKey::F10);
     session.Alt('f');
-    EXPECT_FALSE(session.Shows("Open .INI file..."));
+    EXPECT_FALSE(session.Shows("Open..."));
 
-    session.OnProgramThread([dlg100] { WinPostMsg(dlg100, WM_COMMAND, MPFROMSHORT(77), 0); });
-    ASSERT_EQ(session.ActiveDialogId(), 102);
-    EXPECT_FALSE(Enabled(dlg100));
+    session.OnProgramThread([outer] { WinPostMsg(outer, WM_COMMAND, MPFROMSHORT(77), 0); });
+    ASSERT_EQ(session.ActiveDialogId(), pm_test::kFormDialog);
+    EXPECT_FALSE(Enabled(outer));
     // A click on the main window's menu does nothing while the dialogs run.
     ASSERT_TRUE(session.ClickText("File"));
-    EXPECT_FALSE(session.Shows("Open .INI file..."));
-    EXPECT_EQ(session.ActiveDialogId(), 102);
+    EXPECT_FALSE(session.Shows("Open..."));
+    EXPECT_EQ(session.ActiveDialogId(), pm_test::kFormDialog);
     session.Key(VKey::Esc);
-    ASSERT_EQ(session.ActiveDialogId(), 100);
-    EXPECT_TRUE(Enabled(dlg100));
+    ASSERT_EQ(session.ActiveDialogId(), pm_test::kListDialog);
+    EXPECT_TRUE(Enabled(outer));
     EXPECT_FALSE(Enabled(g.client));
     EXPECT_EQ(g.results, std::vector<int>({0}));
 
-    session.OnProgramThread([dlg100] { WinPostMsg(dlg100, WM_COMMAND, MPFROMSHORT(78), 0); });
+    session.OnProgramThread([outer] { WinPostMsg(outer, WM_COMMAND, MPFROMSHORT(78), 0); });
     EXPECT_EQ(session.ActiveDialog(), 0u);
     EXPECT_EQ(g.results, std::vector<int>({0, 42}));
     EXPECT_TRUE(Enabled(g.client));
     EXPECT_EQ(session.FocusId(), 0x8008);
-    EXPECT_FALSE(session.Shows("Currently Installed Groups"));
+    EXPECT_FALSE(session.Shows("Test List"));
 }
 
 TEST_F(WindowTest, TabOrderWrapsAndEnterPressesTheDefaultButton) {
-    RunDialogOn(7000, 102);
+    RunDialogOn(7000, pm_test::kFormDialog);
     g.onDialogCommand = [](HWND dlg, USHORT id) {
         if (id == DID_CANCEL) WinDismissDlg(dlg, 0);
     };
     Command(7000);
-    ASSERT_EQ(session.ActiveDialogId(), 102);
+    ASSERT_EQ(session.ActiveDialogId(), pm_test::kFormDialog);
     // The template names no control: the first tab stop (Enter) has the focus.
     EXPECT_EQ(session.FocusId(), DID_OK);
     std::vector<USHORT> order;
@@ -372,15 +372,16 @@ TEST_F(WindowTest, TabOrderWrapsAndEnterPressesTheDefaultButton) {
         session.Key(VKey::Tab);
         order.push_back(session.FocusId());
     }
-    EXPECT_EQ(order, std::vector<USHORT>({DID_CANCEL, 3010, 3020, 3030, 3040, DID_OK}));
+    EXPECT_EQ(order, std::vector<USHORT>({DID_CANCEL, pm_test::kEntry, pm_test::kDriveList, pm_test::kDirList,
+                                          pm_test::kFileList, DID_OK}));
     session.Key(VKey::BackTab);
-    EXPECT_EQ(session.FocusId(), 3040);
+    EXPECT_EQ(session.FocusId(), pm_test::kFileList);
     session.Key(VKey::Tab, false, true);  // Shift+Tab
-    EXPECT_EQ(session.FocusId(), 3030);
+    EXPECT_EQ(session.FocusId(), pm_test::kDirList);
     // Enter in the entry field presses the default button.
     session.Key(VKey::Tab, false, true);
     session.Key(VKey::Tab, false, true);
-    ASSERT_EQ(session.FocusId(), 3010);
+    ASSERT_EQ(session.FocusId(), pm_test::kEntry);
     session.Key(VKey::Enter);
     EXPECT_EQ(g.dialogCommands, std::vector<USHORT>({DID_OK}));
     // Esc cancels from anywhere.
@@ -391,9 +392,9 @@ TEST_F(WindowTest, TabOrderWrapsAndEnterPressesTheDefaultButton) {
 }
 
 TEST_F(WindowTest, AltF4InADialogClosesOnlyTheDialog) {
-    RunDialogOn(7000, 103);
+    RunDialogOn(7000, pm_test::kTextDialog);
     Command(7000);
-    ASSERT_EQ(session.ActiveDialogId(), 103);
+    ASSERT_EQ(session.ActiveDialogId(), pm_test::kTextDialog);
     session.Key(VKey::F4, true);
     // WM_CLOSE's default posts DID_CANCEL, which TestDlgProc ends the dialog with.
     EXPECT_EQ(session.ActiveDialog(), 0u);
@@ -403,9 +404,9 @@ TEST_F(WindowTest, AltF4InADialogClosesOnlyTheDialog) {
 }
 
 TEST_F(WindowTest, ClickingAButtonAndMovingTheFocusByMouse) {
-    RunDialogOn(7000, 100);
+    RunDialogOn(7000, pm_test::kListDialog);
     Command(7000);
-    ASSERT_EQ(session.ActiveDialogId(), 100);
+    ASSERT_EQ(session.ActiveDialogId(), pm_test::kListDialog);
     int x = 0, y = 0;
     ASSERT_TRUE(session.Find("Cancel", x, y));
     session.Click(x, y);
@@ -449,7 +450,7 @@ TEST(WindowSystem, MessageBoxBeforeAnyWindow) {
     g = Log{};
     HeadlessSession session(80, 25);
     session.Start([] {
-        platform::InstallResources(ProgramResources());
+        platform::InstallResources(pm_test::TestResources());
         HAB hab = WinInitialize(0);
         if (!hab) return -1;
         char text[80];
@@ -459,7 +460,7 @@ TEST(WindowSystem, MessageBoxBeforeAnyWindow) {
         return static_cast<int>(r);
     });
     ASSERT_EQ(session.ActiveDialogId(), kMessageBoxId);
-    EXPECT_TRUE(session.Shows("Window creation failed!"));
+    EXPECT_TRUE(session.Shows(pm_test::kString1));
     session.Key(VKey::Enter);
     EXPECT_EQ(session.Wait(), MBID_OK);
 }
@@ -469,11 +470,11 @@ TEST(WindowSystem, TextCallsCopyWithinTheBuffer) {
     std::vector<int> got;
     std::string copied;
     session.Start([&] {
-        platform::InstallResources(ProgramResources());
+        platform::InstallResources(pm_test::TestResources());
         HAB hab = WinInitialize(0);
         if (!hab) return -1;
         char buffer[8];
-        got.push_back(WinLoadString(hab, 0, 2, sizeof buffer, buffer));  // "Window positioning failed!" cut
+        got.push_back(WinLoadString(hab, 0, 2, sizeof buffer, buffer));  // kString2 cut
         copied = buffer;
         got.push_back(WinLoadString(hab, 0, 0, sizeof buffer, buffer));  // empty
         got.push_back(WinLoadString(hab, 0, 99, sizeof buffer, buffer)); // none
@@ -483,7 +484,7 @@ TEST(WindowSystem, TextCallsCopyWithinTheBuffer) {
     });
     EXPECT_EQ(session.Wait(), 0);
     EXPECT_EQ(got, std::vector<int>({7, 0, 0, 0}));
-    EXPECT_EQ(copied, "Window ");
+    EXPECT_EQ(copied, "The sec");
 }
 
 TEST(WindowSystem, DialogItemTextAndASecondStart) {
@@ -494,31 +495,31 @@ TEST(WindowSystem, DialogItemTextAndASecondStart) {
         std::vector<int> got;
         std::string text;
         session.Start([&] {
-            platform::InstallResources(ProgramResources());
+            platform::InstallResources(pm_test::TestResources());
             HAB hab = WinInitialize(0);
             if (!hab) return -1;
             WinCreateMsgQueue(hab, 0);
-            USHORT r = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, TestDlgProc, 0, 103, nullptr);
+            USHORT r = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, TestDlgProc, 0, pm_test::kTextDialog, nullptr);
             WinTerminate(hab);
             return static_cast<int>(r);
         });
         const HWND dlg = session.ActiveDialog();
-        ASSERT_EQ(session.ActiveDialogId(), 103);
+        ASSERT_EQ(session.ActiveDialogId(), pm_test::kTextDialog);
         session.OnProgramThread([&] {
             char buffer[6];
-            got.push_back(WinQueryDlgItemText(dlg, 4901, sizeof buffer, buffer));  // "Path:"
+            got.push_back(WinQueryDlgItemText(dlg, pm_test::kLabel, sizeof buffer, buffer));  // "Text:"
             text = buffer;
-            WinSetDlgItemText(dlg, 4010, "C:\\SOME\\LONGER\\PATH\\");
-            got.push_back(WinQueryDlgItemText(dlg, 4010, sizeof buffer, buffer));
+            WinSetDlgItemText(dlg, pm_test::kLongText, "C:\\SOME\\LONGER\\PATH\\");
+            got.push_back(WinQueryDlgItemText(dlg, pm_test::kLongText, sizeof buffer, buffer));
             text += buffer;
-            got.push_back(WinQueryDlgItemText(dlg, 4010, 0, buffer));
-            WinSetDlgItemText(dlg, 4010, "");
-            got.push_back(WinQueryDlgItemText(dlg, 4010, sizeof buffer, buffer));
+            got.push_back(WinQueryDlgItemText(dlg, pm_test::kLongText, 0, buffer));
+            WinSetDlgItemText(dlg, pm_test::kLongText, "");
+            got.push_back(WinQueryDlgItemText(dlg, pm_test::kLongText, sizeof buffer, buffer));
             got.push_back(WinQueryDlgItemText(dlg, 9999, sizeof buffer, buffer));
         });
-        EXPECT_TRUE(session.Shows("Path:"));
+        EXPECT_TRUE(session.Shows("Text:"));
         EXPECT_EQ(got, std::vector<int>({5, 5, 0, 0, 0}));
-        EXPECT_EQ(text, "Path:C:\\SO");
+        EXPECT_EQ(text, "Text:C:\\SO");
         session.Key(VKey::Esc);
         EXPECT_EQ(session.Wait(), 0);
     }
@@ -528,7 +529,7 @@ TEST(WindowSystem, SwitchEntrySetsTheTerminalTitle) {
     HeadlessSession session(80, 25);
     HSWITCH handle = 0;
     session.Start([&] {
-        platform::InstallResources(ProgramResources());
+        platform::InstallResources(pm_test::TestResources());
         HAB hab = WinInitialize(0);
         if (!hab) return -1;
         SWCNTRL entry{};

@@ -1,6 +1,7 @@
-// The five dialog templates on the cell screen: every dialog whole on the
-// screen, every control inside its dialog, no two controls overlapping, and
-// every text shown whole -- checked on the layout and on the rendered screen.
+// The program's five dialog templates on the window system's cell screen:
+// every dialog whole on the screen, every control inside its dialog, no two
+// controls overlapping, and every text shown whole -- checked on the layout
+// and on the rendered screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +10,9 @@
 #include "platform/cp850.h"
 #include "platform/pm.h"
 #include "platform/pm/dialog_layout.h"
+#include "platform/pm/system.h"
 #include "platform/resource.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "support/session.h"
 
@@ -112,21 +115,26 @@ MRESULT QuietDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
+// Runs the program's dialog id under QuietDlgProc in the session.
+void RunDialog(talvero_test::HeadlessSession& session, USHORT id) {
+    session.Start([id] {
+        platform::InstallResources(ProgramResources());
+        HAB hab = WinInitialize(0);
+        if (!hab) return -1;
+        HMQ hmq = WinCreateMsgQueue(hab, 0);
+        int result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, QuietDlgProc, 0, id, nullptr);
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+        return result;
+    });
+}
+
 TEST(TemplateScreens, EveryTextShowsWholeAt80x25) {
     for (const DlgTemplate* dlg : Templates()) {
         SCOPED_TRACE("dialog " + std::to_string(dlg->id));
         talvero_test::HeadlessSession session(80, 25);
         const USHORT id = dlg->id;
-        session.Start([id] {
-            platform::InstallResources(ProgramResources());
-            HAB hab = WinInitialize(0);
-            if (!hab) return -1;
-            HMQ hmq = WinCreateMsgQueue(hab, 0);
-            int result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, QuietDlgProc, 0, id, nullptr);
-            WinDestroyMsgQueue(hmq);
-            WinTerminate(hab);
-            return result;
-        });
+        RunDialog(session, id);
         ASSERT_EQ(session.ActiveDialogId(), id);
         const std::string screen = session.Screen();
         if (dlg->title && *dlg->title) {
@@ -150,6 +158,46 @@ TEST(TemplateScreens, EveryTextShowsWholeAt80x25) {
         }
         session.Key(platform::VKey::Esc);
         EXPECT_EQ(session.Wait(), DID_CANCEL);
+    }
+}
+
+// The texts that break into words over several rows read whole, in order,
+// when the rows are joined.
+TEST(TemplateScreens, WordBreakTextsShowWhole) {
+    struct Case {
+        USHORT dialog;
+        USHORT id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {IDD_BACKUP, IDT_BACKUPPROMPT, "Select drive/directory to create files OS2SV.INI and OS2SYSSV.INI"},
+        {IDD_BACKUPRUN, IDT_RUNNING, "INI Backup Process Running"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("dialog " + std::to_string(c.dialog));
+        talvero_test::HeadlessSession session(80, 25);
+        RunDialog(session, c.dialog);
+        ASSERT_EQ(session.ActiveDialogId(), c.dialog);
+        std::string joined;
+        const HWND dlg = session.ActiveDialog();
+        session.OnProgramThread([&] {
+            const platform::pm::Window* w = platform::pm::Find(WinWindowFromID(dlg, c.id));
+            ASSERT_NE(w, nullptr);
+            const platform::Grid& grid = platform::pm::Sys().grid;
+            for (int row = 0; row < w->rect.h; ++row) {
+                std::string line;
+                for (int x = w->rect.x; x < w->rect.x + w->rect.w; ++x) {
+                    line += static_cast<char>(grid.At(x, w->rect.y + row).ch);
+                }
+                const auto first = line.find_first_not_of(' ');
+                if (first == std::string::npos) continue;
+                if (!joined.empty()) joined += ' ';
+                joined += line.substr(first, line.find_last_not_of(' ') - first + 1);
+            }
+        });
+        EXPECT_EQ(joined, c.text);
+        session.Key(platform::VKey::Esc);
+        session.Wait();
     }
 }
 
