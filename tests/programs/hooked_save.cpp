@@ -2,8 +2,8 @@
 // that a test run from outside (tmux, a child process) can hold or make fail:
 //
 //   TALVERO_TEST_HOLD=rename[:SUFFIX]  the first save of a file whose host
-//       path ends in SUFFIX waits before that step: it writes the path into
-//       $TALVERO_TEST_HOLD_DIR/held and waits until something opens the FIFO
+//       path ends in SUFFIX waits before that step: it writes its process id
+//       and the path, a line each, into $TALVERO_TEST_HOLD_DIR/held and waits until something opens the FIFO
 //       $TALVERO_TEST_HOLD_DIR/release for writing (`echo >release`).
 //   TALVERO_TEST_FAIL=fsync:28[:SUFFIX]  every such step fails with errno 28.
 //
@@ -62,7 +62,8 @@ void Hold(const char* path) {
     const std::string held = std::string(dir) + "/held.tmp";
     const int fd = ::open(held.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        (void)!::write(fd, path, std::strlen(path));
+        const std::string what = std::to_string(::getpid()) + "\n" + path + "\n";
+        (void)!::write(fd, what.data(), what.size());
         ::close(fd);
         ::rename(held.c_str(), (std::string(dir) + "/held").c_str());
     }
