@@ -4,7 +4,7 @@
 //   TALVERO_TEST_HOLD=rename[:SUFFIX]  the first save of a file whose host
 //       path ends in SUFFIX waits before that step: it writes its process id
 //       and the path, a line each, into $TALVERO_TEST_HOLD_DIR/held and waits until something opens the FIFO
-//       $TALVERO_TEST_HOLD_DIR/release for writing (`echo >release`).
+//       $TALVERO_TEST_HOLD_DIR/release for writing (`: >release`; it reads nothing).
 //   TALVERO_TEST_FAIL=fsync:28[:SUFFIX]  every such step fails with errno 28.
 //
 // Steps: create, write, fsync, rename, syncdir.

@@ -20,6 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace transfer_test;
+using talvero_test::ReadBytes;
+using talvero_test::WriteBytes;
 
 // The screen's rows as one line of words, the box borders taken out, so that
 // a message is found however its box wrapped it.
@@ -67,9 +69,9 @@ struct Change {
 };
 
 const Change kChanges[] = {
-    {"another profile", [](const std::string& p) { WriteFile(p + ".new", OtherProfile()); fs::rename(p + ".new", p); },
+    {"another profile", [](const std::string& p) { WriteBytes(p + ".new", OtherProfile()); fs::rename(p + ".new", p); },
      " was changed outside Talvero; nothing was written to it"},
-    {"a text file", [](const std::string& p) { WriteFile(p, "[Section]\nkey=value\n"); },
+    {"a text file", [](const std::string& p) { WriteBytes(p, "[Section]\nkey=value\n"); },
      " was changed outside Talvero; nothing was written to it"},
     {"deleted", [](const std::string& p) { fs::remove(p); },
      " was deleted outside Talvero; nothing was written, and it was not created again"},
@@ -82,7 +84,7 @@ std::string UserIni(Desk& d) { return d.s.TempDir() + "/config/talvero/OS2.INI";
 std::string SystemIni(Desk& d) { return d.s.TempDir() + "/config/talvero/OS2SYS.INI"; }
 
 // What is on disk at path: its bytes, or "absent".
-std::string OnDisk(const std::string& path) { return fs::exists(path) ? ReadFile(path) : "absent"; }
+std::string OnDisk(const std::string& path) { return fs::exists(path) ? ReadBytes(path) : "absent"; }
 
 void LeaveDialogs(Desk& d) {
     for (int i = 0; i < 4 && d.Dialog() != 0; ++i) d.s.Key(d.Dialog() == 0xFFFE ? VKey::Enter : VKey::Esc);
@@ -165,7 +167,7 @@ TEST(SafetyDialogs, AFileInUseElsewhereIsToldInDialog102) {
     Desk d;
     d.Start();
     const std::string path = d.RootFile("L.INI");
-    WriteFile(path, OtherProfile());
+    WriteBytes(path, OtherProfile());
     OtherHolder other(path);
     d.Command('o');
     d.NameFile("L");
@@ -178,7 +180,7 @@ TEST(SafetyDialogs, AFileInUseElsewhereIsToldInDialog102) {
     d.s.Alt('f');
     d.s.Char('x');
     EXPECT_EQ(d.s.Wait(), 0);
-    EXPECT_EQ(ReadFile(path), OtherProfile());
+    EXPECT_EQ(ReadBytes(path), OtherProfile());
 }
 
 // Runs the real program with USER_INI and SYSTEM_INI set; its exit status
@@ -200,7 +202,7 @@ int RunProgram(const std::string& user, const std::string& system, std::string& 
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    errors = ReadFile(out);
+    errors = ReadBytes(out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -259,9 +261,9 @@ TEST(SafetyDialogs, AGroupTitledAsADesktopApplicationIsRefused) {
         SCOPED_TRACE(title);
         Desk d;
         d.Start();
-        WriteFile(d.RootFile("H.INI"), GroupFile(title, {{"Trojan", "C:\\EVIL.EXE"}}));
+        WriteBytes(d.RootFile("H.INI"), GroupFile(title, {{"Trojan", "C:\\EVIL.EXE"}}));
         const std::string user = UserIni(d);
-        const std::string before = ReadFile(user);
+        const std::string before = ReadBytes(user);
         ReloadAll(d, title, {"Trojan"});
         ASSERT_EQ(d.Dialog(), 0xFFFE) << d.s.Screen();
         EXPECT_TRUE(ShowsWords(d.s, std::string("Group \"") + title + "\" was not written to the user profile"))
@@ -271,7 +273,7 @@ TEST(SafetyDialogs, AGroupTitledAsADesktopApplicationIsRefused) {
             << d.s.Screen();
         LeaveDialogs(d);
         d.Run([] { platform::PrfSaveAll(); });
-        EXPECT_EQ(ReadFile(user), before) << "the user profile was written";
+        EXPECT_EQ(ReadBytes(user), before) << "the user profile was written";
     }
 }
 
@@ -280,7 +282,7 @@ TEST(SafetyDialogs, AGroupTitledAsADesktopApplicationIsRefused) {
 TEST(SafetyDialogs, TwoSelectedProgramsOfOneTitleAreNotLostSilently) {
     Desk d;
     d.Start();
-    WriteFile(d.RootFile("H.INI"), GroupFile("Twins", {{"Editor", "C:\\ONE.EXE"}, {"Editor", "C:\\TWO.EXE"}}));
+    WriteBytes(d.RootFile("H.INI"), GroupFile("Twins", {{"Editor", "C:\\ONE.EXE"}, {"Editor", "C:\\TWO.EXE"}}));
     d.Reload();
     d.NameFile("H");
     d.OpenGroup("Twins");

@@ -52,7 +52,7 @@ for sig in TERM HUP INT; do
     # The signal is held: the program still runs, the save still waits.
     sleep 0.3
     tmux_running || tmux_fail "$sig: the program ended during the save"
-    echo >"$hold/release"
+    : >"$hold/release"  # opened, not written: the hook only waits for the open
     status=$(tmux_wait_exit) || tmux_fail "$sig: the program did not end"
     expected=$((128 + $(kill -l "$sig")))
     [ "$status" = "$expected" ] || tmux_fail "$sig: the exit status is $status, not $expected"
