@@ -40,10 +40,9 @@ bool TellFailures(HWND owner) {
 // ended before the notice, and the copy still ran to its end.
 void TellDone(bool early) {
     const BackupOutcome& outcome = LastBackupOutcome();
-    StatusSay("Backup: %lu applications to %s, %lu to %s%s",
+    StatusSay("%s: %lu applications to %s, %lu to %s", early ? "Backup finished after its window closed" : "Backup",
               static_cast<unsigned long>(outcome.targets[0].copy.applications), outcome.targets[0].file,
-              static_cast<unsigned long>(outcome.targets[1].copy.applications), outcome.targets[1].file,
-              early ? " (finished after the running window was closed)" : "");
+              static_cast<unsigned long>(outcome.targets[1].copy.applications), outcome.targets[1].file);
 }
 
 // Enter in dialog 103: hand the directory shown in 4010 to the worker, start
@@ -91,6 +90,11 @@ void StartBackup(HWND hwnd) {
     // Dialog 104 may have been ended before the notice: the worker still owns
     // the work area until it has ended.
     const bool early = !BackupRunDialogGone();
+    if (early) {
+        // The wait below shows nothing more: say why the screen stands still.
+        StatusSay("Backup: the running window was closed; the copy goes on to its end");
+        WinUpdateWindow(HWND_DESKTOP);
+    }
     BackupHook(BackupEvent::RunDialogEnded);
     DosWaitThread(tid);
     // The whole work area is free after a backup, whatever was reserved.

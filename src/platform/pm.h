@@ -53,6 +53,9 @@ BOOL WinIsWindowEnabled(HWND hwnd);
 BOOL WinSetFocus(HWND desktop, HWND hwnd);
 HWND WinQueryFocus(HWND desktop);
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren);
+// Draws what changed and shows it now, not only when the loop goes idle
+// (before the main thread waits for something).
+BOOL WinUpdateWindow(HWND hwnd);
 
 constexpr LONG QW_PARENT = 5;
 constexpr LONG QW_OWNER = 6;
@@ -87,7 +90,8 @@ BOOL WinEndPaint(HPS hps);
 // are placed on (which is one row shorter once a text is set).  part
 // SLP_LEFT is shown from the left edge, SLP_RIGHT ends at the right edge;
 // with two blanks at least between them, the left text keeps its room and
-// the right one gives way, cut at its start.  Texts in code page 850.
+// the right one gives way, cut at its start (left out when fewer than eight
+// cells are left for it).  Texts in code page 850.
 constexpr ULONG SLP_LEFT = 0;
 constexpr ULONG SLP_RIGHT = 1;
 BOOL WinSetStatusText(ULONG part, const char* text);

@@ -354,6 +354,10 @@ TEST_F(BackupDialogTest, AnEarlyEndWaitsForTheWorker) {
     EXPECT_LT(ended, workerEnded);
     EXPECT_LT(workerEnded, joined);
     EXPECT_EQ(recorder.Count(BackupEvent::NoticePosted), 0);  // nobody left to tell
+    // The status line tells that the copy was still finished, and where.
+    const std::string status = session_.Row(24);
+    EXPECT_EQ(status.find(" Backup finished after its window closed: "), 0u) << status;
+    EXPECT_NE(status.find(" applications to C:\\OS2SV.INI, "), std::string::npos) << status;
     EXPECT_EQ(ReadProfileFile("C:\\OS2SV.INI"), Profile(HINI_USERPROFILE));
     EXPECT_EQ(ReadProfileFile("C:\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
     ExpectWorkAreaReset();

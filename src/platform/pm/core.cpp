@@ -386,6 +386,12 @@ BOOL WinInvalidateRect(HWND, const RECTL*, BOOL) {
     return TRUE;
 }
 
+BOOL WinUpdateWindow(HWND) {
+    if (!Sys().initialised) return FALSE;
+    Render();
+    return TRUE;
+}
+
 // ---- Messages ----
 
 BOOL WinPostMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {

@@ -14,6 +14,7 @@ namespace {
 constexpr BYTE kCutEnd = 0xAF;    // '»': the text goes on
 constexpr BYTE kCutStart = 0xAE;  // '«': the text began before
 constexpr int kGap = 2;           // blanks at least between the two texts
+constexpr int kMinRight = 8;      // less room than this for the right text shows none of it
 
 }  // namespace
 
@@ -34,7 +35,7 @@ void PaintStatusLine(Grid& grid) {
     const int used = left.empty() ? 0 : static_cast<int>(left.size()) + kGap;
     const int rightRoom = room - used;
     std::string right = desk.statusRight;
-    if (right.empty() || rightRoom < 2) return;
+    if (right.empty() || rightRoom < kMinRight) return;
     if (static_cast<int>(right.size()) > rightRoom) {
         right.erase(0, right.size() - static_cast<std::size_t>(rightRoom - 1));
         right.insert(right.begin(), static_cast<char>(kCutStart));
