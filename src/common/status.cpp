@@ -22,6 +22,11 @@ int dialogsWidth = 0;
 int dialogsHeight = 0;
 char said[kSayLength] = {};  // the outcome of the last action; empty: none
 
+bool TooSmall() {
+    return WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) < dialogsWidth ||
+           WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) < dialogsHeight;
+}
+
 // What the left side shows now.
 std::string LeftText() {
     if (said[0] != '\0') {
@@ -29,7 +34,7 @@ std::string LeftText() {
     }
     const LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     const LONG height = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    if (width < dialogsWidth || height < dialogsHeight) {
+    if (TooSmall()) {
         char notice[120];
         std::snprintf(notice, sizeof notice, "Terminal %ldx%ld: %dx%d needed to show the dialogs whole",
                       static_cast<long>(width), static_cast<long>(height), dialogsWidth, dialogsHeight);
@@ -106,6 +111,13 @@ void StatusSay(const char* format, ...) {
             *c = '\0';
             break;
         }
+    }
+    StatusRefresh();
+}
+
+void StatusScreenChanged() {
+    if (started && TooSmall()) {
+        said[0] = '\0';  // the notice matters more than the last outcome now
     }
     StatusRefresh();
 }

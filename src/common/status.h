@@ -21,5 +21,9 @@ void StatusStart(int needWidth, int needHeight);
 // A command begins: the outcome of the one before is no longer news.
 void StatusNewCommand();
 
-// The files at work or the screen's size changed: shows both sides again.
+// The files at work changed: shows both sides again.
 void StatusRefresh();
+
+// The screen's size changed: as StatusRefresh, and a screen too small for
+// the dialogs now says so in place of the last outcome.
+void StatusScreenChanged();

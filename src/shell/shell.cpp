@@ -221,7 +221,7 @@ MRESULT WNDPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         OpenWorkArea();
         return 0;
     case WM_SIZE:
-        StatusRefresh();  // the screen may have changed: the notice, the room for the files
+        StatusScreenChanged();  // the notice, the room for the files
         return 0;
     case WM_COMMAND:
         RunCommand(hwnd, SHORT1FROMMP(mp1));

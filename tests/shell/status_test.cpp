@@ -210,7 +210,10 @@ TEST_F(SmallTerminalTest, TheStatusLineSaysWhenTheDialogsDoNotFit) {
     int x = 0, y = 0;
     ASSERT_TRUE(session.Find("└", x, y));
     EXPECT_EQ(y, 21);
-    session.Resize(76, 19);
+    Command('o', IDD_OPENINI);
+    OpenFile("GAMES");
+    EXPECT_EQ(Said(), "Opened C:\\GAMES.INI (created)");
+    session.Resize(76, 19);  // made too small, the notice takes the outcome's place
     height_ = 19;
     EXPECT_EQ(Said(), "Terminal 76x19: 76x20 needed to show the dialogs whole");
     session.Resize(76, 20);
