@@ -71,6 +71,8 @@ const std::vector<std::pair<Attr, Attr>> kMustDiffer = {
     {Attr::ButtonDefault, Attr::Button},
     {Attr::ButtonFocus, Attr::ButtonDefault},
     {Attr::EntryFocus, Attr::Entry},
+    {Attr::Entry, Attr::Window},        // a field shows also without the focus
+    {Attr::StatusLine, Attr::Desktop},  // the bottom row stands apart from the desktop
     {Attr::ListSelected, Attr::List},
     {Attr::ListCursor, Attr::List},
     {Attr::ListSelectedCursor, Attr::List},
@@ -98,7 +100,7 @@ TEST(Palette, MonochromeUsesNoColoursAndReversesTheSelection) {
         EXPECT_EQ(style.bg, -1);
     }
     for (Attr a : {Attr::TitleActive, Attr::MenuSelected, Attr::ButtonFocus, Attr::EntryFocus,
-                   Attr::ListSelected, Attr::ListSelectedCursor}) {
+                   Attr::ListSelected, Attr::ListSelectedCursor, Attr::StatusLine}) {
         EXPECT_TRUE(StyleFor(a, Palette::Mono).flags & kReverse) << static_cast<int>(a);
     }
     EXPECT_EQ(StyleFor(Attr::Window, Palette::Mono).flags, 0u);
