@@ -9,6 +9,7 @@
 #                   terminal given back, T.INI as it was;
 #   KILL            the temporary file stays behind; the next run that opens
 #                   T.INI removes it.
+# The command line holds SIGTERM over its saves the same way.
 source "$(dirname "$0")/lib.sh"
 hooked=${2:-}
 [ -x "$hooked" ] || { echo "no hooked program given: skipped"; exit 77; }
@@ -87,4 +88,21 @@ tmux_send Enter
 tmux_wait_gone '"Restore from"' || tmux_fail "after KILL: dialog 102 did not end"
 [ "$(temps)" = 0 ] || tmux_fail "after KILL: the killed run's temporary file was not removed"
 tmux_file_exit "after KILL"
+
+# The command line: its extraction's save held, a SIGTERM; the command ends
+# its work and its saves, then ends with 143.
+rm -rf "$hold" && mkdir -p "$hold" && mkfifo "$hold/release"
+TALVERO_TEST_HOLD=rename:/CLI.INI TALVERO_TEST_HOLD_DIR=$hold XDG_CONFIG_HOME=$TMUX_DIR/cli \
+    env -u USER_INI -u SYSTEM_INI "$hooked" extract Games --to "$TMUX_WORK/CLI.INI" >/dev/null 2>&1 &
+command=$!
+tmux_until "$TMUX_TIMEOUT" test -f "$hold/held" || tmux_fail "command line: no save began"
+kill -TERM "$command"
+sleep 0.3
+kill -0 "$command" 2>/dev/null || tmux_fail "command line: it ended during the save"
+: >"$hold/release"
+wait "$command"
+status=$?
+[ "$status" = 143 ] || tmux_fail "command line: the exit status is $status, not 143"
+grep -aqF Reversi "$TMUX_WORK/CLI.INI" || tmux_fail "command line: CLI.INI does not hold the group"
+ls "$TMUX_WORK" | grep -q '^CLI\.INI\.tmp-' && tmux_fail "command line: a temporary file was left"
 echo "ok"
