@@ -24,11 +24,12 @@
 
 #include "backup/backup.h"
 #include "cli/text_form.h"
+#include "common/appstate.h"
 #include "platform/cp850.h"
 #include "platform/prf.h"
 #include "platform/profile/profile_format.h"
 #include "platform/profile/program_list.h"
-#include "common/appstate.h"
+#include "platform/signals.h"
 #include "transfer/write.h"
 
 #ifndef TALVERO_VERSION
@@ -83,6 +84,21 @@ bool ToCp850(const std::string& utf8, const char* what, std::string& cp) {
 
 // ---------------------------------------------------------------- the layer
 
+// While a command may write: Ctrl+C, SIGTERM or SIGHUP lets the save under
+// way finish and ends the command at its next step, with status 128 + the
+// signal (Run); any other signal that ends the process first removes the
+// save's temporary file.  Reading input is left to the signals' default, so
+// that Ctrl+C ends a wait for standard input at once.
+class SignalGuard {
+public:
+    SignalGuard() { platform::InstallSignalHandlers(); }
+    ~SignalGuard() { platform::RemoveSignalHandlers(); }
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+};
+
+bool Interrupted() { return platform::TerminationSignal() != 0; }
+
 struct Options {
     std::string user;
     std::string system;
@@ -132,6 +148,7 @@ public:
     }
 
 private:
+    SignalGuard signals_;
     bool started_ = false;
 };
 
@@ -333,6 +350,7 @@ bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choice
     bool all = true;
     std::string summary;
     for (const Choice& c : choices) {
+        if (Interrupted()) break;
         char message[kTransferMessageSize];
         const bool whole = TransferGroup(c.group->title.c_str(), c.programs.data(),
                                          static_cast<ULONG>(c.programs.size()), targetName, message, sizeof message);
@@ -539,6 +557,7 @@ int Load(const std::string& textPath, const std::string& file, bool force) {
         Say(file + " exists already; give --force to replace it");
         return kFailed;
     }
+    SignalGuard signals;
     OpenFile target;
     // An existing file is opened as it is: one that is not a profile is
     // refused and left alone.  The new content reaches the disk whole at the
@@ -747,15 +766,23 @@ int Run(int argc, char** argv) {
         Say("unknown command '" + helpTopic + "'; see 'talvero --help'");
         return kUsage;
     }
-    if (groups->parsed()) return Groups(options, file, json);
-    if (extract->parsed()) return Extract(options, group, programs, to);
-    if (reload->parsed()) return Reload(options, file, groupNames, programs);
-    if (backup->parsed()) return Backup(options, dir);
-    if (check->parsed()) return Check(files, json);
-    if (dump->parsed()) return Dump(file);
-    if (load->parsed()) return Load(textPath, file, force);
-    if (diff->parsed()) return Diff(first, second);
-    return kUsage;
+    int status = kUsage;
+    if (groups->parsed()) status = Groups(options, file, json);
+    if (extract->parsed()) status = Extract(options, group, programs, to);
+    if (reload->parsed()) status = Reload(options, file, groupNames, programs);
+    if (backup->parsed()) status = Backup(options, dir);
+    if (check->parsed()) status = Check(files, json);
+    if (dump->parsed()) status = Dump(file);
+    if (load->parsed()) status = Load(textPath, file, force);
+    if (diff->parsed()) status = Diff(first, second);
+    // A termination signal ended the command after its save, as the shell's
+    // convention has it.
+    if (const int signal = platform::TerminationSignal(); signal != 0) {
+        Say("ended by signal " + std::to_string(signal) + " (" + ::strsignal(signal) +
+            ") after the save under way; every file is whole");
+        return 128 + signal;
+    }
+    return status;
 }
 
 }  // namespace talvero::cli

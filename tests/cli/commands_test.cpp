@@ -3,8 +3,12 @@
 // command lines against small fixtures, run in order in one directory.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +70,16 @@ protected:
     }
 
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    // TOOLS.INI: a profile with a group, "Tools", that the user profile lacks.
+    void WriteToolsProfile() {
+        Profile tools;
+        bool changed = false;
+        std::string error, block;
+        const HPROGRAM group = platform::profile::CreateGroup(tools, "Tools", 0, changed, error);
+        ASSERT_TRUE(platform::profile::BuildProgramDetails({2, "Editor", "C:\\E.EXE", "", "C:\\", ""}, block));
+        ASSERT_NE(platform::profile::AddProgram(tools, block, group, changed, error), 0u) << error;
+        WriteBytes(Path("TOOLS.INI"), Bytes(tools));
+    }
     std::map<std::string, std::string> Env() const {
         return {{"HOME", Path("home")}, {"USER_INI", Path("OS2.INI")}, {"SYSTEM_INI", Path("OS2SYS.INI")}};
     }
@@ -266,14 +280,7 @@ TEST_F(Commands, FailedSavesEndWithStatusOne) {
         {{"load", "{dir}/good.txt", "{dir}/L.INI"}, "create:13:L.INI", "Permission denied", "L.INI"},
         {{"load", "{dir}/good.txt", "{dir}/OS2SYS.INI", "--force"}, "rename:5:OS2SYS.INI", "Input/output error", ""},
     };
-    // A profile with a group that the user profile lacks.
-    Profile tools;
-    bool changed = false;
-    std::string error, block;
-    const HPROGRAM group = platform::profile::CreateGroup(tools, "Tools", 0, changed, error);
-    ASSERT_TRUE(platform::profile::BuildProgramDetails({2, "Editor", "C:\\E.EXE", "", "C:\\", ""}, block));
-    ASSERT_NE(platform::profile::AddProgram(tools, block, group, changed, error), 0u) << error;
-    WriteBytes(Path("TOOLS.INI"), Bytes(tools));
+    WriteToolsProfile();
     const std::string user = ReadBytes(Path("OS2.INI")), system = ReadBytes(Path("OS2SYS.INI")),
                       groups = ReadBytes(Path("TOOLS.INI"));
     for (const Case& c : cases) {
@@ -293,6 +300,50 @@ TEST_F(Commands, FailedSavesEndWithStatusOne) {
     EXPECT_EQ(ReadBytes(Path("OS2.INI")), user);
     EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), system);
     EXPECT_EQ(ReadBytes(Path("TOOLS.INI")), groups);
+}
+
+// Ctrl+C or SIGTERM during a save: the save runs to its end, the command
+// stops there with 128 + the signal, and the file is whole.
+TEST_F(Commands, ATerminationSignalEndsTheCommandAfterItsSave) {
+    WriteToolsProfile();
+    const std::string hold = Path("hold");
+    fs::create_directory(hold);
+    ASSERT_EQ(::mkfifo((hold + "/release").c_str(), 0600), 0);
+
+    std::vector<std::string> store = {TALVERO_HOOKED_BINARY, "reload", Path("TOOLS.INI")};
+    std::vector<std::string> envStore = {"PATH=/usr/bin:/bin", "TALVERO_TEST_HOLD=rename:OS2.INI",
+                                         "TALVERO_TEST_HOLD_DIR=" + hold};
+    for (const auto& [name, value] : Env()) envStore.push_back(name + "=" + value);
+    std::vector<char*> argv, envp;
+    for (auto& a : store) argv.push_back(a.data());
+    for (auto& e : envStore) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const std::string errPath = Path("err");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int none = ::open("/dev/null", O_RDWR);
+        ::dup2(none, 0);
+        ::dup2(none, 1);
+        ::dup2(err, 2);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 1000 && !fs::exists(hold + "/held"); ++i) ::usleep(10000);
+    ASSERT_TRUE(fs::exists(hold + "/held")) << "the save did not reach its rename";
+    ::kill(pid, SIGTERM);
+    const int release = ::open((hold + "/release").c_str(), O_WRONLY);
+    if (release >= 0) ::close(release);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_NE(ReadBytes(errPath).find("talvero: ended by signal 15"), std::string::npos) << ReadBytes(errPath);
+    bool reloaded = false;
+    for (const auto& g : platform::profile::Groups(Parsed(Path("OS2.INI")))) reloaded = reloaded || g.title == "Tools";
+    EXPECT_TRUE(reloaded) << "the save under way was finished";
 }
 
 // As cron runs it: no terminal, no TERM, stdin from /dev/null, nothing in the
