@@ -252,6 +252,35 @@ TEST(ProfileFormat, SerialisingIntoRawMemoryWritesEveryByte) {
     EXPECT_TRUE(dirty == cleared);
 }
 
+// A save lays the file out a window at a time: the pieces, joined, are the
+// file, whether records are small or as large as the format allows, and the
+// first piece the writer refuses is the last one handed over.
+TEST(ProfileFormat, SerialisingInPiecesGivesTheSameBytes) {
+    Profile p = AwkwardProfile();
+    const std::string longest(platform::profile::kMaxNameLength, 'n');
+    p.Write(longest, longest, std::string(platform::profile::kMaxValueLength, 'v'));
+    for (int i = 0; i < 3000; ++i) p.Write("Many", "Key" + std::to_string(i), std::string(i % 300, 'x'));
+    p.Write("", "", "");
+    std::vector<char> whole;
+    ASSERT_TRUE(p.Serialise(whole));
+    std::vector<char> window(Profile::kMaxRecordSize);
+    std::vector<char> joined;
+    int pieces = 0;
+    ASSERT_TRUE(p.SerialiseInPieces(window.data(), window.size(), [&](const char* bytes, std::size_t n) {
+        joined.insert(joined.end(), bytes, bytes + n);
+        ++pieces;
+        return true;
+    }));
+    EXPECT_TRUE(joined == whole);
+    EXPECT_GT(pieces, 2);
+    int handed = 0;
+    EXPECT_FALSE(p.SerialiseInPieces(window.data(), window.size(), [&](const char*, std::size_t) {
+        ++handed;
+        return false;
+    }));
+    EXPECT_EQ(handed, 1);
+}
+
 // A valid file to break: "A" with keys "K" = "vvvv" and "L" = "w", then "B"
 // with key "M" = "z".  Offsets: app A 20 (name 40), key K 42 (name 66, value
 // 68), key L 72 (name 96, value 98), app B 99 (name 119), key M 121 (name 145,

@@ -88,6 +88,30 @@ bool BreakTheFlush(const std::string& hostPath) {
     return false;
 }
 
+// A profile larger than the window a save lays the file out in (1 MB) is
+// written in pieces: the file is the whole profile, and the save remembers
+// the file it wrote, so that saves after it do not take it for a file changed
+// outside.
+TEST_F(ProfileSave, AProfileLargerThanTheSaveWindowIsWrittenWholeAndSavedAgain) {
+    const HINI h = PrfOpenProfile(0, "C:\\BIG.INI");
+    ASSERT_NE(h, 0) << platform::PrfLastError();
+    const std::string more(300, 'm');
+    for (char mark : {'a', 'b', 'c'}) {
+        WriteGeneration(h, mark);  // about 1 MB, and 1.2 MB more
+        for (int i = 0; i < 4000; ++i)
+            PrfWriteProfileData(h, "More", std::to_string(i).c_str(), more.data(), static_cast<ULONG>(more.size()));
+        EXPECT_TRUE(platform::PrfSaveProfile(h)) << platform::PrfLastError();
+    }
+    Profile expected = LargeProfile('c');
+    for (int i = 0; i < 4000; ++i) expected.Write("More", std::to_string(i), more);
+    ASSERT_GT(expected.SerialisedSize(), 2u << 20);
+    Profile stored;
+    std::string reason;
+    ASSERT_EQ(platform::profile::LoadFile(dir_ + "/BIG.INI", stored, reason), platform::profile::LoadStatus::ok);
+    EXPECT_TRUE(stored == expected);
+    EXPECT_TRUE(PrfCloseProfile(h)) << platform::PrfLastError();
+}
+
 // A save whose new file is written but whose flush fails: reported, the old
 // file whole, no temporary file left, and the change still pending (the next
 // save tries again and fails alike while the cause lasts).

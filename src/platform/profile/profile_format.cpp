@@ -696,7 +696,47 @@ bool Profile::Serialise(std::vector<char>& out) const {
     return true;
 }
 
-void Profile::SerialiseInto(char* base) const {
+namespace {
+
+// Where serialised bytes go.  Room(n) gives the next n bytes to fill.
+// Flat: one block of the whole file's size.
+struct FlatOut {
+    char* at;
+    char* Room(std::size_t n) {
+        char* p = at;
+        at += n;
+        return p;
+    }
+};
+
+// A window of a few records, handed to a writer whenever the next record
+// would not fit: the whole file never stands in memory at once.
+struct PieceOut {
+    char* window;
+    std::size_t size;
+    const Profile::PieceWriter& write;
+    std::size_t used = 0;
+    bool failed = false;
+    char* Room(std::size_t n) {
+        if (used + n > size) Flush();
+        char* p = window + used;
+        used += n;
+        return p;
+    }
+    void Flush() {
+        if (used != 0 && !failed && !write(window, used)) failed = true;
+        used = 0;
+    }
+};
+
+}  // namespace
+
+// Each record goes out with its name (and a key's value) right behind it; an
+// application's record says where the next one starts, so the size of its
+// keys is summed before it is laid out.
+template <class Out>
+void Profile::SerialiseTo(Out& out) const {
+    char* base = out.Room(kHeaderSize);
     Put32(base + header::kSignature, kSignature);
     Put32(base + header::kFirstApp, apps_.empty() ? 0 : kHeaderSize);
     Put32(base + header::kFileSize, fileSize_);
@@ -705,21 +745,27 @@ void Profile::SerialiseInto(char* base) const {
     std::uint64_t at = kHeaderSize;
     for (std::size_t a = 0; a < apps_.size(); ++a) {
         const App& app = apps_[a];
-        char* rec = base + at;
         const std::uint64_t nameAt = at + kAppRecordSize;
+        const std::uint64_t keysAt = nameAt + app.name.length + 1;
+        std::uint64_t end = keysAt;
+        for (const Key& key : app.keys) end += kKeyRecordSize + key.name.length + 1 + key.value.length;
+        char* rec = out.Room(kAppRecordSize + app.name.length + 1);
+        Put32(rec + app_record::kNext, a + 1 < apps_.size() ? end : 0);
+        Put32(rec + app_record::kFirstKey, app.keys.empty() ? 0 : keysAt);
         Put32(rec + app_record::kReserved, 0);
         Put16(rec + app_record::kNameLength, app.name.length + 1);
         Put16(rec + app_record::kNameLength2, app.name.length + 1);
         Put32(rec + app_record::kName, nameAt);
-        if (app.name.length) std::memcpy(base + nameAt, arena_.data() + app.name.offset, app.name.length);
-        base[nameAt + app.name.length] = '\0';
-        at = nameAt + app.name.length + 1;
-        Put32(rec + app_record::kFirstKey, app.keys.empty() ? 0 : at);
+        if (app.name.length) std::memcpy(rec + kAppRecordSize, arena_.data() + app.name.offset, app.name.length);
+        rec[kAppRecordSize + app.name.length] = '\0';
+        at = keysAt;
         for (std::size_t k = 0; k < app.keys.size(); ++k) {
             const Key& key = app.keys[k];
-            char* krec = base + at;
             const std::uint64_t keyNameAt = at + kKeyRecordSize;
             const std::uint64_t valueAt = keyNameAt + key.name.length + 1;
+            const std::uint64_t next = valueAt + key.value.length;
+            char* krec = out.Room(kKeyRecordSize + key.name.length + 1 + key.value.length);
+            Put32(krec + key_record::kNext, k + 1 < app.keys.size() ? next : 0);
             Put32(krec + key_record::kReserved, 0);
             Put16(krec + key_record::kNameLength, key.name.length + 1);
             Put16(krec + key_record::kNameLength2, key.name.length + 1);
@@ -727,16 +773,26 @@ void Profile::SerialiseInto(char* base) const {
             Put16(krec + key_record::kValueLength, key.value.length);
             Put16(krec + key_record::kValueLength2, key.value.length);
             Put32(krec + key_record::kValue, valueAt);
-            if (key.name.length)
-                std::memcpy(base + keyNameAt, arena_.data() + key.name.offset, key.name.length);
-            base[keyNameAt + key.name.length] = '\0';
+            char* name = krec + kKeyRecordSize;
+            if (key.name.length) std::memcpy(name, arena_.data() + key.name.offset, key.name.length);
+            name[key.name.length] = '\0';
             if (key.value.length)
-                std::memcpy(base + valueAt, arena_.data() + key.value.offset, key.value.length);
-            at = valueAt + key.value.length;
-            Put32(krec + key_record::kNext, k + 1 < app.keys.size() ? at : 0);
+                std::memcpy(name + key.name.length + 1, arena_.data() + key.value.offset, key.value.length);
+            at = next;
         }
-        Put32(rec + app_record::kNext, a + 1 < apps_.size() ? at : 0);
     }
+}
+
+void Profile::SerialiseInto(char* base) const {
+    FlatOut out{base};
+    SerialiseTo(out);
+}
+
+bool Profile::SerialiseInPieces(char* window, std::size_t windowSize, const PieceWriter& write) const {
+    PieceOut out{window, windowSize, write};
+    SerialiseTo(out);
+    out.Flush();
+    return !out.failed;
 }
 
 }  // namespace platform::profile

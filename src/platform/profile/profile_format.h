@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -162,6 +163,13 @@ public:
     // The same bytes placed at out, which has room for SerialisedSize() (at
     // most 4 GB); every byte of that room is written, gaps and all.
     void SerialiseInto(char* out) const;
+    // The same bytes handed to write a piece at a time, in order, each piece
+    // laid out in window (windowSize bytes, at least kMaxRecordSize), so that
+    // a save needs no buffer of the file's size.  False as soon as write
+    // returns false (no later piece is handed over).
+    using PieceWriter = std::function<bool(const char* bytes, std::size_t n)>;
+    static constexpr std::size_t kMaxRecordSize = kKeyRecordSize + kMaxNameLength + 1 + kMaxValueLength;
+    bool SerialiseInPieces(char* window, std::size_t windowSize, const PieceWriter& write) const;
 
     std::size_t AppCount() const { return apps_.size(); }
     std::string_view AppName(std::size_t app) const { return View(apps_[app].name); }
@@ -224,6 +232,8 @@ private:
     // Parse, trying ReadQuickly first or not.
     static bool Read(ByteBuffer bytes, Profile& out, std::string& fault, bool quickFirst);
 
+    template <class Out>
+    void SerialiseTo(Out& out) const;
     std::string_view View(Span s) const { return {arena_.data() + s.offset, s.length}; }
     std::int64_t FindApp(std::string_view name, std::uint32_t hash) const;
     const NameIndex& KeyIndex(std::size_t app) const;

@@ -91,22 +91,51 @@ PathParts SplitPath(const std::string& path) {
 }
 
 // A 64-bit hash of a file's bytes, four lanes at a time so that it keeps up
-// with reading them.
-std::uint64_t HashBytes(const char* data, std::size_t n) {
-    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    std::uint64_t lanes[4] = {n, kMul, ~n, kMul >> 1};
-    std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
+// with reading them.  The bytes may come in pieces (a save writes the file a
+// window at a time); the total is known at the start.
+class ByteHasher {
+public:
+    explicit ByteHasher(std::uint64_t n) : lanes_{n, kMul, ~n, kMul >> 1} {}
+    void Add(const char* data, std::size_t n) {
+        if (held_ != 0) {
+            const std::size_t take = std::min(n, sizeof block_ - held_);
+            std::memcpy(block_ + held_, data, take);
+            held_ += take;
+            data += take;
+            n -= take;
+            if (held_ < sizeof block_) return;
+            Block(block_);
+            held_ = 0;
+        }
+        for (; n >= sizeof block_; data += sizeof block_, n -= sizeof block_) Block(data);
+        std::memcpy(block_, data, n);
+        held_ = n;
+    }
+    std::uint64_t Finish() const {
+        std::uint64_t h = lanes_[0] ^ (lanes_[1] * 3) ^ (lanes_[2] * 5) ^ (lanes_[3] * 7);
+        for (std::size_t i = 0; i < held_; ++i) h = (h ^ static_cast<unsigned char>(block_[i])) * kMul;
+        return h ^ (h >> 31);
+    }
+
+private:
+    static constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    void Block(const char* data) {
         for (int l = 0; l < 4; ++l) {
             std::uint64_t w;
-            std::memcpy(&w, data + i + 8 * l, 8);
-            lanes[l] = (lanes[l] ^ w) * kMul;
-            lanes[l] ^= lanes[l] >> 29;
+            std::memcpy(&w, data + 8 * l, 8);
+            lanes_[l] = (lanes_[l] ^ w) * kMul;
+            lanes_[l] ^= lanes_[l] >> 29;
         }
     }
-    std::uint64_t h = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
-    for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * kMul;
-    return h ^ (h >> 31);
+    std::uint64_t lanes_[4];
+    char block_[32] = {};
+    std::size_t held_ = 0;
+};
+
+std::uint64_t HashBytes(const char* data, std::size_t n) {
+    ByteHasher hasher(n);
+    hasher.Add(data, n);
+    return hasher.Finish();
 }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -419,20 +448,19 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
         reason = "the profile is larger than 4 GB";
         return SaveStatus::failed;
     }
-    // Laid out straight into one buffer that is never cleared first: every
-    // byte of it is written.  The buffer stays for the thread's next save
-    // (up to 8 MB): a fresh one would have every page of it faulted in anew.
-    constexpr std::uint64_t kKeptBuffer = 8u << 20;
-    static thread_local ByteBuffer kept;
-    ByteBuffer once;
-    ByteBuffer& bytes = size <= kKeptBuffer ? kept : once;
+    // Laid out a window of records at a time, written as each fills: the
+    // window (1 MB, which any record fits) stays for the thread's next save,
+    // so a save neither holds a second copy of the profile nor has the pages
+    // of a fresh buffer faulted in.
+    constexpr std::size_t kWindow = 1u << 20;
+    static_assert(kWindow >= Profile::kMaxRecordSize);
+    static thread_local ByteBuffer window;
     try {
-        bytes.Resize(static_cast<std::size_t>(size));
+        if (window.size() < kWindow) window.Resize(kWindow);
     } catch (const std::bad_alloc&) {
         reason = "not enough memory";
         return SaveStatus::noMemory;
     }
-    profile.SerialiseInto(bytes.data());
 
     struct stat old {};
     const bool exists = ::stat(hostPath.c_str(), &old) == 0;
@@ -483,7 +511,15 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
     // profile stays locked across the rename.
     if (file && !LockFile(fd.get(), true)) return fail(errno);
     if (const int injected = SaveHook(SaveStep::write, hostPath.c_str())) return fail(injected);
-    if (!WriteFully(fd.get(), bytes.data(), bytes.size())) return fail(errno);
+    int writeError = 0;
+    ByteHasher hasher(size);
+    const bool laidOut = profile.SerialiseInPieces(window.data(), window.size(), [&](const char* data, std::size_t n) {
+        if (file) hasher.Add(data, n);
+        if (WriteFully(fd.get(), data, n)) return true;
+        writeError = errno;
+        return false;
+    });
+    if (!laidOut) return fail(writeError);
     if (const int injected = SaveHook(SaveStep::fsync, hostPath.c_str())) return fail(injected);
     if (::fsync(fd.get()) != 0) return fail(errno);
     if (const int injected = SaveHook(SaveStep::rename, hostPath.c_str())) return fail(injected);
@@ -523,7 +559,7 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
         if (::fstat(fd.get(), &written) == 0) {
             file->seen = IdentityOf(written);
             file->seen.hashed = true;  // written just now: its times are recent
-            file->seen.hash = HashBytes(bytes.data(), bytes.size());
+            file->seen.hash = hasher.Finish();
         } else {
             file->seen = FileIdentity();
             file->seen.exists = true;  // cannot be checked: the next save finds it changed
