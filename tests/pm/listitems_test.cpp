@@ -116,6 +116,31 @@ TEST(ListItems, MixedOperationsMatchAVector) {
     ExpectSame(items, model);
 }
 
+// Sorted insertions (and deletions among them) keep the order the list
+// promises, equal lines in the order they came, for texts short and long:
+// many share their first eight characters, which decide most comparisons.
+TEST(ListItems, SortedInsertionsMatchASortedVector) {
+    std::mt19937 rng(4242);
+    ListItems items;
+    std::vector<ModelLine> model;
+    for (int round = 0; round < 20000; ++round) {
+        if (rng() % 5 == 0 && !model.empty()) {
+            const int at = static_cast<int>(rng() % model.size());
+            items.Erase(at);
+            model.erase(model.begin() + at);
+            continue;
+        }
+        std::string text = RandomText(rng);
+        if (rng() % 2) text = "F00" + RandomText(rng) + "ABCDEFGH" + RandomText(rng);
+        const auto at = std::upper_bound(model.begin(), model.end(), text, [](const std::string& t, const ModelLine& l) {
+            return ModelLess(t, l.text);
+        });
+        ASSERT_EQ(items.InsertSorted(text), at - model.begin()) << text;
+        model.insert(at, {text, false});
+    }
+    ExpectSame(items, model);
+}
+
 // A typed letter finds drive and directory lines by their name: " C:" by c,
 // "[many]" by m; the bracket and the dot still find what starts with them.
 TEST(ListItems, LettersFindDriveAndDirectoryLinesByTheirName) {

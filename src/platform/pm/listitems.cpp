@@ -49,8 +49,17 @@ void ListItems::RefreshFirsts(const Chunk& c) const {
     for (const Entry& e : c.lines) c.AddFirst(*this, e);
 }
 
+// Folded characters compare as the texts do (a text that ends first sorts
+// first, and no character folds to 0), so keys that differ order their texts.
+std::uint64_t ListItems::KeyOf(std::string_view text) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = key << 8 | (i < text.size() ? Cp850Upper(static_cast<std::uint8_t>(text[i])) : 0u);
+    return key;
+}
+
 ListItems::Entry ListItems::Store(std::string_view text) {
-    Entry e{static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(text.size()), false};
+    Entry e{static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(text.size()), false, KeyOf(text)};
     pool_.insert(pool_.end(), text.begin(), text.end());
     return e;
 }
@@ -183,12 +192,13 @@ int ListItems::Insert(int index, std::string_view text) {
 int ListItems::InsertSorted(std::string_view text) {
     if (chunks_.empty()) return Insert(0, text);
     // The first chunk whose last line sorts after the text; none: the end.
+    const std::uint64_t key = KeyOf(text);
     int lo = 0;
     int hi = static_cast<int>(chunks_.size());
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const Chunk& c = chunks_[mid];
-        if (c.lines.empty() || Compare(text, TextOf(c.lines.back())) >= 0)
+        if (c.lines.empty() || CompareWith(text, key, c.lines.back()) >= 0)
             lo = mid + 1;
         else
             hi = mid;
@@ -196,7 +206,7 @@ int ListItems::InsertSorted(std::string_view text) {
     if (lo == static_cast<int>(chunks_.size()))
         return InsertAt({lo - 1, static_cast<int>(chunks_.back().lines.size())}, text);
     const std::vector<Entry>& lines = chunks_[lo].lines;
-    const auto after = [this](std::string_view t, const Entry& e) { return Compare(t, TextOf(e)) < 0; };
+    const auto after = [&](std::string_view t, const Entry& e) { return CompareWith(t, key, e) < 0; };
     const auto it = std::upper_bound(lines.begin(), lines.end(), text, after);
     return InsertAt({lo, static_cast<int>(it - lines.begin())}, text);
 }
@@ -266,6 +276,7 @@ void ListItems::SetText(int index, std::string_view text) {
     Release(e);
     e.offset = stored.offset;
     e.length = stored.length;
+    e.key = stored.key;
     c.AddFirst(*this, e);
     CompactIfNeeded();
 }

@@ -18,7 +18,8 @@
 // Sorted order (InsertSorted, Compare): the texts compared with the letters
 // folded to upper case (a-z and the accented letters of the code page that
 // have an upper/lower pair), the raw bytes breaking ties; a new line goes
-// after the lines equal to it.
+// after the lines equal to it.  Each entry keeps its first characters folded
+// as a number, which decides most comparisons of an insertion alone.
 #pragma once
 
 #include <bitset>
@@ -74,6 +75,10 @@ private:
         std::uint32_t offset;
         std::uint32_t length;
         bool selected;
+        // The first 8 characters folded, big-endian, padded with 0: two
+        // lines whose keys differ sort as their keys do, without a look at
+        // their texts (a sorted insertion into a long list compares often).
+        std::uint64_t key;
     };
     struct Chunk {
         std::vector<Entry> lines;
@@ -88,6 +93,12 @@ private:
 
     std::string_view TextOf(const Entry& e) const { return {pool_.data() + e.offset, e.length}; }
     Entry Store(std::string_view text);
+    static std::uint64_t KeyOf(std::string_view text);
+    // Compare(text, e's text), with text's key given.
+    int CompareWith(std::string_view text, std::uint64_t key, const Entry& e) const {
+        if (key != e.key) return key < e.key ? -1 : 1;
+        return Compare(text, TextOf(e));
+    }
     void Release(const Entry& e);
     void CompactIfNeeded();
     Where Locate(int index) const;  // index < count_
