@@ -15,24 +15,32 @@ char32_t Cp850Glyph(std::uint8_t ch) { return kGlyphs[ch]; }
 
 char32_t Cp850ToUnicode(std::uint8_t ch) { return ch < 0x80 ? ch : kGlyphs[ch]; }
 
-std::uint8_t Cp850Upper(std::uint8_t ch) {
-    static const std::array<std::uint8_t, 256> table = [] {
-        std::array<std::uint8_t, 256> t{};
-        for (int i = 0; i < 256; ++i) {
-            const auto c = static_cast<std::uint8_t>(i);
-            t[i] = c;
-            const char32_t cp = Cp850ToUnicode(c);
-            std::uint8_t upper = 0;
-            if (cp >= U'a' && cp <= U'z') {
-                t[i] = static_cast<std::uint8_t>(cp - 0x20);
-            } else if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7 && UnicodeToCp850(cp - 0x20, upper)) {
-                t[i] = upper;  // Latin-1 small letters have their capital 0x20 below
+namespace {
+
+// a-z, and the Latin-1 small letters (0xE0-0xFE but 0xF7) whose capital, 0x20
+// below, the code page holds.
+constexpr std::array<std::uint8_t, 256> MakeUpper() {
+    std::array<std::uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        t[i] = static_cast<std::uint8_t>(i);
+        const char32_t cp = i < 0x80 ? static_cast<char32_t>(i) : kGlyphs[i];
+        if (cp >= U'a' && cp <= U'z') {
+            t[i] = static_cast<std::uint8_t>(cp - 0x20);
+        } else if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) {
+            for (int j = 0x80; j < 256; ++j) {
+                if (kGlyphs[j] == cp - 0x20) {
+                    t[i] = static_cast<std::uint8_t>(j);
+                    break;
+                }
             }
         }
-        return t;
-    }();
-    return table[ch];
+    }
+    return t;
 }
+
+}  // namespace
+
+constinit const std::array<std::uint8_t, 256> kCp850Upper = MakeUpper();
 
 bool UnicodeToCp850(char32_t cp, std::uint8_t& ch) {
     if (cp < 0x80) {

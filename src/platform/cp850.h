@@ -1,6 +1,7 @@
 // Code page 850, the platform's character set, and UTF-8, the host's.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,8 +14,10 @@ char32_t Cp850Glyph(std::uint8_t ch);
 
 // The capital of a letter: a-z, and the accented small letters whose capital
 // the code page also holds; every other character is itself.  Names compare
-// without regard to case through it.
-std::uint8_t Cp850Upper(std::uint8_t ch);
+// without regard to case through it (a table, as sorting and matching long
+// lists of names look it up for every character).
+extern const std::array<std::uint8_t, 256> kCp850Upper;
+inline std::uint8_t Cp850Upper(std::uint8_t ch) { return kCp850Upper[ch]; }
 
 // Text conversion.  Control characters stay control characters.
 char32_t Cp850ToUnicode(std::uint8_t ch);

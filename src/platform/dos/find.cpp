@@ -387,7 +387,8 @@ bool FillNext(Search& s, FILEFINDBUF* buffer, USHORT bufferSize, USHORT& result)
         result = ERROR_BUFFER_OVERFLOW;
         return false;
     }
-    std::memset(buffer, 0, bufferSize < sizeof(FILEFINDBUF) ? bufferSize : sizeof(FILEFINDBUF));
+    // The fields before the name are cleared; the name is ended by its NUL.
+    std::memset(buffer, 0, offsetof(FILEFINDBUF, achName));
     buffer->attrFile = e.attributes;
     if (full) {
         const Details& d = s.details[s.next];
