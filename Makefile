@@ -9,6 +9,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 180
 CHECK_FUZZ_SECONDS ?= 30
 BENCH_JSON ?=
+BENCH_ARGS ?= --benchmark_repetitions=3
 
 PREFIX     ?= /usr/local
 DESTDIR    ?=
@@ -69,11 +70,18 @@ fuzz-check: fuzz-build
 	./$(FUZZ_BUILD)/fuzz/fuzz_profile -max_total_time=$(CHECK_FUZZ_SECONDS) -max_len=65536 \
 	  $(FUZZ_BUILD)/corpus fuzz/corpus
 
+# The benchmarks at full width, then held to two cores, then the peak memory
+# of a backup; the fixtures (a directory of a million entries among them)
+# are kept in $(BENCH_BUILD)/fixtures from run to run.
 bench: setup
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTALVERO_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_BUILD) --target talvero_bench
-	./$(BENCH_BUILD)/bench/talvero_bench $(if $(BENCH_JSON),--benchmark_out=$(BENCH_JSON) --benchmark_out_format=json)
+	@cmake --build $(BENCH_BUILD) --target talvero_bench talvero
+	TALVERO_BENCH_FIXTURES=$(abspath $(BENCH_BUILD))/fixtures ./$(BENCH_BUILD)/bench/talvero_bench $(BENCH_ARGS) \
+	  $(if $(BENCH_JSON),--benchmark_out=$(BENCH_JSON) --benchmark_out_format=json)
+	TALVERO_BENCH_FIXTURES=$(abspath $(BENCH_BUILD))/fixtures taskset -c 0,1 ./$(BENCH_BUILD)/bench/talvero_bench $(BENCH_ARGS) \
+	  $(if $(BENCH_JSON),--benchmark_out=$(basename $(BENCH_JSON))-2cores.json --benchmark_out_format=json)
+	bench/peak_memory.sh $(BENCH_BUILD)/talvero
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

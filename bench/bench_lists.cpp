@@ -1,6 +1,13 @@
-// Benchmarks 4 to 6: filling the file and directory lists of dialog 102 from
-// a directory of 100,000 entries, inserting 100,000 lines into a sorted list
-// box, and the cost of one keystroke in dialog 102 with those lines listed.
+// The benchmarks of the file dialog, each beside its floor:
+//   dialog 102 opening in a directory of 100,000 and of 1,000,000 entries
+//   (what the user waits for: the procedure's WM_INITDLG fills the current
+//   directory, the drive list and both lists, then the screen is drawn),
+//   against `ls -U` listing the same directory, and against one readdir of it
+//   and a sort of the names (what any sorted listing needs);
+//   100,000 lines inserted one by one into a sorted list box, against one
+//   sort of the same strings;
+//   one keystroke in dialog 102's file list holding 100,000 lines, against
+//   the same keystroke with the list empty.
 // They run on the program thread of a headless session (see main.cpp), with
 // dialog 102 open as BenchDialog().
 #include <benchmark/benchmark.h>
@@ -12,62 +19,58 @@
 #include <vector>
 
 #include "bench_session.h"
-#include "filesel/lists.h"
+#include "filesel/openini.h"
 #include "fixtures.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
+#include "platform/pm/system.h"
 
 namespace {
 
 constexpr int kEntries = 100000;
 
-std::string HostDir(const std::string& platformDir) {
-    std::string host;
-    platform::HostPathFromPlatform(platformDir.c_str(), host);
-    return host;
+// Dialog 102's WM_INITDLG and the drawing of the screen, in the directory.
+void OpenDialog() {
+    // As the message loop does when it goes idle before the dialog opens.
+    platform::ForgetDirectoryReads();
+    OPENINIMSGPROC(bench::BenchDialog(), WM_INITDLG, 0, 0);
+    platform::pm::MarkDirty();
+    platform::pm::Render();
 }
 
-void EnterManyDir() {
-    const std::string dir = bench::ManyEntriesDir(kEntries);
-    DosChDir(dir.c_str(), 0);
+void ReadAndSort(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    benchmark::DoNotOptimize(names.data());
 }
 
-void LeaveManyDir() { DosChDir("C:\\", 0); }
-
-// 4. FillFileList and FillDirList, each against one listing of the same
-// directory with readdir and a sort of the names.
-void BM_FillFileList(benchmark::State& state) {
-    EnterManyDir();
-    for (auto _ : state) FillFileList(bench::BenchDialog(), 3040, "*.ini");
-    state.counters["lines"] = static_cast<double>(
-        static_cast<LONG>(WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_QUERYITEMCOUNT, 0, 0)));
-    WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0);
-    LeaveManyDir();
+void RegisterOpenDialog(int entries) {
+    auto host = std::make_shared<std::string>();
+    bench::Paired p;
+    p.name = "OpenDialog/" + std::to_string(entries);
+    p.what = "dialog 102 opening in " + std::to_string(entries) + " entries: both lists filled, screen drawn";
+    p.setUp = [host, entries] {
+        const std::string dir = bench::ManyEntriesDir(entries);
+        *host = bench::HostPath(dir);
+        DosChDir(dir.c_str(), 0);
+    };
+    p.talvero = OpenDialog;
+    p.tearDown = [] {
+        WinSendDlgItemMsg(bench::BenchDialog(), 3030, LM_DELETEALL, 0, 0);
+        WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0);
+        DosChDir("C:\\", 0);
+    };
+    p.floors = {{"ls -U of the directory, output to /dev/null",
+                 [host] {
+                     if (bench::RunSeconds({"ls", "-U", *host}) < 0) std::abort();
+                 },
+                 1.5},
+                {"one readdir of it and a sort of the names", [host] { ReadAndSort(*host); }, 0}};
+    bench::RegisterPaired(p, benchmark::kMillisecond);
 }
-BENCHMARK(BM_FillFileList)->Unit(benchmark::kMillisecond);
-
-void BM_FillDirList(benchmark::State& state) {
-    EnterManyDir();
-    for (auto _ : state) FillDirList(bench::BenchDialog(), 3030);
-    state.counters["lines"] = static_cast<double>(
-        static_cast<LONG>(WinSendDlgItemMsg(bench::BenchDialog(), 3030, LM_QUERYITEMCOUNT, 0, 0)));
-    WinSendDlgItemMsg(bench::BenchDialog(), 3030, LM_DELETEALL, 0, 0);
-    LeaveManyDir();
-}
-BENCHMARK(BM_FillDirList)->Unit(benchmark::kMillisecond);
-
-void BM_ListDirectory_Baseline(benchmark::State& state) {
-    const std::string dir = HostDir(bench::ManyEntriesDir(kEntries));
-    for (auto _ : state) {
-        std::vector<std::string> names;
-        DIR* d = opendir(dir.c_str());
-        while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
-        closedir(d);
-        std::sort(names.begin(), names.end());
-        benchmark::DoNotOptimize(names.data());
-    }
-}
-BENCHMARK(BM_ListDirectory_Baseline)->Unit(benchmark::kMillisecond);
 
 std::vector<std::string> Lines() {
     std::vector<std::string> lines;
@@ -80,31 +83,31 @@ std::vector<std::string> Lines() {
     return lines;
 }
 
-// 5. 100,000 sorted insertions one by one, against one sort of the strings.
-void BM_SortedInsert(benchmark::State& state) {
-    const std::vector<std::string> lines = Lines();
-    for (auto _ : state) {
-        WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0);
-        for (const std::string& line : lines)
+void RegisterSortedInsert() {
+    auto lines = std::make_shared<std::vector<std::string>>();
+    bench::Paired p;
+    p.name = "SortedInsert";
+    p.what = "100,000 lines inserted one by one into a sorted list box";
+    p.setUp = [lines] { *lines = Lines(); };
+    p.before = [] { WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0); };
+    p.talvero = [lines] {
+        for (const std::string& line : *lines)
             WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING),
                               MPFROMP(line.c_str()));
-    }
-    WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0);
+    };
+    p.tearDown = [] { WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0); };
+    p.floors = {{"one std::sort of the same strings",
+                 [lines] {
+                     std::vector<std::string> copy = *lines;
+                     std::sort(copy.begin(), copy.end());
+                     benchmark::DoNotOptimize(copy.data());
+                 },
+                 3}};
+    bench::RegisterPaired(p, benchmark::kMillisecond);
 }
-BENCHMARK(BM_SortedInsert)->Unit(benchmark::kMillisecond);
 
-void BM_SortedInsert_Baseline(benchmark::State& state) {
-    const std::vector<std::string> lines = Lines();
-    for (auto _ : state) {
-        std::vector<std::string> copy = lines;
-        std::sort(copy.begin(), copy.end());
-        benchmark::DoNotOptimize(copy.data());
-    }
-}
-BENCHMARK(BM_SortedInsert_Baseline)->Unit(benchmark::kMillisecond);
-
-// 6. One keystroke (Down in the file list, redraw included) with 100,000
-// lines listed, against the same keystroke in an empty list.
+// One keystroke (Down in the file list, redraw included) with the list full
+// or empty; these two cannot share iterations, and are CPU work alone.
 void Keystrokes(benchmark::State& state, bool full) {
     HWND dlg = bench::BenchDialog();
     WinSendDlgItemMsg(dlg, 3040, LM_DELETEALL, 0, 0);
@@ -117,9 +120,20 @@ void Keystrokes(benchmark::State& state, bool full) {
     for (auto _ : state) bench::DeliverKeyAndRender(platform::VKey::Down);
     WinSendDlgItemMsg(dlg, 3040, LM_DELETEALL, 0, 0);
 }
-void BM_Keystroke(benchmark::State& state) { Keystrokes(state, true); }
-BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond);
-void BM_Keystroke_Baseline(benchmark::State& state) { Keystrokes(state, false); }
-BENCHMARK(BM_Keystroke_Baseline)->Unit(benchmark::kMicrosecond);
+template <class F>
+void Add(const std::string& name, F f, benchmark::TimeUnit unit) {
+    benchmark::RegisterBenchmark(name.c_str(), f)->Unit(unit)->MeasureProcessCPUTime()->UseRealTime();
+}
+
+const bool registered = [] {
+    RegisterOpenDialog(100000);
+    RegisterOpenDialog(1000000);
+    RegisterSortedInsert();
+    Add("Keystroke", [](benchmark::State& s) { Keystrokes(s, true); }, benchmark::kMicrosecond);
+    Add("Keystroke/floor", [](benchmark::State& s) { Keystrokes(s, false); }, benchmark::kMicrosecond);
+    bench::AddFigure({"one keystroke (Down) in a file list of 100,000 lines, dialog redrawn", "Keystroke",
+                      "Keystroke/floor", "the same keystroke and redraw with the list empty", 2});
+    return true;
+}();
 
 }  // namespace

@@ -1,104 +1,206 @@
-// Benchmarks 1 to 3: loading, saving and copying a profile of about 2 MB with
-// 20,000 keys, each beside the plain file operation it is measured against.
+// The profile benchmarks, each beside its floor, the least that the same job
+// costs done by hand on the same bytes:
+//   load:   PrfOpenProfile (read, every check, index) against malloc + read
+//           of the file;
+//   save:   one change and PrfSaveProfile (the safe save) against the safe
+//           save's own steps by hand on the same bytes: a new file, write,
+//           fsync, rename over the old one, fsync of the directory;
+//   backup: both copies of a backup (the user profile of the given size and
+//           the system profile, into new OS2SV.INI and OS2SYSSV.INI) as the
+//           worker makes them, against cp of both files and an fsync of each.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "backup/backup.h"
 #include "common/appstate.h"
 #include "fixtures.h"
 #include "platform/prf.h"
+#include "platform/profile/profile_format.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-// 1. Opening the profile (read and validated) against reading its bytes.
-void BM_LoadProfile(benchmark::State& state) {
-    bench::LargeProfilePath();
-    for (auto _ : state) {
-        HINI h = PrfOpenProfile(0, bench::LargeProfilePlatformPath());
-        if (!h) state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(h);
-        PrfCloseProfile(h);
+std::vector<char> FileBytes(const std::string& path) {
+    std::vector<char> bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        if (::read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) bytes.clear();
     }
+    if (fd >= 0) ::close(fd);
+    return bytes;
 }
-BENCHMARK(BM_LoadProfile)->Unit(benchmark::kMillisecond);
 
-void BM_LoadProfile_Baseline(benchmark::State& state) {
-    const std::string& path = bench::LargeProfilePath();
-    for (auto _ : state) {
-        std::vector<char> bytes = bench::ReadFile(path);
-        benchmark::DoNotOptimize(bytes.data());
+// The file's bytes in a malloc'd block, as a careful program reads a file it
+// means to keep: no clearing, one read.
+void MallocAndRead(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    const auto size = static_cast<std::size_t>(st.st_size);
+    char* bytes = static_cast<char*>(std::malloc(size));
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, bytes + done, size - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
     }
+    ::close(fd);
+    benchmark::DoNotOptimize(bytes);
+    std::free(bytes);
 }
-BENCHMARK(BM_LoadProfile_Baseline)->Unit(benchmark::kMillisecond);
 
-// 2. The full safe save after a change, against writing and flushing the same
-// bytes to a new file.
-void BM_SaveProfile(benchmark::State& state) {
-    bench::LargeProfilePath();
-    HINI h = PrfOpenProfile(0, bench::LargeProfilePlatformPath());
-    ULONG n = 0;
-    for (auto _ : state) {
-        ++n;
-        PrfWriteProfileData(h, "Application_000", "Key_00000", &n, sizeof n);
-        if (!platform::PrfSaveProfile(h)) state.SkipWithError("save failed");
-    }
-    PrfCloseProfile(h);
-}
-BENCHMARK(BM_SaveProfile)->Unit(benchmark::kMillisecond);
-
-void BM_SaveProfile_Baseline(benchmark::State& state) {
-    const std::vector<char> bytes = bench::ReadFile(bench::LargeProfilePath());
-    const std::string path = bench::ScratchDir() + "/baseline-save.bin";
-    for (auto _ : state) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            state.SkipWithError("write failed");
+// The safe save by hand: a new file, write, fsync, rename, fsync the directory.
+void SafeSaveByHand(const std::vector<char>& bytes) {
+    const std::string path = bench::ScratchDir() + "/floor-save.bin";
+    const std::string temp = path + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
         ::fsync(fd);
         ::close(fd);
     }
+    ::rename(temp.c_str(), path.c_str());
+    const int dir = ::open(bench::ScratchDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
 }
-BENCHMARK(BM_SaveProfile_Baseline)->Unit(benchmark::kMillisecond);
 
-// 3. The backup's whole-profile copy into an empty target (saved), against
-// copying the file.
-void BM_CopyWholeProfile(benchmark::State& state) {
-    bench::LargeProfilePath();
-    static BYTE work[kWorkAreaSize];
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        char target[32];
-        std::snprintf(target, sizeof target, "C:\\COPY%d.INI", round++ % 2);
-        std::filesystem::remove(bench::ScratchDir() + "/" + (target + 3));
-        HINI source = PrfOpenProfile(0, bench::LargeProfilePlatformPath());
-        state.ResumeTiming();
-        HINI h = PrfOpenProfile(0, target);
+void ClearBackupDir() {
+    const std::string host = bench::ScratchDir() + "/BACKUP";
+    fs::remove_all(host);
+    fs::create_directory(host);
+}
+
+BYTE work[kWorkAreaSize];
+
+// Both copies of a backup, as the worker makes them.
+void BackUp(HINI user, HINI system) {
+    const HINI sources[2] = {user, system};
+    const char* targets[2] = {"C:\\BACKUP\\OS2SV.INI", "C:\\BACKUP\\OS2SYSSV.INI"};
+    for (int i = 0; i < 2; ++i) {
+        const HINI h = platform::PrfOpenCopyTarget(0, targets[i]);
         app.workBase = app.workFree = work;
         app.workRemaining = kWorkAreaSize;
-        CopyWholeProfile(source, h);
-        PrfCloseProfile(h);
-        state.PauseTiming();
-        PrfCloseProfile(source);
-        state.ResumeTiming();
+        CopyWholeProfile(sources[i], h);
+        if (!PrfCloseProfile(h) || LastCopyShortfall().missed != 0) std::abort();
     }
 }
-BENCHMARK(BM_CopyWholeProfile)->Unit(benchmark::kMillisecond);
 
-void BM_CopyWholeProfile_Baseline(benchmark::State& state) {
-    const std::string& from = bench::LargeProfilePath();
-    const std::string to = bench::ScratchDir() + "/baseline-copy.bin";
-    for (auto _ : state) {
-        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-        int fd = ::open(to.c_str(), O_WRONLY);
-        ::fsync(fd);
-        ::close(fd);
-    }
+void CopyAndFsync(const std::string& from, const std::string& to) {
+    fs::copy_file(from, to);
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);
+    ::fsync(fd);
+    ::close(fd);
 }
-BENCHMARK(BM_CopyWholeProfile_Baseline)->Unit(benchmark::kMillisecond);
+
+std::string SizeName(const char* job, int megabytes) { return std::string(job) + "/" + std::to_string(megabytes) + "MB"; }
+
+void RegisterLoad(int mb, double aim) {
+    bench::Paired p;
+    p.name = SizeName("Load", mb);
+    p.what = "PrfOpenProfile: read, every check, index";
+    p.setUp = [mb] { bench::ProfileOfSize(mb); };
+    p.talvero = [mb] {
+        const HINI h = PrfOpenProfile(0, bench::ProfileOfSize(mb).platformPath.c_str());
+        if (!h) std::abort();
+        PrfCloseProfile(h);
+    };
+    p.floors = {{"malloc + read of the file", [mb] { MallocAndRead(bench::ProfileOfSize(mb).hostPath); }, aim}};
+    bench::RegisterPaired(p, benchmark::kMillisecond);
+}
+
+void RegisterParse(int mb) {
+    auto bytes = std::make_shared<std::vector<char>>();
+    bench::Paired p;
+    p.name = SizeName("Parse", mb);
+    p.what = "the bytes read by the quick reader, as an open does";
+    p.setUp = [bytes, mb] { *bytes = FileBytes(bench::ProfileOfSize(mb).hostPath); };
+    const auto parse = [bytes](bool quickFirst) {
+        platform::profile::Profile profile;
+        std::string fault;
+        platform::profile::ByteBuffer copy(bytes->data(), bytes->size());
+        const bool ok = quickFirst ? platform::profile::Profile::Parse(std::move(copy), profile, fault)
+                                   : platform::profile::Profile::ParseCarefully(std::move(copy), profile, fault);
+        if (!ok) std::abort();
+    };
+    p.talvero = [parse] { parse(true); };
+    p.floors = {{"the careful reader alone", [parse] { parse(false); }, 0}};
+    bench::RegisterPaired(p, benchmark::kMillisecond);
+}
+
+void RegisterSave(int mb, double aim) {
+    struct State {
+        HINI h = 0;
+        ULONG n = 0;
+        std::vector<char> bytes;
+    };
+    auto st = std::make_shared<State>();
+    bench::Paired p;
+    p.name = SizeName("Save", mb);
+    p.what = "one change, then the safe save";
+    p.setUp = [st, mb] {
+        const bench::ProfileFixture& f = bench::ProfileOfSize(mb);
+        st->bytes = FileBytes(f.hostPath);
+        st->h = PrfOpenProfile(0, f.platformPath.c_str());
+    };
+    p.talvero = [st] {
+        ++st->n;
+        PrfWriteProfileData(st->h, "Application_00000", "Key_0000000", &st->n, sizeof st->n);
+        if (!platform::PrfSaveProfile(st->h)) std::abort();
+    };
+    p.tearDown = [st] { PrfCloseProfile(st->h); };
+    p.floors = {{"new file, write, fsync, rename, fsync the directory", [st] { SafeSaveByHand(st->bytes); }, aim}};
+    bench::RegisterPaired(p, benchmark::kMillisecond);
+}
+
+void RegisterBackup(int mb, double aim) {
+    auto handles = std::make_shared<std::pair<HINI, HINI>>();
+    bench::Paired p;
+    p.name = SizeName("Backup", mb);
+    p.what = "backup of this profile and the system profile, into new files";
+    p.setUp = [handles, mb] {
+        handles->first = PrfOpenProfile(0, bench::ProfileOfSize(mb).platformPath.c_str());
+        handles->second = PrfOpenProfile(0, bench::SystemProfile().platformPath.c_str());
+    };
+    p.before = ClearBackupDir;
+    p.talvero = [handles] { BackUp(handles->first, handles->second); };
+    p.tearDown = [handles] {
+        PrfCloseProfile(handles->second);
+        PrfCloseProfile(handles->first);
+    };
+    p.floors = {{"cp of both files, fsync of each",
+                 [mb] {
+                     const std::string dir = bench::ScratchDir() + "/BACKUP/";
+                     CopyAndFsync(bench::ProfileOfSize(mb).hostPath, dir + "OS2SV.INI");
+                     CopyAndFsync(bench::SystemProfile().hostPath, dir + "OS2SYSSV.INI");
+                 },
+                 aim}};
+    bench::RegisterPaired(p, benchmark::kMillisecond);
+}
+
+const bool registered = [] {
+    RegisterLoad(1, 2);
+    RegisterLoad(10, 2);
+    RegisterLoad(60, 0);
+    RegisterParse(1);
+    RegisterParse(10);
+    RegisterSave(1, 0);
+    RegisterSave(10, 0);
+    RegisterSave(60, 1.2);
+    RegisterBackup(10, 2);
+    RegisterBackup(60, 2);
+    return true;
+}();
 
 }  // namespace

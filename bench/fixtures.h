@@ -1,28 +1,72 @@
-// Shared fixtures of the benchmarks: a scratch directory that stands for
-// drive C:, a profile of about 2 MB with 20,000 keys, and a directory of
-// 100,000 entries.
+// Shared fixtures of the benchmarks: a directory that stands for drive C:,
+// profiles of small keys of a given size, and directories of many entries.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace bench {
 
-// The scratch directory (created once, removed at exit); drive C: is set to it.
+// The directory that stands for drive C: (drive C: is set to it).  With
+// TALVERO_BENCH_FIXTURES set it is that directory, kept from run to run (a
+// directory of a million entries takes a while to make); otherwise a
+// temporary one, removed at exit.
 const std::string& ScratchDir();
 
-// Host path of a profile of about 2 MB: 200 applications of 100 keys each,
-// values of 40 to 100 bytes.  Written once through the profile services.
-const std::string& LargeProfilePath();
-// Its platform path ("C:\LARGE.INI").
-const char* LargeProfilePlatformPath();
+// A profile of about `megabytes` MB of small keys: applications of 100 keys,
+// values of 40 to 100 bytes.  Written once per size (through the format
+// layer's safe save); its platform path is "C:\P<n>MB.INI".
+struct ProfileFixture {
+    std::string platformPath;
+    std::string hostPath;
+    std::size_t bytes = 0;
+    std::size_t keys = 0;
+};
+const ProfileFixture& ProfileOfSize(int megabytes);
+// The starter system profile, as the second profile of a backup.
+const ProfileFixture& SystemProfile();
 
-// A directory of `count` entries (90% files "*.ini" and others, 10%
-// subdirectories) under the scratch directory; its platform path, e.g.
-// "C:\MANY".  Built once per count.
+// A directory of `count` entries (90% files, two thirds of them "*.INI",
+// 10% subdirectories) below drive C:; its platform path, e.g. "C:\MANY100000".
 std::string ManyEntriesDir(int count);
+std::string HostPath(const std::string& platformPath);
 
-// Reads a whole file into memory.
-std::vector<char> ReadFile(const std::string& path);
+// The real time of one run of a command (no shell), its output thrown away;
+// negative when it could not run.
+double RunSeconds(const std::vector<std::string>& argv);
+
+// The figures the summary prints: a benchmark of Talvero beside the one that
+// measures its floor, with the aim for their ratio (0: none, shown only).
+struct Figure {
+    std::string what;
+    std::string talvero;  // benchmark names
+    std::string floor;
+    std::string floorWhat;
+    double aim;
+};
+void AddFigure(const Figure& figure);
+const std::vector<Figure>& Figures();
+
+// A benchmark of Talvero measured together with its floors: each iteration
+// runs Talvero's side, then each floor, so that both meet the same load of
+// the machine (a shared one varies by a factor of two from minute to
+// minute).  `before` runs untimed before every side of every iteration.
+// The run's time is Talvero's; counters "cpu" (Talvero's process CPU time)
+// and "floor0", "floor1"... hold the rest, seconds per iteration.
+struct Floor {
+    std::string what;
+    std::function<void()> run;
+    double aim = 0;
+};
+struct Paired {
+    std::string name;
+    std::string what;
+    std::function<void()> setUp, before, talvero, tearDown;
+    std::vector<Floor> floors;
+};
+void RegisterPaired(const Paired& paired, benchmark::TimeUnit unit);
 
 }  // namespace bench
