@@ -59,7 +59,7 @@ std::uint64_t ListItems::KeyOf(std::string_view text) {
 }
 
 ListItems::Entry ListItems::Store(std::string_view text) {
-    Entry e{static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(text.size()), false, KeyOf(text)};
+    Entry e{static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(text.size()), 0, KeyOf(text)};
     pool_.insert(pool_.end(), text.begin(), text.end());
     return e;
 }

@@ -71,15 +71,17 @@ public:
     static std::uint8_t Fold(std::uint8_t ch);
 
 private:
+    // 16 bytes: an insertion moves half a chunk of them on average.
     struct Entry {
         std::uint32_t offset;
-        std::uint32_t length;
-        bool selected;
+        std::uint32_t length : 31;
+        std::uint32_t selected : 1;
         // The first 8 characters folded, big-endian, padded with 0: two
         // lines whose keys differ sort as their keys do, without a look at
         // their texts (a sorted insertion into a long list compares often).
         std::uint64_t key;
     };
+    static_assert(sizeof(Entry) == 16);
     struct Chunk {
         std::vector<Entry> lines;
         int selected = 0;
