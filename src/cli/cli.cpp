@@ -4,6 +4,7 @@
 // backup's own copy.  No window system is started: the layer is started here.
 #include "cli/cli.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,21 +85,6 @@ bool ToCp850(const std::string& utf8, const char* what, std::string& cp) {
 
 // ---------------------------------------------------------------- the layer
 
-// While a command may write: Ctrl+C, SIGTERM or SIGHUP lets the save under
-// way finish and ends the command at its next step, with status 128 + the
-// signal (Run); any other signal that ends the process first removes the
-// save's temporary file.  Reading input is left to the signals' default, so
-// that Ctrl+C ends a wait for standard input at once.
-class SignalGuard {
-public:
-    SignalGuard() { platform::InstallSignalHandlers(); }
-    ~SignalGuard() { platform::RemoveSignalHandlers(); }
-    SignalGuard(const SignalGuard&) = delete;
-    SignalGuard& operator=(const SignalGuard&) = delete;
-};
-
-bool Interrupted() { return platform::TerminationSignal() != 0; }
-
 struct Options {
     std::string user;
     std::string system;
@@ -148,7 +134,6 @@ public:
     }
 
 private:
-    SignalGuard signals_;
     bool started_ = false;
 };
 
@@ -350,7 +335,6 @@ bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choice
     bool all = true;
     std::string summary;
     for (const Choice& c : choices) {
-        if (Interrupted()) break;
         char message[kTransferMessageSize];
         const bool whole = TransferGroup(c.group->title.c_str(), c.programs.data(),
                                          static_cast<ULONG>(c.programs.size()), targetName, message, sizeof message);
@@ -516,12 +500,27 @@ int Dump(const std::string& file) {
 bool ReadText(const std::string& path, std::string& text) {
     errno = 0;
     if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        if (std::cin.bad()) {
-            Say("cannot read standard input");
-            return false;
+        // main holds Ctrl+C and SIGTERM over a command (they end it once its
+        // saves are done), so a read that waits for a terminal looks out for
+        // them between waits instead of blocking on.
+        char buffer[65536];
+        for (;;) {
+            if (platform::TerminationSignal() != 0) {
+                Say("standard input was not read to its end; nothing was written");
+                return false;
+            }
+            pollfd in{0, POLLIN, 0};
+            const int ready = ::poll(&in, 1, 100);
+            if (ready < 0 && errno != EINTR) break;
+            if (ready <= 0) continue;
+            const ssize_t n = ::read(0, buffer, sizeof buffer);
+            if (n == 0) return true;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
         }
-        return true;
+        Say(std::string("cannot read standard input: ") + std::strerror(errno));
+        return false;
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -557,7 +556,6 @@ int Load(const std::string& textPath, const std::string& file, bool force) {
         Say(file + " exists already; give --force to replace it");
         return kFailed;
     }
-    SignalGuard signals;
     OpenFile target;
     // An existing file is opened as it is: one that is not a profile is
     // refused and left alone.  The new content reaches the disk whole at the
@@ -766,23 +764,15 @@ int Run(int argc, char** argv) {
         Say("unknown command '" + helpTopic + "'; see 'talvero --help'");
         return kUsage;
     }
-    int status = kUsage;
-    if (groups->parsed()) status = Groups(options, file, json);
-    if (extract->parsed()) status = Extract(options, group, programs, to);
-    if (reload->parsed()) status = Reload(options, file, groupNames, programs);
-    if (backup->parsed()) status = Backup(options, dir);
-    if (check->parsed()) status = Check(files, json);
-    if (dump->parsed()) status = Dump(file);
-    if (load->parsed()) status = Load(textPath, file, force);
-    if (diff->parsed()) status = Diff(first, second);
-    // A termination signal ended the command after its save, as the shell's
-    // convention has it.
-    if (const int signal = platform::TerminationSignal(); signal != 0) {
-        Say("ended by signal " + std::to_string(signal) + " (" + ::strsignal(signal) +
-            ") after the save under way; every file is whole");
-        return 128 + signal;
-    }
-    return status;
+    if (groups->parsed()) return Groups(options, file, json);
+    if (extract->parsed()) return Extract(options, group, programs, to);
+    if (reload->parsed()) return Reload(options, file, groupNames, programs);
+    if (backup->parsed()) return Backup(options, dir);
+    if (check->parsed()) return Check(files, json);
+    if (dump->parsed()) return Dump(file);
+    if (load->parsed()) return Load(textPath, file, force);
+    if (diff->parsed()) return Diff(first, second);
+    return kUsage;
 }
 
 }  // namespace talvero::cli
