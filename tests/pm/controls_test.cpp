@@ -461,50 +461,59 @@ TEST(Controls, ADialogLivesThroughAResize) {
 }
 
 // A line wider than its list shows its beginning, cut at the end with a
-// mark; Left and Right (and the wheel with Shift) scroll the focused list
-// sideways until the end of its longest line shows, so that two long names
-// with the same beginning can be told apart.  The line's text stays whole.
+// mark.  Two lines that would then look the same show, after their
+// beginning, a tilde and the stretch where they differ.  Left and Right (and
+// the wheel with Shift) scroll the focused list sideways until the end of
+// its longest line shows.  The line's text stays whole.
 TEST(Controls, ALongLineIsCutAtItsEndAndScrollsSideways) {
     DialogRun run(kFormDialog);
     const std::string first = "[project_backup_of_the_desktop_2024_01]";
     const std::string second = "[project_backup_of_the_desktop_2024_02]";
+    const std::string other = "[another_long_directory_of_profiles]";
     run.Insert(kDirs, first);
     run.Insert(kDirs, second);
+    run.Insert(kDirs, other);
     run.Insert(kDirs, "[short]");
     const platform::pm::CellRect r = run.Rect(kDirs);
     const auto width = static_cast<std::size_t>(r.w - 2);  // inside the box
-    ASSERT_LT(width, first.size());
+    ASSERT_LT(width, other.size());
     const auto row = [&](int line) { return run.Cells(kDirs, 1 + line).substr(1, width); };
     const std::string cutEnd(1, static_cast<char>(0xAF)), cutStart(1, static_cast<char>(0xAE));
-    EXPECT_EQ(row(0), first.substr(0, width - 1) + cutEnd);
-    EXPECT_EQ(row(1), second.substr(0, width - 1) + cutEnd);
+    EXPECT_EQ(row(2), other.substr(0, width - 1) + cutEnd);
     EXPECT_EQ(platform::term::AsciiFallback(0xAF), '>');
     EXPECT_EQ(platform::term::AsciiFallback(0xAE), '<');
-    EXPECT_EQ(Trim(row(2)), "[short]");
+    EXPECT_EQ(Trim(row(3)), "[short]");
+    // The twins: their beginning, the tilde, and where they differ.
+    const std::string head = first.substr(0, width / 3) + "~";
+    EXPECT_EQ(row(0).substr(0, head.size()), head);
+    EXPECT_EQ(row(1).substr(0, head.size()), head);
+    EXPECT_NE(row(0).find("2024_01"), std::string::npos) << row(0);
+    EXPECT_NE(row(1).find("2024_02"), std::string::npos) << row(1);
 
     run.Focus(kDirs);
     for (int i = 0; i < 10; ++i) run.session.Key(VKey::Right);  // stops at the end
     EXPECT_EQ(row(0), cutStart + first.substr(first.size() - width + 1));
     EXPECT_EQ(row(1), cutStart + second.substr(second.size() - width + 1));
-    EXPECT_NE(row(0), row(1));
-    EXPECT_EQ(row(2), cutStart + std::string(width - 1, ' '));  // "[short]" is left of the view
+    EXPECT_EQ(row(3), cutStart + std::string(width - 1, ' '));  // "[short]" is left of the view
     for (int i = 0; i < 10; ++i) run.session.Key(VKey::Left);
-    EXPECT_EQ(row(0), first.substr(0, width - 1) + cutEnd);
+    EXPECT_EQ(row(2), other.substr(0, width - 1) + cutEnd);
 
     run.session.Wheel(r.x + 2, r.y + 1, 1, true);  // Shift+wheel: eight columns to the right
-    EXPECT_EQ(row(0), cutStart + first.substr(9, width - 2) + cutEnd);
+    EXPECT_EQ(row(2), cutStart + other.substr(9, width - 2) + cutEnd);
+    EXPECT_NE(row(0), row(1));
     run.session.Wheel(r.x + 2, r.y + 1, -1, true);
-    EXPECT_EQ(row(0), first.substr(0, width - 1) + cutEnd);
+    EXPECT_EQ(row(2), other.substr(0, width - 1) + cutEnd);
     EXPECT_EQ(run.ItemText(kDirs, 0), first);
     // Refilled (a change of directory), the list starts at the left again.
     run.session.Key(VKey::Right);
     run.Send(kDirs, LM_DELETEALL);
-    run.Insert(kDirs, first);
-    EXPECT_EQ(row(0), first.substr(0, width - 1) + cutEnd);
+    run.Insert(kDirs, other);
+    EXPECT_EQ(row(0), other.substr(0, width - 1) + cutEnd);
 }
 
 // Twenty titles too long for the program list that differ only in their
-// middle show twenty different lines, each cut at its end with the mark.
+// middle show twenty different lines, each cut at its end with the mark;
+// twenty that differ only at their end show apart too.
 TEST(Controls, LongTitlesThatDifferInTheMiddleLookDifferent) {
     DialogRun run(kMultiDialog);
     std::vector<std::string> titles;
@@ -525,6 +534,20 @@ TEST(Controls, LongTitlesThatDifferInTheMiddleLookDifferent) {
         if (i > 0) {
             EXPECT_NE(rows[i], rows[i - 1]);
         }
+    }
+
+    run.Send(kPrograms, LM_DELETEALL);
+    for (int i = 1; i <= 20; ++i) {
+        char title[96];
+        std::snprintf(title, sizeof title, "A project group with a rather long and descriptive title, number %02d", i);
+        run.Insert(kPrograms, title);
+    }
+    std::vector<std::string> ends;
+    for (int line = 0; line + 2 < r.h; ++line) ends.push_back(run.Cells(kPrograms, 1 + line).substr(1, width));
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const std::string number = (i + 1 < 10 ? "number 0" : "number ") + std::to_string(i + 1);
+        EXPECT_NE(ends[i].find(number), std::string::npos) << ends[i];
+        EXPECT_EQ(ends[i].rfind("A project group", 0), 0u) << ends[i];
     }
 }
 

@@ -387,6 +387,59 @@ std::string Shown(std::string_view text, int width, int left) {
     return shown;
 }
 
+constexpr char kLeftOut = '~';  // a stretch left out in the middle
+constexpr int kApartMinWidth = 8;
+
+// A cut line whose beginning alone would look like another line's: its
+// beginning, a tilde, and the stretch around differ, the first position at
+// which it differs from that line, so that the two look different.
+std::string ShownApart(std::string_view text, int width, int left, std::size_t differ) {
+    const std::size_t from = std::min(text.size(), static_cast<std::size_t>(left));
+    const std::string_view view = text.substr(from);
+    const auto w = static_cast<std::size_t>(width);
+    const std::size_t d = differ > from ? differ - from : 0;
+    const std::size_t head = w / 3;
+    const std::size_t rest = w - head - 1;  // the cells after the tilde
+    std::size_t q = d > rest / 2 ? d - rest / 2 : 0;
+    q = std::min(q, view.size() > rest ? view.size() - rest : 0);
+    q = std::max(q, head + 1);
+    std::string shown(view.substr(0, head));
+    shown += kLeftOut;
+    shown += view.substr(std::min(q, view.size()), rest);
+    if (q + rest < view.size()) shown.back() = static_cast<char>(kCutEnd);
+    if (left > 0) shown[0] = static_cast<char>(kCutStart);
+    return shown;
+}
+
+// What the visible lines show, from line top on: each line as Shown has it,
+// and each cut line that would then look like another one apart from it.
+std::vector<std::string> ShownLines(const ListData& d, int top, int rows, int width) {
+    std::vector<std::string> shown;
+    std::vector<std::size_t> differ;
+    for (int line = top; line < top + rows && line < d.items.Count(); ++line) {
+        shown.push_back(Shown(d.items.Text(line), width, d.left));
+        differ.push_back(std::string_view::npos);
+    }
+    if (width < kApartMinWidth) return shown;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const std::string_view a = d.items.Text(top + static_cast<int>(i));
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const std::string_view b = d.items.Text(top + static_cast<int>(j));
+            if (shown[i] != shown[j] || a == b) continue;
+            std::size_t common = 0;
+            while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+            differ[i] = std::min(differ[i], common);
+            differ[j] = std::min(differ[j], common);
+        }
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (differ[i] != std::string_view::npos) {
+            shown[i] = ShownApart(d.items.Text(top + static_cast<int>(i)), width, d.left, differ[i]);
+        }
+    }
+    return shown;
+}
+
 void Paint(Window& w) {
     ListData& d = Data(w);
     Painter p = PainterFor(w.hwnd);
@@ -419,6 +472,7 @@ void Paint(Window& w) {
     }
     d.top = std::clamp(d.top, 0, MaxTop(w, d));
     d.left = std::clamp(d.left, 0, MaxLeft(w, d));
+    const std::vector<std::string> shown = ShownLines(d, d.top, l.rows, l.width);
     for (int row = 0; row < l.rows; ++row) {
         const int line = d.top + row;
         if (line >= count) break;
@@ -433,7 +487,7 @@ void Paint(Window& w) {
             }
         }
         p.Fill(l.x, l.y + row, l.width, 1, attr);
-        p.Text(l.x, l.y + row, Shown(d.items.Text(line), l.width, d.left), attr, l.width);
+        p.Text(l.x, l.y + row, shown[static_cast<std::size_t>(row)], attr, l.width);
     }
     if (l.bar) {
         const long long rows = l.rows;
