@@ -2,7 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/appstate.h"
 #include "platform/pm.h"
@@ -52,28 +54,39 @@ std::string Shortened(const std::string& path, std::size_t width) {
 }
 
 // The files, the longest shortened from the left, one cell at a time, until
-// they fit in room (or show no less than the mark and a short file name).
+// they fit in room.  When even a short tail of each does not fit, the user
+// profile's and then the system profile's are left out: the opened file,
+// the one a command just wrote, stays longest.
 std::string FilesText(std::size_t room) {
-    const std::string paths[3] = {platform::PrfDrivePath(HINI_USERPROFILE),
-                                  platform::PrfDrivePath(HINI_SYSTEMPROFILE),
-                                  app.hiniOpened != 0 ? platform::PrfDrivePath(app.hiniOpened) : std::string()};
-    const std::size_t count = paths[2].empty() ? 2 : 3;
-    std::size_t widths[3] = {paths[0].size(), paths[1].size(), paths[2].size()};
-    std::size_t total = (count - 1) * (sizeof kSeparator - 1);
-    for (std::size_t i = 0; i < count; ++i) total += widths[i];
+    std::vector<std::string> paths = {platform::PrfDrivePath(HINI_USERPROFILE),
+                                      platform::PrfDrivePath(HINI_SYSTEMPROFILE)};
+    if (app.hiniOpened != 0) paths.push_back(platform::PrfDrivePath(app.hiniOpened));
     constexpr std::size_t kNarrowest = sizeof kShortened - 1 + 8;
-    while (total > room) {
-        std::size_t longest = 0;
-        for (std::size_t i = 1; i < count; ++i) {
-            if (widths[i] > widths[longest]) longest = i;
+    for (;;) {
+        std::vector<std::size_t> widths;
+        std::size_t total = (paths.size() - 1) * (sizeof kSeparator - 1);
+        for (const std::string& path : paths) {
+            widths.push_back(path.size());
+            total += path.size();
         }
-        if (widths[longest] <= kNarrowest) break;  // the window system cuts the rest
-        --widths[longest];
-        --total;
+        while (total > room) {
+            const auto longest = static_cast<std::size_t>(
+                std::max_element(widths.begin(), widths.end()) - widths.begin());
+            if (widths[longest] <= kNarrowest) break;
+            --widths[longest];
+            --total;
+        }
+        if (total > room && paths.size() > 1) {
+            paths.erase(paths.begin());
+            continue;
+        }
+        if (total > room) return {};
+        std::string text;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            text += (i == 0 ? "" : kSeparator) + Shortened(paths[i], widths[i]);
+        }
+        return text;
     }
-    std::string text = Shortened(paths[0], widths[0]);
-    for (std::size_t i = 1; i < count; ++i) text += kSeparator + Shortened(paths[i], widths[i]);
-    return text;
 }
 
 }  // namespace
