@@ -150,6 +150,8 @@ public:
     void SetTitle(const std::string& title) override;
 
 private:
+    bool StartScreen(const std::string& termName, std::string& error);
+    void SetModes();
     void SetUpColours();
     void SetUpExtendedKeys();
     void SetUpGlyphs();
@@ -187,68 +189,29 @@ private:
     std::deque<KeyCode> pending_;
 };
 
+// Why the terminal cannot be taken now; empty when it can.
+std::string TerminalUnusable() {
+    if (!::isatty(STDOUT_FILENO)) return "standard output is not a terminal";
+    if (!::isatty(STDIN_FILENO)) return "standard input is not a terminal";
+    const char* termEnv = std::getenv("TERM");
+    if (termEnv == nullptr || *termEnv == '\0') return "the terminal type is not set (TERM)";
+    if (g_screenActive.load()) return "the terminal is already in use";
+    return {};
+}
+
 bool TerminalBackend::Open(std::string& error) {
     if (open_) return true;
-    if (!::isatty(STDOUT_FILENO)) {
-        error = "standard output is not a terminal";
-        return false;
-    }
-    if (!::isatty(STDIN_FILENO)) {
-        error = "standard input is not a terminal";
-        return false;
-    }
-    const char* termEnv = std::getenv("TERM");
-    if (termEnv == nullptr || *termEnv == '\0') {
-        error = "the terminal type is not set (TERM)";
-        return false;
-    }
-    if (g_screenActive.load()) {
-        error = "the terminal is already in use";
-        return false;
-    }
-    const std::string termName = termEnv;
+    error = TerminalUnusable();
+    if (!error.empty()) return false;
+    const std::string termName = std::getenv("TERM");
 
     // Wide characters in and out need the locale's character type.
     std::setlocale(LC_CTYPE, "");
 
     // The type is looked up first: a failed newterm would keep memory.
     if (!term::ProbeTerminal(termName, STDOUT_FILENO, error)) return false;
-    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        error = std::string("cannot create a pipe: ") + std::strerror(errno);
-        return false;
-    }
-    // newterm reports a failure with NULL instead of ending the process.
-    screen_ = newterm(termName.c_str(), stdout, stdin);
-    if (screen_ == nullptr) {
-        error = "terminal type '" + termName + "' cannot be used";
-        Close();
-        return false;
-    }
-    set_term(screen_);
-    open_ = true;
-    g_screenActive = true;
-
-    cbreak();
-    // Ctrl+\ is a key (deselect all), not the signal that would end the
-    // program with a core dump; Ctrl+C still interrupts.  Saved as the
-    // program's mode, so that it holds after a suspend as well.
-    if (struct termios tio{}; tcgetattr(STDIN_FILENO, &tio) == 0) {
-        tio.c_cc[VQUIT] = _POSIX_VDISABLE;
-        tcsetattr(STDIN_FILENO, TCSANOW, &tio);
-        def_prog_mode();
-    }
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    if (const char* delay = std::getenv("ESCDELAY"); delay != nullptr && *delay != '\0') {
-        const int ms = std::atoi(delay);
-        if (ms >= 0 && ms <= 1000) escDelayMs_ = ms;
-    }
-    set_escdelay(escDelayMs_);
-    // The reports come through as characters for our decoder.
-    keyok(KEY_MOUSE, FALSE);
+    if (!StartScreen(termName, error)) return false;
+    SetModes();
     // xterm and the terminals that follow it report the mouse and take a title.
     const bool xtermLike = StartsWith(termName, "xterm") || StartsWith(termName, "tmux") ||
                            StartsWith(termName, "screen") || StartsWith(termName, "rxvt");
@@ -279,6 +242,50 @@ bool TerminalBackend::Open(std::string& error) {
         atExitInstalled = true;
     }
     return true;
+}
+
+// The wake-up pipe and the curses screen on the terminal.
+bool TerminalBackend::StartScreen(const std::string& termName, std::string& error) {
+    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = std::string("cannot create a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    // newterm reports a failure with NULL instead of ending the process.
+    screen_ = newterm(termName.c_str(), stdout, stdin);
+    if (screen_ == nullptr) {
+        error = "terminal type '" + termName + "' cannot be used";
+        Close();
+        return false;
+    }
+    set_term(screen_);
+    open_ = true;
+    g_screenActive = true;
+    return true;
+}
+
+// Input character by character, no echo, keys decoded here, the escape delay.
+void TerminalBackend::SetModes() {
+    cbreak();
+    // Ctrl+\ is a key (deselect all), not the signal that would end the
+    // program with a core dump; Ctrl+C still interrupts.  Saved as the
+    // program's mode, so that it holds after a suspend as well.
+    if (struct termios tio{}; tcgetattr(STDIN_FILENO, &tio) == 0) {
+        tio.c_cc[VQUIT] = _POSIX_VDISABLE;
+        tcsetattr(STDIN_FILENO, TCSANOW, &tio);
+        def_prog_mode();
+    }
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    if (const char* delay = std::getenv("ESCDELAY"); delay != nullptr && *delay != '\0') {
+        const int ms = std::atoi(delay);
+        if (ms >= 0 && ms <= 1000) escDelayMs_ = ms;
+    }
+    set_escdelay(escDelayMs_);
+    // The reports come through as characters for our decoder.
+    keyok(KEY_MOUSE, FALSE);
 }
 
 void TerminalBackend::SetUpColours() {
