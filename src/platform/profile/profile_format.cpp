@@ -380,34 +380,34 @@ bool Profile::ReadQuickly(Profile& p) {
 
 // Any file: record starts already met are kept, to find chains that loop or
 // share records; every fault is named.
+// A name of the given length fields at offset: both lengths the same, the
+// name inside the file, ended by its NUL and holding no other.
+bool Profile::ReadNameCarefully(const char* data, std::uint64_t size, const char* what, std::uint16_t len1,
+                       std::uint16_t len2, std::uint32_t offset, Span& name, std::string& fault) {
+    if (len1 != len2) {
+        fault = std::string("the two lengths of ") + what + " disagree";
+        return false;
+    }
+    if (!Within(offset, len1, size)) {
+        fault = std::string(what) + " lies outside the file";
+        return false;
+    }
+    if (len1 == 0 || data[offset + len1 - 1] != '\0') {
+        fault = std::string(what) + " lacks its NUL";
+        return false;
+    }
+    if (std::memchr(data + offset, '\0', len1 - 1u) != nullptr) {
+        fault = std::string(what) + " holds a NUL before its end";
+        return false;
+    }
+    name = {offset, static_cast<std::uint32_t>(len1 - 1u)};
+    return true;
+}
+
 bool Profile::ReadCarefully(Profile& p, std::string& fault) {
     const char* const data = p.arena_.data();
     const std::uint64_t size = p.arena_.size();
     std::vector<bool> seenApp(size), seenKey(size);
-
-    // Reads a name of the given length fields at offset.
-    auto readName = [&](const char* what, std::uint16_t len1, std::uint16_t len2, std::uint32_t offset,
-                        Span& name) {
-        if (len1 != len2) {
-            fault = std::string("the two lengths of ") + what + " disagree";
-            return false;
-        }
-        if (!Within(offset, len1, size)) {
-            fault = std::string(what) + " lies outside the file";
-            return false;
-        }
-        if (len1 == 0 || data[offset + len1 - 1] != '\0') {
-            fault = std::string(what) + " lacks its NUL";
-            return false;
-        }
-        if (std::memchr(data + offset, '\0', len1 - 1u) != nullptr) {
-            fault = std::string(what) + " holds a NUL before its end";
-            return false;
-        }
-        name = {offset, static_cast<std::uint32_t>(len1 - 1u)};
-        return true;
-    };
-
     std::uint32_t appOffset = Read32(data + header::kFirstApp);
     while (appOffset != 0) {
         if (appOffset < kHeaderSize || !Within(appOffset, kAppRecordSize, size)) {
@@ -421,8 +421,9 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
         seenApp[appOffset] = true;
         const char* rec = data + appOffset;
         Span appName;
-        if (!readName("an application name", Read16(rec + app_record::kNameLength), Read16(rec + app_record::kNameLength2),
-                      Read32(rec + app_record::kName), appName))
+        if (!ReadNameCarefully(data, size, "an application name", Read16(rec + app_record::kNameLength),
+                               Read16(rec + app_record::kNameLength2), Read32(rec + app_record::kName), appName,
+                               fault))
             return false;
         const std::size_t app = p.apps_.size();
         p.apps_.push_back(App{appName, {}, {}});
@@ -433,60 +434,69 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
         }
         p.liveBytes_ += appName.length;
         p.fileSize_ += kAppRecordSize + appName.length + 1;
-
-        const std::uint32_t firstKey = Read32(rec + app_record::kFirstKey);
-        std::uint32_t keyOffset = firstKey;
-        while (keyOffset != 0) {
-            if (keyOffset < kHeaderSize || !Within(keyOffset, kKeyRecordSize, size)) {
-                fault = "a key record lies outside the file";
-                return false;
-            }
-            if (seenKey[keyOffset]) {
-                // Met before: in this chain it is a loop, else two applications share it.
-                bool loop = false;
-                std::size_t steps = 0;
-                for (std::uint32_t o = firstKey; o != 0 && steps < p.apps_[app].keys.size(); ++steps) {
-                    if (o == keyOffset) {
-                        loop = true;
-                        break;
-                    }
-                    o = Read32(data + o + key_record::kNext);
-                }
-                fault = loop ? "a key chain loops" : "two applications share a key record";
-                return false;
-            }
-            seenKey[keyOffset] = true;
-            const char* key = data + keyOffset;
-            Span keyName;
-            if (!readName("a key name", Read16(key + key_record::kNameLength), Read16(key + key_record::kNameLength2),
-                          Read32(key + key_record::kName), keyName))
-                return false;
-            const std::uint16_t valueLen = Read16(key + key_record::kValueLength);
-            if (valueLen != Read16(key + key_record::kValueLength2)) {
-                fault = "the two lengths of a value disagree";
-                return false;
-            }
-            const std::uint32_t valueOffset = Read32(key + key_record::kValue);
-            if (!Within(valueOffset, valueLen, size)) {
-                fault = "a value lies outside the file";
-                return false;
-            }
-            p.apps_[app].keys.push_back(Key{keyName, {valueLen ? valueOffset : 0, valueLen}});
-            p.liveBytes_ += keyName.length + valueLen;
-            p.fileSize_ += kKeyRecordSize + keyName.length + 1 + valueLen;
-            keyOffset = Read32(key + key_record::kNext);
-        }
-        // The key index, built once the chain's length is known.
-        App& a = p.apps_[app];
-        auto keyNameOf = [&](std::uint32_t i) { return p.View(a.keys[i].name); };
-        a.index.Reserve(a.keys.size());
-        for (std::uint32_t i = 0; i < a.keys.size(); ++i) {
-            if (!a.index.Insert(i, NameIndex::Hash(keyNameOf(i)), keyNameOf)) {
-                fault = "an application has two keys of the same name";
-                return false;
-            }
-        }
+        if (!ReadKeysCarefully(p, app, Read32(rec + app_record::kFirstKey), seenKey, fault)) return false;
         appOffset = Read32(rec + app_record::kNext);
+    }
+    return true;
+}
+
+// The key chain of application app from firstKey, and its key index;
+// seenKey holds every key record met in the file so far.
+bool Profile::ReadKeysCarefully(Profile& p, std::size_t app, std::uint32_t firstKey, std::vector<bool>& seenKey,
+                                std::string& fault) {
+    const char* const data = p.arena_.data();
+    const std::uint64_t size = p.arena_.size();
+    std::uint32_t keyOffset = firstKey;
+    while (keyOffset != 0) {
+        if (keyOffset < kHeaderSize || !Within(keyOffset, kKeyRecordSize, size)) {
+            fault = "a key record lies outside the file";
+            return false;
+        }
+        if (seenKey[keyOffset]) {
+            // Met before: in this chain it is a loop, else two applications share it.
+            bool loop = false;
+            std::size_t steps = 0;
+            for (std::uint32_t o = firstKey; o != 0 && steps < p.apps_[app].keys.size(); ++steps) {
+                if (o == keyOffset) {
+                    loop = true;
+                    break;
+                }
+                o = Read32(data + o + key_record::kNext);
+            }
+            fault = loop ? "a key chain loops" : "two applications share a key record";
+            return false;
+        }
+        seenKey[keyOffset] = true;
+        const char* key = data + keyOffset;
+        Span keyName;
+        if (!ReadNameCarefully(data, size, "a key name", Read16(key + key_record::kNameLength),
+                               Read16(key + key_record::kNameLength2), Read32(key + key_record::kName), keyName,
+                               fault))
+            return false;
+        const std::uint16_t valueLen = Read16(key + key_record::kValueLength);
+        if (valueLen != Read16(key + key_record::kValueLength2)) {
+            fault = "the two lengths of a value disagree";
+            return false;
+        }
+        const std::uint32_t valueOffset = Read32(key + key_record::kValue);
+        if (!Within(valueOffset, valueLen, size)) {
+            fault = "a value lies outside the file";
+            return false;
+        }
+        p.apps_[app].keys.push_back(Key{keyName, {valueLen ? valueOffset : 0, valueLen}});
+        p.liveBytes_ += keyName.length + valueLen;
+        p.fileSize_ += kKeyRecordSize + keyName.length + 1 + valueLen;
+        keyOffset = Read32(key + key_record::kNext);
+    }
+    // The key index, built once the chain's length is known.
+    App& a = p.apps_[app];
+    auto keyNameOf = [&](std::uint32_t i) { return p.View(a.keys[i].name); };
+    a.index.Reserve(a.keys.size());
+    for (std::uint32_t i = 0; i < a.keys.size(); ++i) {
+        if (!a.index.Insert(i, NameIndex::Hash(keyNameOf(i)), keyNameOf)) {
+            fault = "an application has two keys of the same name";
+            return false;
+        }
     }
     return true;
 }

@@ -238,6 +238,10 @@ private:
     // nothing said, otherwise), carefully for any file.
     static bool ReadQuickly(Profile& p);
     static bool ReadCarefully(Profile& p, std::string& fault);
+    static bool ReadNameCarefully(const char* data, std::uint64_t size, const char* what, std::uint16_t len1,
+                                  std::uint16_t len2, std::uint32_t offset, Span& name, std::string& fault);
+    static bool ReadKeysCarefully(Profile& p, std::size_t app, std::uint32_t firstKey, std::vector<bool>& seenKey,
+                                  std::string& fault);
     // Parse, trying ReadQuickly first or not.
     static bool Read(ByteBuffer bytes, Profile& out, std::string& fault, bool quickFirst);
 
