@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -465,7 +466,13 @@ bool WriteEntry(LoadedProfile& p, std::string_view app, std::string_view key, st
         Fail("A value holds at most 65,535 bytes, not " + std::to_string(bytes.size()));
         return false;
     }
-    const Profile::WriteResult r = p.data.Write(app, key, bytes);
+    Profile::WriteResult r = Profile::WriteResult::unchanged;
+    try {
+        r = p.data.Write(app, key, bytes);
+    } catch (const std::bad_alloc&) {
+        Fail("Not enough memory to write into " + p.shownPath);
+        return false;
+    }
     if (r == Profile::WriteResult::tooLarge) {
         Fail("The profile would grow past 4 GB");
         return false;
@@ -620,7 +627,12 @@ HPROGRAM PrfCreateGroup(HINI hini, const char* title, UCHAR visibility) {
     }
     bool changed = false;
     std::string error;
-    const HPROGRAM group = platform::profile::CreateGroup(p->data, title, visibility, changed, error);
+    HPROGRAM group = 0;
+    try {
+        group = platform::profile::CreateGroup(p->data, title, visibility, changed, error);
+    } catch (const std::bad_alloc&) {
+        error = "Not enough memory to write into " + p->shownPath;
+    }
     if (!group) Fail(error);
     if (changed) p->dirty = true;
     return group;
@@ -662,8 +674,13 @@ HPROGRAM PrfAddProgram(HINI hini, const void* details, HPROGRAM group) {
     }
     bool changed = false;
     std::string error;
-    const HPROGRAM program = platform::profile::AddProgram(
-        p->data, std::string_view(static_cast<const char*>(details), length), group, changed, error);
+    HPROGRAM program = 0;
+    try {
+        program = platform::profile::AddProgram(p->data, std::string_view(static_cast<const char*>(details), length),
+                                                group, changed, error);
+    } catch (const std::bad_alloc&) {
+        error = "Not enough memory to write into " + p->shownPath;
+    }
     if (!program) Fail(error);
     if (changed) p->dirty = true;
     return program;
