@@ -25,6 +25,7 @@
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
+#include "resources/ids.h"
 #include "shell/shell.h"
 #include "support/save_hook.h"
 #include "support/session.h"
@@ -152,12 +153,12 @@ protected:
     void OpenBackupDialog() {
         session_.Alt('f');
         session_.Char('b');
-        ASSERT_EQ(session_.ActiveDialogId(), 103);
+        ASSERT_EQ(session_.ActiveDialogId(), IDD_BACKUP);
     }
     std::string PathShown() {
         const HWND dlg = session_.ActiveDialog();
         char text[100] = {};
-        session_.OnProgramThread([&] { WinQueryDlgItemText(dlg, 4010, sizeof text, text); });
+        session_.OnProgramThread([&] { WinQueryDlgItemText(dlg, IDT_PATH, sizeof text, text); });
         return text;
     }
     // Tabs to the Enter button, presses it and waits until the backup has ended.
@@ -341,7 +342,7 @@ TEST_F(BackupDialogTest, AnEarlyEndWaitsForTheWorker) {
     };
     OpenBackupDialog();
     session_.Key(VKey::Enter);
-    ASSERT_TRUE(session_.WaitUntil([&] { return session_.ActiveDialogId() == 104; }));
+    ASSERT_TRUE(session_.WaitUntil([&] { return session_.ActiveDialogId() == IDD_BACKUPRUN; }));
     EXPECT_TRUE(session_.WaitUntil([&] { return session_.Shows("Process Running"); }))
         << session_.Screen();
     session_.Key(VKey::Esc);

@@ -15,6 +15,7 @@
 #include "filesel/lists.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "support/session.h"
@@ -30,8 +31,8 @@ struct Ids {
     USHORT path, drives, dirs, files;  // files 0: none
     USHORT limit;
 };
-constexpr Ids k102{3060, 3020, 3030, 3040, 80};
-constexpr Ids k103{4010, 4020, 4030, 0, 61};
+constexpr Ids k102{IDC_CURDIR, IDC_DRIVES, IDC_DIRS, IDC_FILES, 80};
+constexpr Ids k103{IDT_PATH, IDL_DRIVES, IDL_DIRECTORIES, 0, 61};
 
 // Written and read on the program thread only.
 Ids g_ids;
@@ -86,7 +87,7 @@ protected:
             const HAB hab = WinInitialize(0);
             if (!hab) return -1;
             const HMQ hmq = WinCreateMsgQueue(hab, 0);
-            const USHORT id = ids.files ? 102 : 103;
+            const USHORT id = ids.files ? IDD_OPENINI : IDD_BACKUP;
             const USHORT result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, ListsDlgProc, 0, id, nullptr);
             WinDestroyMsgQueue(hmq);
             WinTerminate(hab);

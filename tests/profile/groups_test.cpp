@@ -210,20 +210,20 @@ TEST_F(ProgramGroups, DefinitionsThatAreNotSoundAreRefused) {
 TEST_F(ProgramGroups, BytesPastTheWholeRecordsStayBehindANewGroup) {
     const HINI h = PrfOpenProfile(0, "C:\\TAIL.INI");
     const HPROGRAM a = PrfCreateGroup(h, "A", 0);
-    unsigned char list[67 + 6];
+    unsigned char list[kGroupRecordSize + 6];
     ULONG size = sizeof list;
     ASSERT_TRUE(PrfQueryProfileData(h, "PM_ProgramList000", "ProgramEntry", list, &size));
-    std::memcpy(list + 67, "\1\2\3\4\5\6", 6);
+    std::memcpy(list + kGroupRecordSize, "\1\2\3\4\5\6", 6);
     PrfWriteProfileData(h, "PM_ProgramList000", "ProgramEntry", list, sizeof list);
     const HPROGRAM b = PrfCreateGroup(h, "B", 0);
     EXPECT_NE(b, a);
     unsigned char after[200];
     size = sizeof after;
     ASSERT_TRUE(PrfQueryProfileData(h, "PM_ProgramList000", "ProgramEntry", after, &size));
-    ASSERT_EQ(size, 2 * 67u + 6);
-    EXPECT_EQ(std::memcmp(after, list, 67), 0);
-    EXPECT_EQ(Get32(after + 67), b);
-    EXPECT_EQ(std::memcmp(after + 134, "\1\2\3\4\5\6", 6), 0);
+    ASSERT_EQ(size, 2 * kGroupRecordSize + 6);
+    EXPECT_EQ(std::memcmp(after, list, kGroupRecordSize), 0);
+    EXPECT_EQ(Get32(after + kGroupRecordSize), b);
+    EXPECT_EQ(std::memcmp(after + 2 * kGroupRecordSize, "\1\2\3\4\5\6", 6), 0);
     PrfCloseProfile(h);
 }
 

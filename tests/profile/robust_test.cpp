@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/profile/program_list.h"
+#include "platform/program_records.h"
 #include "profile_fixture.h"
 
 namespace profile_test {
@@ -107,10 +108,10 @@ TEST_F(Robust, AHandleThatTwoGroupsGiveToTwoProgramsIsNotGuessed) {
 // NUL: the first cannot be used and says so, the second is read to its field's end.
 TEST_F(Robust, GroupRecordsWithoutAHandleOrANulAreReadSafely) {
     const HINI h = PrfOpenProfile(0, "C:\\RECORDS.INI");
-    std::string list(2 * 67 + 5, '\0');
-    std::memcpy(&list[6], "Nowhere", 7);
-    list[67] = 9;
-    std::fill(list.begin() + 67 + 6, list.begin() + 2 * 67, 'T');
+    std::string list(2 * kGroupRecordSize + 5, '\0');
+    std::memcpy(&list[kGroupTitleOffset], "Nowhere", 7);
+    list[kGroupRecordSize + kGroupHandleOffset] = 9;
+    std::fill(list.begin() + kGroupRecordSize + kGroupTitleOffset, list.begin() + 2 * kGroupRecordSize, 'T');
     PrfWriteProfileData(h, "PM_ProgramList000", "ProgramEntry", list.data(), static_cast<ULONG>(list.size()));
     EXPECT_EQ(PrfCreateGroup(h, "Nowhere", 0), 0u);
     EXPECT_NE(platform::PrfLastError().find("Nowhere"), std::string::npos) << platform::PrfLastError();

@@ -285,7 +285,7 @@ public:
     // Dialog 102: types a name into its name field and presses Enter.
     void NameFile(const std::string& name) {
         ASSERT_EQ(Dialog(), kFileDialog);
-        TabTo(3010);
+        TabTo(IDC_NAME);
         s.Type(name);
         s.Key(VKey::Enter);
     }
