@@ -1,8 +1,8 @@
 #include "common/status.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +98,8 @@ void StatusStart(int needWidth, int needHeight) {
     said[0] = '\0';
     StatusRefresh();
 }
+
+void StatusEnd() { started = false; }
 
 void StatusRefresh() {
     if (!started) {

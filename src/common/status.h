@@ -14,6 +14,9 @@ extern const char kKeyHints[];
 // dialog whole.  Until this is called the other calls do nothing.
 void StatusStart(int needWidth, int needHeight);
 
+// The main window has gone: the other calls do nothing again.
+void StatusEnd();
+
 // The outcome of an action, or a failure (code page 850): its first line
 // stays on the left until the next command begins.
 [[gnu::format(printf, 1, 2)]] void StatusSay(const char* format, ...);

@@ -316,6 +316,7 @@ int RunProgram() {
     const int signal = platform::TerminationSignal();
     if (signal != 0) SaveAtEnd(app.hwndClient, false);
 
+    StatusEnd();
     WinDestroyWindow(app.hwndFrame);
     WinDestroyMsgQueue(app.hmq);
     const BOOL ended = WinTerminate(app.hab);
