@@ -164,12 +164,15 @@ bool NeedsHash(const FileIdentity& id) {
 }
 
 // Takes the lock of a profile file on fd: exclusive where fd may write,
-// shared otherwise.  False when another open file description holds it.
+// shared otherwise.  False only when another open file description holds
+// it; a file system that has no such locks (some network ones) leaves the
+// file unlocked, as every program there must.
 bool LockFile(int fd, bool writable) {
     struct flock lock {};
     lock.l_type = writable ? F_WRLCK : F_RDLCK;
     lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    return errno != EAGAIN && errno != EACCES;
 }
 
 enum class Disk { same, changed, deleted, failed };
@@ -509,7 +512,7 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
     }
     // The new file is locked before its name is given to it, so that the
     // profile stays locked across the rename.
-    if (file && !LockFile(fd.get(), true)) return fail(errno);
+    if (file && !LockFile(fd.get(), true)) return fail(EAGAIN);  // a new file of our own: nobody else holds it
     if (const int injected = SaveHook(SaveStep::write, hostPath.c_str())) return fail(injected);
     int writeError = 0;
     ByteHasher hasher(size);
