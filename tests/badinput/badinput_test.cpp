@@ -18,6 +18,9 @@ struct BadFile {
 
 std::vector<BadFile> BadFiles() {
     using B = ProfileBuilder;
+    namespace header = platform::profile::header;
+    namespace app_record = platform::profile::app_record;
+    namespace key_record = platform::profile::key_record;
     std::vector<BadFile> files;
     auto add = [&](const char* name, const char* what, std::string bytes) {
         files.push_back({name, what, std::move(bytes)});
@@ -34,27 +37,29 @@ std::vector<BadFile> BadFiles() {
     add("TEXT", "a text INI with sections", "[Desktop]\r\nShell=PMSHELL.EXE\r\n\r\n[Colors]\r\nBack=1\r\n");
     add("EMPTY", "an empty file", "");
     add("SHORTHDR", "a header cut short", ValidProfile().substr(0, 10));
-    add("SIGNATUR", "a wrong signature", broken([](B&, std::string& s) { B::Put32(s, 0, 0x00000001); }));
+    add("SIGNATUR", "a wrong signature",
+        broken([](B&, std::string& s) { B::Put32(s, header::kSignature, 0x00000001); }));
     add("APPLOOP", "an application chain that loops", broken([](B& b, std::string& s) {
-            B::Put32(s, b.appOffsets[1], b.appOffsets[0]);
+            B::Put32(s, b.appOffsets[1] + app_record::kNext, b.appOffsets[0]);
         }));
     add("KEYLOOP", "a key chain that loops", broken([](B& b, std::string& s) {
-            B::Put32(s, b.keyOffsets[2], b.keyOffsets[1]);
+            B::Put32(s, b.keyOffsets[2] + key_record::kNext, b.keyOffsets[1]);
         }));
     add("PASTEND", "a value length past the end", broken([](B& b, std::string& s) {
-            B::Put16(s, b.keyOffsets[2] + 16, 0x7000);
-            B::Put16(s, b.keyOffsets[2] + 18, 0x7000);
+            B::Put16(s, b.keyOffsets[2] + key_record::kValueLength, 0x7000);
+            B::Put16(s, b.keyOffsets[2] + key_record::kValueLength2, 0x7000);
         }));
     add("OFFSET", "a record offset past the end", broken([](B&, std::string& s) {
-            B::Put32(s, 4, static_cast<std::uint32_t>(s.size() + 100));
+            B::Put32(s, header::kFirstApp, static_cast<std::uint32_t>(s.size() + 100));
         }));
     add("LENGTHS", "the two copies of a length disagree", broken([](B& b, std::string& s) {
-            B::Put16(s, b.appOffsets[0] + 14, 9);
+            B::Put16(s, b.appOffsets[0] + app_record::kNameLength2, 9);
         }));
     add("NONUL", "a name without its NUL", broken([](B& b, std::string& s) {
             s[b.appOffsets[0] + 20 + 9] = 'X';  // the name follows its record: "PM_Colors" loses its NUL
         }));
-    add("HUGESIZE", "a 4 GB size field", broken([](B&, std::string& s) { B::Put32(s, 8, 0xFFFFFFFFu); }));
+    add("HUGESIZE", "a 4 GB size field",
+        broken([](B&, std::string& s) { B::Put32(s, header::kFileSize, 0xFFFFFFFFu); }));
     return files;
 }
 

@@ -22,6 +22,7 @@
 #include "resources/ids.h"
 #include "shell/shell.h"
 #include "support/files.h"
+#include "support/profile_bytes.h"
 #include "support/session.h"
 
 namespace openini_test {
@@ -40,83 +41,7 @@ constexpr USHORT kMessageBox = 0xFFFE;  // the id the window system gives a mess
 using talvero_test::ReadBytes;
 using talvero_test::WriteBytes;
 
-// Profile files byte for byte: a header, then application and key records
-// each followed by its name (and value), in the usual layout.  The offsets of
-// the pieces are kept, so that a test can break any one of them.
-class ProfileBuilder {
-public:
-    struct Key {
-        std::string name;
-        std::string value;
-    };
-    struct App {
-        std::string name;
-        std::vector<Key> keys;
-    };
-
-    explicit ProfileBuilder(std::vector<App> apps = {}) : apps_(std::move(apps)) {}
-
-    std::string Build() {
-        std::string out(20, '\0');
-        appOffsets.clear();
-        keyOffsets.clear();
-        std::uint32_t previousApp = 0;
-        for (const App& a : apps_) {
-            const std::uint32_t at = static_cast<std::uint32_t>(out.size());
-            appOffsets.push_back(at);
-            if (previousApp == 0) {
-                Put32(out, 4, at);
-            } else {
-                Put32(out, previousApp, at);
-            }
-            previousApp = at;
-            out.append(20, '\0');
-            const std::uint16_t nameLength = static_cast<std::uint16_t>(a.name.size() + 1);
-            Put16(out, at + 12, nameLength);
-            Put16(out, at + 14, nameLength);
-            Put32(out, at + 16, static_cast<std::uint32_t>(out.size()));
-            out += a.name;
-            out += '\0';
-            std::uint32_t previousKey = 0;
-            for (const Key& k : a.keys) {
-                const std::uint32_t kat = static_cast<std::uint32_t>(out.size());
-                keyOffsets.push_back(kat);
-                Put32(out, previousKey == 0 ? at + 4 : previousKey, kat);
-                previousKey = kat;
-                out.append(24, '\0');
-                const std::uint16_t keyLength = static_cast<std::uint16_t>(k.name.size() + 1);
-                Put16(out, kat + 8, keyLength);
-                Put16(out, kat + 10, keyLength);
-                Put32(out, kat + 12, static_cast<std::uint32_t>(out.size()));
-                out += k.name;
-                out += '\0';
-                Put16(out, kat + 16, static_cast<std::uint16_t>(k.value.size()));
-                Put16(out, kat + 18, static_cast<std::uint16_t>(k.value.size()));
-                Put32(out, kat + 20, static_cast<std::uint32_t>(out.size()));
-                out += k.value;
-            }
-        }
-        Put32(out, 0, 0xFFFFFFFFu);
-        Put32(out, 8, static_cast<std::uint32_t>(out.size()));
-        return out;
-    }
-
-    static void Put16(std::string& s, std::size_t at, std::uint16_t v) {
-        s[at] = static_cast<char>(v & 0xFF);
-        s[at + 1] = static_cast<char>(v >> 8);
-    }
-    static void Put32(std::string& s, std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-        }
-    }
-
-    std::vector<std::uint32_t> appOffsets;
-    std::vector<std::uint32_t> keyOffsets;
-
-private:
-    std::vector<App> apps_;
-};
+using talvero_test::ProfileBuilder;
 
 // A small valid profile.
 inline std::string ValidProfile() {

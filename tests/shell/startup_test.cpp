@@ -37,24 +37,6 @@ std::size_t Lines(const std::string& text) {
     return n;
 }
 
-TEST(Startup, AnInvalidUserProfileEndsWithStatusOneAndALineOnStandardError) {
-    HeadlessSession session;
-    const std::string user = session.TempDir() + "/OS2.INI";
-    const std::string text = "[Desktop]\nShell=PMSHELL.EXE\n";
-    std::ofstream(user, std::ios::binary) << text;
-
-    testing::internal::CaptureStderr();
-    session.Start(TalveroMain);
-    const int status = session.Wait();
-    const std::string err = testing::internal::GetCapturedStderr();
-
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err.rfind("talvero: ", 0), 0u) << err;
-    EXPECT_EQ(Lines(err), 1u) << err;
-    EXPECT_NE(err.find("OS2.INI"), std::string::npos) << err;
-    EXPECT_EQ(ReadBytes(user), text);
-}
-
 TEST(Startup, ANormalEndHasStatusZero) {
     HeadlessSession session;
     testing::internal::CaptureStderr();

@@ -7,66 +7,102 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/profile/profile_format.h"
 
 namespace talvero_test {
 
-struct FixtureKey {
-    std::string name;
-    std::string value;  // bytes
-};
-struct FixtureApp {
-    std::string name;
-    std::vector<FixtureKey> keys;
+// Profile files byte for byte: a header, then application and key records
+// each followed by its name (and value), in the usual layout.  The offsets of
+// the pieces are kept, so that a test can break any one of them.
+class ProfileBuilder {
+public:
+    struct Key {
+        std::string name;
+        std::string value;
+    };
+    struct App {
+        std::string name;
+        std::vector<Key> keys;
+    };
+
+    explicit ProfileBuilder(std::vector<App> apps = {}) : apps_(std::move(apps)) {}
+
+    std::string Build() {
+        namespace format = platform::profile;
+        namespace header = platform::profile::header;
+        namespace app_record = platform::profile::app_record;
+        namespace key_record = platform::profile::key_record;
+        std::string out(format::kHeaderSize, '\0');
+        appOffsets.clear();
+        keyOffsets.clear();
+        std::uint32_t previousApp = 0;
+        for (const App& a : apps_) {
+            const std::uint32_t at = static_cast<std::uint32_t>(out.size());
+            appOffsets.push_back(at);
+            if (previousApp == 0) {
+                Put32(out, header::kFirstApp, at);
+            } else {
+                Put32(out, previousApp + app_record::kNext, at);
+            }
+            previousApp = at;
+            out.append(format::kAppRecordSize, '\0');
+            PutName(out, at + app_record::kNameLength, at + app_record::kNameLength2, at + app_record::kName,
+                    a.name);
+            std::uint32_t previousKey = 0;
+            for (const Key& k : a.keys) {
+                const std::uint32_t kat = static_cast<std::uint32_t>(out.size());
+                keyOffsets.push_back(kat);
+                Put32(out, previousKey == 0 ? at + app_record::kFirstKey : previousKey + key_record::kNext, kat);
+                previousKey = kat;
+                out.append(format::kKeyRecordSize, '\0');
+                PutName(out, kat + key_record::kNameLength, kat + key_record::kNameLength2,
+                        kat + key_record::kName, k.name);
+                Put16(out, kat + key_record::kValueLength, static_cast<std::uint16_t>(k.value.size()));
+                Put16(out, kat + key_record::kValueLength2, static_cast<std::uint16_t>(k.value.size()));
+                Put32(out, kat + key_record::kValue, static_cast<std::uint32_t>(out.size()));
+                out += k.value;
+            }
+        }
+        Put32(out, header::kSignature, format::kSignature);
+        Put32(out, header::kFileSize, static_cast<std::uint32_t>(out.size()));
+        return out;
+    }
+
+    // The name with its NUL at the end of out, its two lengths and its offset in the record.
+    static void PutName(std::string& out, std::size_t lengthAt, std::size_t length2At, std::size_t offsetAt,
+                        const std::string& name) {
+        const auto length = static_cast<std::uint16_t>(name.size() + 1);
+        Put16(out, lengthAt, length);
+        Put16(out, length2At, length);
+        Put32(out, offsetAt, static_cast<std::uint32_t>(out.size()));
+        out += name;
+        out += '\0';
+    }
+    static void Put16(std::string& s, std::size_t at, std::uint16_t v) {
+        s[at] = static_cast<char>(v & 0xFF);
+        s[at + 1] = static_cast<char>(v >> 8);
+    }
+    static void Put32(std::string& s, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    }
+
+    std::vector<std::uint32_t> appOffsets;
+    std::vector<std::uint32_t> keyOffsets;
+
+private:
+    std::vector<App> apps_;
 };
 
+using FixtureKey = ProfileBuilder::Key;
+using FixtureApp = ProfileBuilder::App;
+
 // The file's bytes, every record behind the one before it.
-inline std::string LaidOut(const std::vector<FixtureApp>& apps) {
-    std::string b(platform::profile::kHeaderSize, '\0');
-    auto put32 = [&](std::size_t at, std::uint64_t v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    auto put16 = [&](std::size_t at, std::uint64_t v) {
-        b[at] = static_cast<char>(v & 0xFF);
-        b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-    };
-    namespace format = platform::profile;
-    namespace h = platform::profile::header;
-    namespace ar = platform::profile::app_record;
-    namespace kr = platform::profile::key_record;
-    put32(h::kSignature, format::kSignature);
-    put32(h::kFirstApp, apps.empty() ? 0 : format::kHeaderSize);
-    for (std::size_t a = 0; a < apps.size(); ++a) {
-        const std::size_t rec = b.size();
-        b.resize(rec + format::kAppRecordSize, '\0');
-        put16(rec + ar::kNameLength, apps[a].name.size() + 1);
-        put16(rec + ar::kNameLength2, apps[a].name.size() + 1);
-        put32(rec + ar::kName, b.size());
-        b += apps[a].name;
-        b += '\0';
-        if (!apps[a].keys.empty()) put32(rec + ar::kFirstKey, b.size());
-        for (std::size_t k = 0; k < apps[a].keys.size(); ++k) {
-            const FixtureKey& key = apps[a].keys[k];
-            const std::size_t krec = b.size();
-            b.resize(krec + format::kKeyRecordSize, '\0');
-            put16(krec + kr::kNameLength, key.name.size() + 1);
-            put16(krec + kr::kNameLength2, key.name.size() + 1);
-            put32(krec + kr::kName, b.size());
-            b += key.name;
-            b += '\0';
-            put16(krec + kr::kValueLength, key.value.size());
-            put16(krec + kr::kValueLength2, key.value.size());
-            put32(krec + kr::kValue, b.size());
-            b += key.value;
-            if (k + 1 < apps[a].keys.size()) put32(krec + kr::kNext, b.size());
-        }
-        if (a + 1 < apps.size()) put32(rec + ar::kNext, b.size());
-    }
-    put32(h::kFileSize, b.size());
-    return b;
-}
+inline std::string LaidOut(const std::vector<FixtureApp>& apps) { return ProfileBuilder(apps).Build(); }
 
 // An ordinary application holding a key whose name is empty.
 inline std::vector<FixtureApp> EmptyKeyNameApps() {
