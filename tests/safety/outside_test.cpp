@@ -13,6 +13,7 @@
 
 #include "platform/profile/storage.h"
 #include "profile/profile_fixture.h"
+#include "support/save_hook.h"
 
 namespace {
 
@@ -126,6 +127,16 @@ TEST_F(Outside, SavesGoOnWhileNobodyElseWrites) {
     WriteBytes(Host("T.INI"), ProfileBytes("Other", "x"));
     ASSERT_TRUE(PrfWriteProfileData(h, "Mine", "Key", "9", 1));
     EXPECT_FALSE(platform::PrfSaveProfile(h));
+    // Found changed, it is not even written aside again: the idle saves that
+    // retry at every turn look first.
+    int created = 0;
+    talvero_test::ScopedSaveHook count([&](talvero_test::SaveStep step, const std::string&) {
+        created += step == talvero_test::SaveStep::create ? 1 : 0;
+        return 0;
+    });
+    EXPECT_FALSE(platform::PrfSaveAll());
+    EXPECT_FALSE(platform::PrfSaveProfile(h));
+    EXPECT_EQ(created, 0);
 }
 
 // The profile's lock: an open file description lock on the file, kept across

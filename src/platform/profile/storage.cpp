@@ -205,6 +205,29 @@ Disk CompareWithDisk(const std::string& path, ProfileFile& file, std::string& re
     return Disk::same;
 }
 
+// ok while the file at path is still the one file.seen describes; otherwise
+// the status and reason of a save that must not write over it (and
+// file.outside set).
+SaveStatus OutsideChange(const std::string& path, ProfileFile& file, std::string& reason) {
+    SaveStatus status = SaveStatus::ok;
+    switch (CompareWithDisk(path, file, reason)) {
+    case Disk::same:
+        break;
+    case Disk::changed:
+        reason = "was changed outside Talvero";
+        status = SaveStatus::changedOutside;
+        break;
+    case Disk::deleted:
+        reason = "was deleted outside Talvero";
+        status = SaveStatus::deletedOutside;
+        break;
+    case Disk::failed:
+        return SaveStatus::failed;
+    }
+    file.outside = status != SaveStatus::ok;
+    return status;
+}
+
 // The temporary files of the saves under way, for a signal handler to remove:
 // a slot is claimed, its path written, and only then marked ready.
 constexpr std::size_t kTempSlots = 4;
@@ -474,6 +497,13 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
         return SaveStatus::readOnly;
     }
 
+    // A file found changed outside before stays so as a rule: it is looked
+    // at before anything is written.
+    if (file && file->outside) {
+        const SaveStatus outside = OutsideChange(hostPath, *file, reason);
+        if (outside != SaveStatus::ok) return outside;
+    }
+
     RemoveUnremovedTempFiles();
     static std::atomic<unsigned> counter{0};
     std::string temp;
@@ -529,18 +559,8 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
     // The last moment to see that another program changed the file: then
     // nothing is written over it.
     if (file) {
-        switch (CompareWithDisk(hostPath, *file, reason)) {
-        case Disk::same:
-            break;
-        case Disk::changed:
-            reason = "was changed outside Talvero";
-            return fail(0, SaveStatus::changedOutside);
-        case Disk::deleted:
-            reason = "was deleted outside Talvero";
-            return fail(0, SaveStatus::deletedOutside);
-        case Disk::failed:
-            return fail(0);
-        }
+        const SaveStatus outside = OutsideChange(hostPath, *file, reason);
+        if (outside != SaveStatus::ok) return fail(0, outside);
     }
     // A file absent when the profile was read is not written over should one
     // have appeared since.

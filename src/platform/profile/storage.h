@@ -41,6 +41,9 @@ public:
 
     int fd = -1;
     FileIdentity seen;
+    // The last save found the file changed or deleted outside: the next one
+    // looks before it writes anything (an idle save retries at every turn).
+    bool outside = false;
 };
 
 enum class LoadStatus { ok, absent, notProfile, inUse, noMemory, failed };
