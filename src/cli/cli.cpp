@@ -197,8 +197,6 @@ bool ReadFileProfile(const std::string& path, Profile& out) {
     return file.Open(path, platform::HostOpen::existing) && Snapshot(file.Handle(), out);
 }
 
-std::size_t KeyTotal(const Profile& p) { return p.TotalKeys(); }
-
 // ---------------------------------------------------------------- groups
 
 struct GroupView {
@@ -448,7 +446,7 @@ int Backup(const Options& options, const std::string& dir) {
         }
     }
     const auto counts = [](const Profile& p) {
-        return std::to_string(p.AppCount()) + " applications, " + std::to_string(KeyTotal(p)) + " keys";
+        return std::to_string(p.AppCount()) + " applications, " + std::to_string(p.TotalKeys()) + " keys";
     };
     if (ok && !Emit("backed up the user profile (" + counts(user) + ") to OS2SV.INI and the system profile (" +
                     counts(system) + ") to OS2SYSSV.INI in " + hostDir + "\n"))
@@ -468,12 +466,12 @@ int Check(const std::vector<std::string>& files, bool json) {
         if (hini != 0 && Snapshot(hini, profile)) {
             PrfCloseProfile(hini);
             const std::string counts = std::to_string(profile.AppCount()) + " applications, " +
-                                       std::to_string(KeyTotal(profile)) + " keys";
+                                       std::to_string(profile.TotalKeys()) + " keys";
             out += file + ": a valid profile (" + counts + ")\n";
             list.push_back({{"file", file},
                             {"valid", true},
                             {"applications", profile.AppCount()},
-                            {"keys", KeyTotal(profile)}});
+                            {"keys", profile.TotalKeys()}});
             continue;
         }
         all = false;

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The command line in a real terminal: a command prints its result and ends,
+# with no screen of the interactive program, no alternate screen and the
+# terminal's title untouched; --help reads as a help; Ctrl+C ends a load that
+# waits for its text on the terminal, and nothing is written.
+#
+#   bash tests/tmux/commands.sh build/talvero
+set -u
+source "$(dirname "$0")/lib.sh"
+bin=$(tmux_program "${1:-}") || exit 2
+tmux_init
+
+# A command's output, the lines that scrolled off the pane included.
+printed() { tm capture-pane -p -J -S -100 -t "$TMUX_SESSION" 2>/dev/null | grep -qF -- "$1"; }
+expect_printed() { tmux_until "$TMUX_TIMEOUT" printed "$1" || tmux_fail "$2 (no '$1' in the output)"; }
+
+tmux_start "$bin" groups
+tmux_wait_exit 0 || tmux_fail "groups: the exit status is not 0"
+expect_printed "Utilities" "groups"
+expect_printed "  OS/2 Full Screen" "groups"
+! printed "OS2 INI File Management" || tmux_fail "groups showed the interactive program"
+[ "$(tmux_format '#{alternate_on}')" = 0 ] || tmux_fail "groups left the terminal in the alternate screen"
+
+tmux_start "$bin" --help
+tmux_wait_exit 0 || tmux_fail "--help: the exit status is not 0"
+expect_printed "Usage: talvero [OPTIONS] COMMAND" "--help"
+expect_printed "Exit status:" "--help"
+
+tmux_start "$bin" frobnicate
+tmux_wait_exit 2 || tmux_fail "an unknown command: the exit status is not 2"
+expect_printed "talvero: unknown command 'frobnicate'; see 'talvero --help'" "an unknown command"
+
+tmux_start "$bin" load - "$TMUX_WORK/NEW.INI"
+sleep 0.3
+tmux_running || tmux_fail "load - did not wait for its text"
+tmux_type 'talvero profile text 1'
+tmux_send Enter
+tmux_send C-c
+tmux_wait_exit 1 || tmux_fail "Ctrl+C did not end load -"
+expect_printed "standard input was not read to its end; nothing was written" "load - and Ctrl+C"
+[ ! -e "$TMUX_WORK/NEW.INI" ] || tmux_fail "load - wrote NEW.INI after Ctrl+C"
+echo "commands.sh: ok"
