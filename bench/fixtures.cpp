@@ -49,7 +49,8 @@ struct Scratch {
 
 void Save(const platform::profile::Profile& p, ProfileFixture& f) {
     std::string reason;
-    if (!platform::profile::SaveFile(f.hostPath, p, reason)) throw std::runtime_error(reason);
+    if (platform::profile::SaveFile(f.hostPath, p, reason) != platform::profile::SaveStatus::ok)
+        throw std::runtime_error(reason);
     f.bytes = static_cast<std::size_t>(fs::file_size(f.hostPath));
     f.keys = p.TotalKeys();
 }
@@ -159,7 +160,10 @@ void RegisterPaired(const Paired& paired, benchmark::TimeUnit unit) {
         };
         if (paired.setUp) paired.setUp();
         double cpu = 0;
-        std::vector<double> floors(paired.floors.size());
+        // TALVERO_BENCH_NO_FLOORS: Talvero's side alone, for counting its
+        // system calls (bench/count_syscalls.sh).
+        const bool floorsToo = std::getenv("TALVERO_BENCH_NO_FLOORS") == nullptr;
+        std::vector<double> floors(floorsToo ? paired.floors.size() : 0);
         for (auto _ : state) {
             if (paired.before) paired.before();
             const double cpu0 = cpuNow();
