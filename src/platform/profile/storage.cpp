@@ -193,16 +193,24 @@ Disk CompareWithDisk(const std::string& path, ProfileFile& file, std::string& re
         return Disk::same;
     // The times alone cannot tell: the bytes can, where their hash was kept.
     if (!seen.hashed || file.fd < 0) return Disk::changed;
-    ByteBuffer bytes;
+    // Read a window at a time, which the thread keeps: a large profile is
+    // not held a second time to be compared.
+    constexpr std::size_t kWindow = 1u << 20;
+    static thread_local ByteBuffer window;
     try {
-        bytes.Resize(static_cast<std::size_t>(seen.size));
+        if (window.size() < kWindow) window.Resize(kWindow);
     } catch (const std::bad_alloc&) {
         return Disk::changed;
     }
-    const ssize_t got = ReadFully(file.fd, bytes.data(), bytes.size(), 0);
-    if (got != static_cast<ssize_t>(bytes.size()) || HashBytes(bytes.data(), bytes.size()) != seen.hash)
-        return Disk::changed;
-    return Disk::same;
+    ByteHasher hasher(seen.size);
+    for (std::uint64_t at = 0; at < seen.size;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, seen.size - at));
+        if (ReadFully(file.fd, window.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n))
+            return Disk::changed;
+        hasher.Add(window.data(), n);
+        at += n;
+    }
+    return hasher.Finish() == seen.hash ? Disk::same : Disk::changed;
 }
 
 // ok while the file at path is still the one file.seen describes; otherwise
