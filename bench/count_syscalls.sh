@@ -14,7 +14,7 @@ count() { awk '$NF ~ /^(newfstatat|statx|lstat|stat|fstatat64|getdents64|readlin
 for n in 100000 1000000; do
     # One iteration; the fixtures exist already, so the program's start and
     # the fill are all that is counted.
-    strace -f -c -o "$out" "$build/bench/talvero_bench" --benchmark_filter="^OpenDialog/$n\$" \
+    strace -f -c -o "$out" "$build/bench/talvero_bench" --benchmark_filter="^OpenDialog/$n/" \
         --benchmark_min_time=0.000001 >/dev/null 2>&1
     echo "dialog 102 in $n entries:$(count)"
     strace -f -c -o "$out" ls -U "$TALVERO_BENCH_FIXTURES/MANY$n" >/dev/null
