@@ -65,7 +65,7 @@ const OutsideCase kOutsideCases[] = {
          struct stat st {};
          ::stat(path.c_str(), &st);
          std::string bytes = ReadBytes(path);
-         bytes[bytes.size() - 2] ^= 1;  // a byte of the value
+         bytes[bytes.size() - 1] ^= 1;  // the value, "1", its last byte
          WriteBytes(path, bytes);
          const timespec times[2] = {st.st_atim, st.st_mtim};
          ::utimensat(AT_FDCWD, path.c_str(), times, 0);
@@ -107,6 +107,19 @@ TEST_F(Outside, ASaveNeverWritesOverAnotherProgramsChange) {
                 EXPECT_EQ(ReadBytes(path), theirs);
             }
             EXPECT_EQ(Names(dir_), existed ? std::vector<std::string>{"T.INI"} : std::vector<std::string>{});
+            // Opened again, the file is read as the other program left it
+            // (a text file is no profile, a deleted one is made anew).
+            const HINI again = PrfOpenProfile(0, "C:\\T.INI");
+            if (theirs.rfind("[Section]", 0) == 0) {
+                EXPECT_EQ(again, 0u);
+            } else {
+                ASSERT_NE(again, 0u) << platform::PrfLastError();
+                char value[4] = {};
+                ULONG size = sizeof value;
+                PrfQueryProfileData(again, "Mine", "Key", value, &size);
+                EXPECT_STRNE(value, "2") << "the pending change came back";
+                EXPECT_TRUE(PrfCloseProfile(again));
+            }
         } else {
             EXPECT_TRUE(platform::PrfSaveProfile(h)) << platform::PrfLastError();
             EXPECT_NE(ReadBytes(path), theirs);

@@ -397,6 +397,13 @@ namespace {
 HINI OpenCanonical(Layer& layer, const std::string& canonical, const std::string& shown, platform::HostOpen how) {
     const bool forCopy = how == platform::HostOpen::copyTarget;
     LoadedProfile* p = FindLoaded(layer, canonical);
+    // Closed with changes that could not be saved because another program
+    // changed or removed the file: opened again, the file is read as it is
+    // now (its close said that nothing was written to it).
+    if (p && p->handles == 0 && !p->pinned && p->file.outside) {
+        Forget(layer, p);
+        p = nullptr;
+    }
     if (!p) {
         if (how == platform::HostOpen::existing && ::access(canonical.c_str(), F_OK) != 0 && errno == ENOENT) {
             Fail(shown + " does not exist");
