@@ -66,8 +66,8 @@ const char kHelpText[] =
     "Esc - cancels a dialog or closes a menu\n"
     "Ctrl+L - draws the screen anew\n"
     "\n"
-    "Desktop terminals often keep Alt+F4 for themselves and close their own window with it. F10 "
-    "then x, or Alt+Space then Close, ends Talvero the same way.";
+    "Desktop terminals often keep Alt+F4 for themselves and close their own window with it. F10, "
+    "Enter, x, or Alt+Space then Close, ends Talvero the same way.";
 
 // The screen that shows every dialog whole: the widest with its border and
 // shadow; the tallest with its border, the status line below it and, above

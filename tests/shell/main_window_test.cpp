@@ -103,6 +103,8 @@ TEST(MainWindowEnd, EveryWayOutClosesTheProfileFreesTheWorkAreaAndEndsWithZero) 
     const Way ways[] = {
         {"File, Exit", [](HeadlessSession& s) { s.Alt('f'); s.Char('x'); }},
         {"File, Exit by Enter", [](HeadlessSession& s) { s.Alt('f'); s.Key(VKey::End); s.Key(VKey::Enter); }},
+        // The stand-in for Alt+F4 that the help and the README give.
+        {"F10, Enter, x", [](HeadlessSession& s) { s.Key(VKey::F10); s.Key(VKey::Enter); s.Char('x'); }},
         {"system menu, Close", [](HeadlessSession& s) { s.Char(' ', true); s.Char('c'); }},
         {"Alt+F4", [](HeadlessSession& s) { s.Key(VKey::F4, true); }},
         {"WM_SYSCOMMAND SC_CLOSE",
