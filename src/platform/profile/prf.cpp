@@ -289,6 +289,7 @@ bool LoadOrCreate(const std::string& canonical, const std::string& named, Profil
     case LoadStatus::absent: {
         if (absent) {
             *absent = true;  // the caller writes it later, whole
+            platform::profile::RemoveStaleTempFiles(canonical);
             return true;
         }
         if (starter) p.data = starter();
