@@ -71,6 +71,16 @@ const OutsideCase kOutsideCases[] = {
          ::utimensat(AT_FDCWD, path.c_str(), times, 0);
      },
      "C:\\T.INI was changed outside Talvero; nothing was written to it"},
+    // The same size, rewritten in place at once: within the same tick of the
+    // file system's clock as the save that wrote it, as a rule.
+    {"the same size at once", [](const std::string& path) {
+         std::string bytes = ReadBytes(path);
+         bytes[bytes.size() - 1] ^= 1;
+         const int fd = ::open(path.c_str(), O_WRONLY);
+         (void)!::pwrite(fd, bytes.data(), bytes.size(), 0);
+         ::close(fd);
+     },
+     "C:\\T.INI was changed outside Talvero; nothing was written to it"},
     // Touched, or its mode changed, but the same bytes: nothing is lost by the save.
     {"touched only", [](const std::string& path) {
          ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);

@@ -189,7 +189,7 @@ Disk CompareWithDisk(const std::string& path, ProfileFile& file, std::string& re
     if (!seen.exists || !S_ISREG(now.st_mode) || now.st_dev != seen.device || now.st_ino != seen.inode ||
         static_cast<std::uint64_t>(now.st_size) != seen.size)
         return Disk::changed;
-    if (SameTime(now.st_mtim, seen.modified) && SameTime(now.st_ctim, seen.changed) && !seen.hashed)
+    if (SameTime(now.st_mtim, seen.modified) && SameTime(now.st_ctim, seen.changed) && seen.timesTrusted)
         return Disk::same;
     // The times alone cannot tell: the bytes can, where their hash was kept.
     if (!seen.hashed || file.fd < 0) return Disk::changed;
@@ -458,7 +458,8 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
         if (file) {
             file->seen = IdentityOf(st);
             file->seen.size = bytes.size();
-            if (NeedsHash(file->seen)) {
+            file->seen.timesTrusted = !NeedsHash(file->seen);
+            if (!file->seen.timesTrusted) {
                 file->seen.hashed = true;
                 file->seen.hash = HashBytes(bytes.data(), bytes.size());
             }
@@ -561,6 +562,23 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
         return false;
     });
     if (!laidOut) return fail(writeError);
+    // The modification time goes a nanosecond back from the one the write
+    // gave: a later write by anyone, even in the same tick of the file
+    // system's clock, gives a time that differs from it, so that the next
+    // save can trust the times without reading the file again.
+    if (file) {
+        struct stat written {};
+        if (::fstat(fd.get(), &written) == 0) {
+            timespec times[2] = {{0, UTIME_OMIT}, written.st_mtim};
+            if (times[1].tv_nsec > 0) {
+                --times[1].tv_nsec;
+            } else {
+                --times[1].tv_sec;
+                times[1].tv_nsec = 999999999;
+            }
+            (void)::futimens(fd.get(), times);
+        }
+    }
     if (const int injected = SaveHook(SaveStep::fsync, hostPath.c_str())) return fail(injected);
     if (::fsync(fd.get()) != 0) return fail(errno);
     if (const int injected = SaveHook(SaveStep::rename, hostPath.c_str())) return fail(injected);
@@ -589,7 +607,8 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
         struct stat written {};
         if (::fstat(fd.get(), &written) == 0) {
             file->seen = IdentityOf(written);
-            file->seen.hashed = true;  // written just now: its times are recent
+            file->seen.timesTrusted = true;  // see the time put back above
+            file->seen.hashed = true;
             file->seen.hash = hasher.Finish();
         } else {
             file->seen = FileIdentity();

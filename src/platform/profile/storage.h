@@ -23,8 +23,14 @@ struct FileIdentity {
     std::uint64_t size = 0;
     timespec modified{};
     timespec changed{};
-    // Its bytes' hash, kept when the times cannot be trusted alone: they lie
-    // within the file system's granularity of the moment the file was seen.
+    // Whether the same times and size mean the same file: not for a file read
+    // within the file system's granularity of its last change (a change in
+    // the same tick would keep them), but for one that a save wrote, whose
+    // modification time the save put a nanosecond back, before any later
+    // write could give it.
+    bool timesTrusted = false;
+    // Its bytes' hash, where known: what decides when the times cannot, or
+    // when they changed but the size did not (a file only touched).
     bool hashed = false;
     std::uint64_t hash = 0;
 };
