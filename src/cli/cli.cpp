@@ -44,7 +44,16 @@ using platform::profile::Profile;
 
 // ---------------------------------------------------------------- output
 
-void Say(const std::string& utf8) { std::cerr << "talvero: " << utf8 << '\n'; }
+// A reason is given once: a save that failed in a transfer is tried again,
+// and fails alike, when its profile is closed and when the command ends.
+void Say(const std::string& utf8) {
+    static std::vector<std::string> said;
+    for (const std::string& earlier : said) {
+        if (earlier.find(utf8) != std::string::npos) return;
+    }
+    said.push_back(utf8);
+    std::cerr << "talvero: " << utf8 << '\n';
+}
 
 // A text of the profile layer or of the application (code page 850) for the terminal.
 std::string FromCp850(std::string_view text) { return platform::Cp850ToUtf8(text); }
@@ -325,30 +334,34 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
 }
 
 // Runs the transfer's writing procedure for each choice, from source into
-// target; the summary goes to standard output.
+// target.  The summary names the groups written whole; the caller prints it
+// once their saves are done.
 bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choices, const char* targetName,
-                     const std::string& verb, const std::string& where) {
+                     const std::string& verb, const std::string& where, std::string& summary) {
     app.hiniSource = source;
     app.hiniTarget = target;
     bool all = true;
-    std::string summary;
     for (const Choice& c : choices) {
         char message[kTransferMessageSize];
         const bool whole = TransferGroup(c.group->title.c_str(), c.programs.data(),
                                          static_cast<ULONG>(c.programs.size()), targetName, message, sizeof message);
         if (!whole) {
-            // The message box's text, one line for each of its lines.
+            // The message box's text on one line: its lines joined by a
+            // blank after a full stop or a colon, else by a semicolon.
             std::string text = FromCp850(message);
-            for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
-                text.replace(at, 1, "; ");
+            for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+                const bool ended = at > 0 && (text[at - 1] == '.' || text[at - 1] == ':');
+                text.replace(at, 1, ended ? " " : "; ");
+            }
             Say(text);
             all = false;
+            continue;
         }
         summary += verb + " group \"" + Shown(c.group->title) + "\" with " + std::to_string(c.programs.size()) +
                    (c.programs.size() == 1 ? " program " : " programs ") + where + "\n";
     }
     app.hiniSource = app.hiniTarget = 0;
-    return Emit(summary) && all;
+    return all;
 }
 
 int Extract(const Options& options, const std::string& group, const std::vector<std::string>& programs,
@@ -364,10 +377,13 @@ int Extract(const Options& options, const std::string& group, const std::vector<
     if (!target.Open(to, platform::HostOpen::create)) return kFailed;
     std::string targetName;
     if (!platform::Utf8ToCp850(to, targetName)) targetName = to;
-    bool ok = TransferChoices(HINI_USERPROFILE, target.Handle(), choices, targetName.c_str(), "extracted",
-                              "to " + to);
-    ok = target.Close() && ok;
-    return session.Finish() && ok ? kDone : kFailed;
+    std::string summary;
+    const bool ok = TransferChoices(HINI_USERPROFILE, target.Handle(), choices, targetName.c_str(), "extracted",
+                              "to " + to, summary);
+    // The groups written whole are told once they are on disk.
+    const bool closed = target.Close();
+    const bool saved = session.Finish() && closed;
+    return saved && Emit(summary) && ok ? kDone : kFailed;
 }
 
 int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames,
@@ -384,10 +400,12 @@ int Reload(const Options& options, const std::string& from, const std::vector<st
         Say(from + " holds no groups");
         return kFailed;
     }
-    bool ok = TransferChoices(source.Handle(), HINI_USERPROFILE, choices, "the user profile", "reloaded",
-                              "into the user profile");
-    ok = source.Close() && ok;
-    return session.Finish() && ok ? kDone : kFailed;
+    std::string summary;
+    const bool ok = TransferChoices(source.Handle(), HINI_USERPROFILE, choices, "the user profile", "reloaded",
+                              "into the user profile", summary);
+    const bool closed = source.Close();
+    const bool saved = session.Finish() && closed;
+    return saved && Emit(summary) && ok ? kDone : kFailed;
 }
 
 // ---------------------------------------------------------------- backup

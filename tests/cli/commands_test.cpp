@@ -293,6 +293,10 @@ TEST_F(Commands, FailedSavesEndWithStatusOne) {
         const CommandResult r = RunTalvero(args, env, "/dev/null", TALVERO_HOOKED_BINARY);
         EXPECT_EQ(r.status, 1) << c.fail << "\n" << r.out << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.fail << "\n" << r.err;
+        // Nothing on standard output claims the work was done, and the
+        // reason is given once, though the save is tried again at the end.
+        EXPECT_EQ(r.out, "") << c.fail;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.fail << "\n" << r.err;
         if (!c.absent.empty()) {
             EXPECT_FALSE(fs::exists(Path(c.absent))) << c.fail;
         }
