@@ -34,9 +34,9 @@ const char* StepName(SaveStep step) {
 }
 
 // "step[:a[:b]]" split at the colons.
-bool Matches(const char* spec, SaveStep step, const char* path, std::string* middle) {
-    if (!spec || !*spec) return false;
-    std::string s = spec;
+bool Matches(const char* rule, SaveStep step, const char* path, std::string* middle) {
+    if (!rule || !*rule) return false;
+    std::string s = rule;
     std::string parts[3];
     int n = 0;
     for (std::size_t at = 0; n < 3; ++n) {
