@@ -252,6 +252,43 @@ TEST(ProfileFormat, SerialisingIntoRawMemoryWritesEveryByte) {
     EXPECT_TRUE(dirty == cleared);
 }
 
+// Applications taken whole from another profile share its bytes: the result
+// is what writing each key would give, and a change to either profile
+// afterwards leaves the other as it was.
+TEST(ProfileFormat, ApplicationsTakenWholeShareTheBytesUntilAChange) {
+    Profile source = AwkwardProfile();
+    source.AddApp("Keyless");
+    source.Write("", "", "empty names");
+    Profile taken;
+    Profile written;
+    for (std::size_t a = 0; a < source.AppCount(); ++a) {
+        if (source.KeyCount(a) == 0) continue;
+        ASSERT_TRUE(taken.TakeApp(source, a));
+        for (std::size_t k = 0; k < source.KeyCount(a); ++k)
+            written.Write(source.AppName(a), source.KeyName(a, k), source.Value(a, k));
+    }
+    EXPECT_FALSE(taken.TakeApp(source, 1));  // held already
+    EXPECT_TRUE(taken == written);
+    EXPECT_EQ(taken.SerialisedSize(), written.SerialisedSize());
+    EXPECT_EQ(Serialised(taken), Serialised(written));
+
+    const Profile sourceBefore = source;  // a copy shares the bytes too
+    taken.Write(source.AppName(1), source.KeyName(1, 0), "changed in the copy");
+    written.Write(source.AppName(1), source.KeyName(1, 0), "changed in the copy");
+    source.Write("New", "Key", std::string(70000 % 65535, 's'));
+    EXPECT_TRUE(taken == written);
+    EXPECT_EQ(Serialised(taken), Serialised(written));
+    Profile expectSource = sourceBefore;
+    expectSource.Write("New", "Key", std::string(70000 % 65535, 's'));
+    EXPECT_TRUE(source == expectSource);
+    EXPECT_EQ(sourceBefore.Value(1, 0), AwkwardProfile().Value(1, 0));
+
+    // A profile with bytes of its own takes nothing whole: its keys are written.
+    Profile own;
+    own.Write("Mine", "K", "v");
+    EXPECT_FALSE(own.TakeApp(source, 1));
+}
+
 // A save lays the file out a window at a time: the pieces, joined, are the
 // file, whether records are small or as large as the format allows, and the
 // first piece the writer refuses is the last one handed over.

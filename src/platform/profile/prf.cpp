@@ -461,7 +461,8 @@ HINI OpenProfile(const char* path, bool forCopy) {
 }
 
 // The checks and the write of PrfWriteProfileData, the layer locked.
-bool WriteEntry(LoadedProfile& p, std::string_view app, std::string_view key, std::string_view bytes) {
+// The checks of a write's names and value.
+bool CheckEntry(std::string_view app, std::string_view key, std::string_view bytes) {
     if (app.size() > platform::profile::kMaxNameLength) {
         Fail("An application name has at most 65,534 characters");
         return false;
@@ -474,6 +475,11 @@ bool WriteEntry(LoadedProfile& p, std::string_view app, std::string_view key, st
         Fail("A value holds at most 65,535 bytes, not " + std::to_string(bytes.size()));
         return false;
     }
+    return true;
+}
+
+bool WriteEntry(LoadedProfile& p, std::string_view app, std::string_view key, std::string_view bytes) {
+    if (!CheckEntry(app, key, bytes)) return false;
     Profile::WriteResult r = Profile::WriteResult::unchanged;
     try {
         r = p.data.Write(app, key, bytes);
@@ -762,7 +768,22 @@ BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall, const
                     ended = true;
                     break;
                 }
-                if (key == 0) ++shortfall.applications;
+                if (key == 0) {
+                    ++shortfall.applications;
+                    // An application the target does not hold goes in whole,
+                    // sharing the source's bytes instead of a copy of them
+                    // (the target holds its own once either is changed), as
+                    // soon as each of its keys has passed the checks of a write.
+                    bool sound = to != from;
+                    for (std::size_t k = 0; sound && k < data.KeyCount(app); ++k)
+                        sound = CheckEntry(data.AppName(app), data.KeyName(app, k), data.Value(app, k));
+                    if (sound && to->data.TakeApp(data, app)) {
+                        to->dirty = true;
+                        done += data.KeyCount(app) - 1;
+                        ++app;
+                        continue;
+                    }
+                }
                 // The views stay valid: a write into the same profile (a copy
                 // onto itself) writes what is there, which changes nothing.
                 const std::string_view appName = data.AppName(app);

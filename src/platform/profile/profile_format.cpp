@@ -285,8 +285,8 @@ bool Profile::ValidName(std::string_view name) {
 // nothing; ReadCarefully then reads the file again and names the fault.  What
 // it accepts, ReadCarefully accepts alike.
 bool Profile::ReadQuickly(Profile& p) {
-    const char* const data = p.arena_.data();
-    const std::uint64_t size = p.arena_.size();
+    const char* const data = p.Bytes().data();
+    const std::uint64_t size = p.Bytes().size();
     std::uint64_t last = kHeaderSize - 1;  // the start of the record read last
     std::uint64_t keyCount = 0;
     std::uint64_t live = 0;
@@ -405,8 +405,8 @@ bool Profile::ReadNameCarefully(const char* data, std::uint64_t size, const char
 }
 
 bool Profile::ReadCarefully(Profile& p, std::string& fault) {
-    const char* const data = p.arena_.data();
-    const std::uint64_t size = p.arena_.size();
+    const char* const data = p.Bytes().data();
+    const std::uint64_t size = p.Bytes().size();
     std::vector<bool> seenApp(size), seenKey(size);
     std::uint32_t appOffset = Read32(data + header::kFirstApp);
     while (appOffset != 0) {
@@ -444,8 +444,8 @@ bool Profile::ReadCarefully(Profile& p, std::string& fault) {
 // seenKey holds every key record met in the file so far.
 bool Profile::ReadKeysCarefully(Profile& p, std::size_t app, std::uint32_t firstKey, std::vector<bool>& seenKey,
                                 std::string& fault) {
-    const char* const data = p.arena_.data();
-    const std::uint64_t size = p.arena_.size();
+    const char* const data = p.Bytes().data();
+    const std::uint64_t size = p.Bytes().size();
     std::uint32_t keyOffset = firstKey;
     while (keyOffset != 0) {
         if (keyOffset < kHeaderSize || !Within(keyOffset, kKeyRecordSize, size)) {
@@ -506,12 +506,12 @@ bool Profile::Read(ByteBuffer bytes, Profile& out, std::string& fault, bool quic
     if (!CheckHeader(bytes.data(), bytes.size(), bytes.size(), fault)) return false;
 
     Profile p;
-    p.arena_ = std::move(bytes);
+    p.arena_ = std::make_shared<ByteBuffer>(std::move(bytes));
     bool read = quickFirst && ReadQuickly(p);
     if (!read) {
         // Out of the writers' order, or a fault: read again, minding loops,
         // to accept the first or name the second.
-        ByteBuffer arena = std::move(p.arena_);
+        std::shared_ptr<ByteBuffer> arena = std::move(p.arena_);
         p = Profile();
         p.arena_ = std::move(arena);
         read = ReadCarefully(p, fault);
@@ -583,17 +583,26 @@ bool Profile::operator==(const Profile& other) const {
 
 // ---------------------------------------------------------------- changes
 
+const ByteBuffer& Profile::Bytes() const {
+    static const ByteBuffer empty;
+    return arena_ ? *arena_ : empty;
+}
+
+// A store shared with a copy is never written: the bytes still in use move
+// into a store of this profile's own first, as a compaction moves them.
 void Profile::Compact(std::size_t more) {
-    const std::uint64_t garbage = arena_.size() - liveBytes_;
-    const bool mustCompact = arena_.size() + more > std::numeric_limits<std::uint32_t>::max();
+    const ByteBuffer& bytes = Bytes();
+    const bool shared = arena_ && arena_.use_count() > 1;
+    const std::uint64_t garbage = bytes.size() - liveBytes_;
+    const bool mustCompact = shared || bytes.size() + more > std::numeric_limits<std::uint32_t>::max();
     if (!mustCompact &&
-        (arena_.size() + more <= arena_.capacity() || garbage < 65536 || garbage < arena_.size() / 2))
+        (bytes.size() + more <= bytes.capacity() || garbage < 65536 || garbage < bytes.size() / 2))
         return;
-    ByteBuffer fresh;
-    fresh.Reserve(static_cast<std::size_t>(liveBytes_) + more);
+    auto fresh = std::make_shared<ByteBuffer>();
+    fresh->Reserve(static_cast<std::size_t>(liveBytes_) + more);
     auto move = [&](Span& s) {
-        const std::uint32_t at = static_cast<std::uint32_t>(fresh.size());
-        fresh.Append(arena_.data() + s.offset, s.length);
+        const std::uint32_t at = static_cast<std::uint32_t>(fresh->size());
+        fresh->Append(bytes.data() + s.offset, s.length);
         s.offset = s.length ? at : 0;
     };
     for (App& a : apps_) {
@@ -608,16 +617,44 @@ void Profile::Compact(std::size_t more) {
 
 bool Profile::InArena(std::string_view text) const {
     const std::less_equal<const char*> le;
-    return !text.empty() && le(arena_.data(), text.data()) &&
-           le(text.data() + text.size(), arena_.data() + arena_.size());
+    const ByteBuffer& bytes = Bytes();
+    return !text.empty() && le(bytes.data(), text.data()) && le(text.data() + text.size(), bytes.data() + bytes.size());
 }
 
 Profile::Span Profile::Append(std::string_view bytes) {
     if (bytes.empty()) return {};
-    const Span s{static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(bytes.size())};
-    arena_.Append(bytes.data(), bytes.size());
+    if (!arena_ || arena_.use_count() > 1) Compact(bytes.size());
+    if (!arena_) arena_ = std::make_shared<ByteBuffer>();
+    const Span s{static_cast<std::uint32_t>(arena_->size()), static_cast<std::uint32_t>(bytes.size())};
+    arena_->Append(bytes.data(), bytes.size());
     liveBytes_ += bytes.size();
     return s;
+}
+
+bool Profile::TakeApp(const Profile& source, std::size_t app) {
+    const App& from = source.apps_[app];
+    const bool sameStore = arena_ && arena_ == source.arena_;
+    if (!sameStore && (!apps_.empty() || !source.arena_)) return false;
+    std::uint64_t grows = kAppRecordSize + from.name.length + 1;
+    std::uint64_t live = from.name.length;
+    for (const Key& k : from.keys) {
+        grows += kKeyRecordSize + k.name.length + 1 + k.value.length;
+        live += k.name.length + k.value.length;
+    }
+    if (fileSize_ + grows > std::numeric_limits<std::uint32_t>::max()) return false;
+    const std::string_view name = source.View(from.name);
+    const std::uint32_t hash = NameIndex::Hash(name);
+    if (FindApp(name, hash) >= 0) return false;
+    if (!sameStore) {
+        arena_ = source.arena_;  // this profile holds no name or value yet
+        liveBytes_ = 0;
+    }
+    const auto at = static_cast<std::uint32_t>(apps_.size());
+    apps_.push_back(App{from.name, from.keys, {}});
+    index_.InsertNew(at, hash);
+    liveBytes_ += live;
+    fileSize_ += grows;
+    return true;
 }
 
 std::size_t Profile::NewApp(std::string_view name, std::uint32_t hash) {
@@ -766,7 +803,7 @@ void Profile::SerialiseTo(Out& out) const {
         Put16(rec + app_record::kNameLength, app.name.length + 1);
         Put16(rec + app_record::kNameLength2, app.name.length + 1);
         Put32(rec + app_record::kName, nameAt);
-        if (app.name.length) std::memcpy(rec + kAppRecordSize, arena_.data() + app.name.offset, app.name.length);
+        if (app.name.length) std::memcpy(rec + kAppRecordSize, Bytes().data() + app.name.offset, app.name.length);
         rec[kAppRecordSize + app.name.length] = '\0';
         at = keysAt;
         for (std::size_t k = 0; k < app.keys.size(); ++k) {
@@ -784,10 +821,10 @@ void Profile::SerialiseTo(Out& out) const {
             Put16(krec + key_record::kValueLength2, key.value.length);
             Put32(krec + key_record::kValue, valueAt);
             char* name = krec + kKeyRecordSize;
-            if (key.name.length) std::memcpy(name, arena_.data() + key.name.offset, key.name.length);
+            if (key.name.length) std::memcpy(name, Bytes().data() + key.name.offset, key.name.length);
             name[key.name.length] = '\0';
             if (key.value.length)
-                std::memcpy(name + key.name.length + 1, arena_.data() + key.value.offset, key.value.length);
+                std::memcpy(name + key.name.length + 1, Bytes().data() + key.value.offset, key.value.length);
             at = next;
         }
     }

@@ -4,7 +4,9 @@
 //
 // Names and values live in one byte store (at first the file's own bytes, so
 // that loading copies nothing); writes append to it and a compaction drops
-// the bytes that replaced values left behind.  Applications and keys are found
+// the bytes that replaced values left behind.  Copies of a profile share the
+// store until one of them is written, which then takes the bytes it still
+// uses into a store of its own.  Applications and keys are found
 // through hash indexes, so a lookup costs the same in 20 keys as in 20,000.
 //
 // Two readers: a quick walk for files in the order writers lay them out (each
@@ -208,6 +210,15 @@ public:
     // Adds an application without keys when absent.
     WriteResult AddApp(std::string_view app);
 
+    // Adds the source's application `app` with all its keys, sharing the
+    // source's store rather than copying the bytes of its names and values:
+    // what writing each of its keys here would give, when this profile holds
+    // no application of that name.  False, and nothing changed, when it
+    // cannot: this profile has bytes of its own (it holds applications and
+    // its store is not the source's), already holds that application, or
+    // would pass 4 GB; the caller then writes the keys one by one.
+    bool TakeApp(const Profile& source, std::size_t app);
+
     // Same applications and keys in the same order with the same values.
     bool operator==(const Profile& other) const;
 
@@ -247,7 +258,9 @@ private:
 
     template <class Out>
     void SerialiseTo(Out& out) const;
-    std::string_view View(Span s) const { return {arena_.data() + s.offset, s.length}; }
+    std::string_view View(Span s) const { return {Bytes().data() + s.offset, s.length}; }
+    // The store, shared with copies of the profile until a change.
+    const ByteBuffer& Bytes() const;
     std::int64_t FindApp(std::string_view name, std::uint32_t hash) const;
     const NameIndex& KeyIndex(std::size_t app) const;
     bool InArena(std::string_view text) const;
@@ -255,7 +268,7 @@ private:
     void Compact(std::size_t more);
     std::size_t NewApp(std::string_view name, std::uint32_t hash);
 
-    ByteBuffer arena_;
+    std::shared_ptr<ByteBuffer> arena_;     // null: empty
     std::uint64_t liveBytes_ = 0;           // arena bytes that names and values still use
     std::uint64_t fileSize_ = kHeaderSize;  // what Serialise would produce
     std::vector<App> apps_;
