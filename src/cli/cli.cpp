@@ -450,26 +450,35 @@ int Backup(const Options& options, const std::string& dir) {
     if (!session.Start(options) || !Snapshot(HINI_USERPROFILE, user) || !Snapshot(HINI_SYSTEMPROFILE, system))
         return kFailed;
     BackUpBothProfiles(targetDir.c_str());
-    bool ok = true;
+    bool whole[2] = {true, true};
     const std::string shownDir = FromCp850(targetDir);
-    for (const BackupTargetOutcome& target : LastBackupOutcome().targets) {
+    for (int i = 0; i < 2; ++i) {
         char text[400];
-        if (DescribeBackupFailure(target, text, sizeof text)) {
+        if (DescribeBackupFailure(LastBackupOutcome().targets[i], text, sizeof text)) {
             // The files as this host names them.
             std::string message = FromCp850(text);
             for (std::size_t at = message.find(shownDir); at != std::string::npos; at = message.find(shownDir, at))
                 message.replace(at, shownDir.size(), hostDir);
             Say(message);
-            ok = false;
+            whole[i] = false;
         }
     }
     const auto counts = [](const Profile& p) {
         return std::to_string(p.AppCount()) + " applications, " + std::to_string(p.TotalKeys()) + " keys";
     };
-    if (ok && !Emit("backed up the user profile (" + counts(user) + ") to OS2SV.INI and the system profile (" +
-                    counts(system) + ") to OS2SYSSV.INI in " + hostDir + "\n"))
-        ok = false;
-    return session.Finish() && ok ? kDone : kFailed;
+    const bool ok = whole[0] && whole[1];
+    std::string summary;
+    if (ok) {
+        summary = "backed up the user profile (" + counts(user) + ") to OS2SV.INI and the system profile (" +
+                  counts(system) + ") to OS2SYSSV.INI in " + hostDir + "\n";
+    } else if (whole[0] || whole[1]) {
+        // The target that was written whole is told too, since it changed.
+        summary = whole[0] ? "backed up the user profile (" + counts(user) + ") to OS2SV.INI in " + hostDir + "\n"
+                           : "backed up the system profile (" + counts(system) + ") to OS2SYSSV.INI in " + hostDir +
+                                 "\n";
+    }
+    const bool said = Emit(summary);
+    return session.Finish() && said && ok ? kDone : kFailed;
 }
 
 // ---------------------------------------------------------------- check

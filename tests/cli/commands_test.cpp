@@ -271,12 +271,14 @@ TEST_F(Commands, FailedSavesEndWithStatusOne) {
         std::string fail;    // TALVERO_TEST_FAIL
         std::string err;     // a part of standard error
         std::string absent;  // a file that must not exist afterwards
+        std::string out;     // standard output: only what was written whole
     };
     const std::vector<Case> cases = {
         {{"extract", "Games", "--to", "{dir}/F.INI"}, "create:13:F.INI", "Permission denied", "F.INI"},
         {{"extract", "Games", "--to", "{dir}/TOOLS.INI"}, "rename:28:TOOLS.INI", "No space left on device", ""},
         {{"reload", "{dir}/TOOLS.INI", "Tools"}, "fsync:28:OS2.INI", "No space left on device", ""},
-        {{"backup", "{dir}/bk"}, "write:28:OS2SV.INI", "The backup could not", "bk/OS2SV.INI"},
+        {{"backup", "{dir}/bk"}, "write:28:OS2SV.INI", "The backup could not", "bk/OS2SV.INI",
+         "backed up the system profile (5 applications, 7 keys) to OS2SYSSV.INI in " + dir_ + "/bk/\n"},
         {{"load", "{dir}/good.txt", "{dir}/L.INI"}, "create:13:L.INI", "Permission denied", "L.INI"},
         {{"load", "{dir}/good.txt", "{dir}/OS2SYS.INI", "--force"}, "rename:5:OS2SYS.INI", "Input/output error", ""},
     };
@@ -293,9 +295,9 @@ TEST_F(Commands, FailedSavesEndWithStatusOne) {
         const CommandResult r = RunTalvero(args, env, "/dev/null", TALVERO_HOOKED_BINARY);
         EXPECT_EQ(r.status, 1) << c.fail << "\n" << r.out << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.fail << "\n" << r.err;
-        // Nothing on standard output claims the work was done, and the
+        // Nothing on standard output claims what failed was done, and the
         // reason is given once, though the save is tried again at the end.
-        EXPECT_EQ(r.out, "") << c.fail;
+        EXPECT_EQ(r.out, c.out) << c.fail;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.fail << "\n" << r.err;
         if (!c.absent.empty()) {
             EXPECT_FALSE(fs::exists(Path(c.absent))) << c.fail;
