@@ -10,9 +10,10 @@ tmux_start "$1"
 
 tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
 
-# Alt+F as Esc then f, as a terminal without a meta key sends it.
-tmux_send Escape
-tmux_send f
+# Alt+F as Esc then f, as a terminal without a meta key sends it: both in
+# one go, as the terminal sends them (two tmux calls can come further apart
+# than the escape delay, and an Esc alone is only Esc).
+tmux_send Escape f
 tmux_wait_for "Backup system INIs..." || tmux_fail "the File pulldown did not open"
 tmux_send b
 tmux_wait_for "Backup OS2.INI and OS2SYS.INI" || tmux_fail "dialog 103 did not open"

@@ -123,6 +123,17 @@ tmux_title() { tm display-message -p -t "$TMUX_SESSION" '#{pane_title}'; }
 # mouse reports).
 tmux_format() { tm display-message -p -t "$TMUX_SESSION" "$1"; }
 
+# tmux_wait_format FORMAT VALUE [SECONDS]: until the format of the pane is
+# VALUE.  tmux reads what the program wrote in its own time, also after the
+# program has ended: a mode that the program's last output sets (the normal
+# screen back, mouse reports off) is waited for, not read once.
+tmux_format_is() { [ "$(tmux_format "$1")" = "$2" ]; }
+tmux_wait_format() {
+    tmux_until "${3:-$TMUX_TIMEOUT}" tmux_format_is "$1" "$2" && return 0
+    echo "'$1' is '$(tmux_format "$1")', not '$2'" >&2
+    return 1
+}
+
 # tmux_until SECONDS COMMAND...: runs the command every tenth of a second
 # until it succeeds; 1 when SECONDS pass first.
 tmux_until() {

@@ -49,7 +49,7 @@ tmux_send Escape f
 expect_pulldown "Esc then f"
 tmux_send x
 expect_exit "Exit chosen by its letter"
-[ "$(tmux_format '#{alternate_on} #{mouse_any_flag}')" = "0 0" ] ||
+tmux_wait_format '#{alternate_on} #{mouse_any_flag}' "0 0" ||
     tmux_fail "the terminal was not given back (full screen or mouse reports still on)"
 
 # 2. Alt+F as the terminal sends it, then Alt+F4 closes the main window.

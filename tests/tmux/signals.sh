@@ -59,7 +59,7 @@ for sig in TERM HUP INT; do
     [ "$status" = "$expected" ] || tmux_fail "$sig: the exit status is $status, not $expected"
     grep -aqF Reversi "$TMUX_WORK/T.INI" || tmux_fail "$sig: T.INI does not hold the extracted program"
     [ "$(temps)" = 0 ] || tmux_fail "$sig: a temporary file was left"
-    [ "$(tmux_format '#{alternate_on}')" = 0 ] || tmux_fail "$sig: the terminal was not given back"
+    tmux_wait_format '#{alternate_on}' 0 || tmux_fail "$sig: the terminal was not given back"
 done
 
 for sig in USR1 QUIT; do
@@ -69,7 +69,7 @@ for sig in USR1 QUIT; do
     tmux_until "$TMUX_TIMEOUT" tmux_ended || tmux_fail "$sig: the program did not end"
     [ "$(temps)" = 0 ] || tmux_fail "$sig: the temporary file was left"
     cmp -s "$TMUX_DIR/T.before" "$TMUX_WORK/T.INI" || tmux_fail "$sig: T.INI was not left as it was"
-    [ "$(tmux_format '#{alternate_on}')" = 0 ] || tmux_fail "$sig: the terminal was left in the alternate screen"
+    tmux_wait_format '#{alternate_on}' 0 || tmux_fail "$sig: the terminal was left in the alternate screen"
 done
 
 start_held
