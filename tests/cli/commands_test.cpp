@@ -62,6 +62,9 @@ protected:
         WriteBytes(Path("bad.txt"), "talvero profile text 1\napplication \"A\"\n  \"k\" = \"\\q\"\n");
         WriteBytes(Path("good.txt"), "talvero profile text 1\napplication \"A\"\n  \"k\" = \"v\"\n");
         fs::create_directory(Path("bk"));
+        // A directory named in a script the platform's code page lacks.
+        fs::create_directory(Path("\xe4\xb8\xad"));
+        WriteBytes(Path("\xe4\xb8\xad/TEXT.INI"), "[Desktop]\n");
         fs::create_directory(Path("a-directory-whose-name-is-too-long-for-the-backup"));
     }
     void TearDown() override {
@@ -132,6 +135,9 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"check", "{dir}/OS2.INI"}, 0, "OS2.INI: a valid profile (", ""},
         {{"check", "{dir}/OS2.INI", "{dir}/TEXT.INI", "{dir}/NONE.INI"}, 1, "TEXT.INI is not a profile: it is a text file", ""},
         {{"check", "--json", "{dir}/TEXT.INI"}, 1, "\"valid\": false", ""},
+        // A path that code page 850 cannot hold is named with a ? for what it lacks.
+        {{"check", "{dir}/\xe4\xb8\xad/TEXT.INI"}, 1, dir_ + "/?/TEXT.INI is not a profile: it is a text file", ""},
+        {{"dump", "{dir}/\xe4\xb8\xad/NONE.INI"}, 1, "", "talvero: " + dir_ + "/?/NONE.INI does not exist"},
         // extract
         {{"extract", "Games", "--to", "{dir}/G.INI"}, 0, "extracted group \"Games\" with 3 programs", ""},
         {{"extract", "Main Group", "--program", "OS/2 Window", "--program", "System Editor", "--to", "{dir}/M.INI"}, 0,
