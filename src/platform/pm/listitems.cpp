@@ -156,6 +156,8 @@ int ListItems::InsertAt(Where w, std::string_view text) {
         for (const Entry& e : upper.lines) upper.selected += e.selected ? 1 : 0;
         RefreshFirsts(full);
         RefreshFirsts(upper);
+        full.NoteLast();
+        upper.NoteLast();
         chunks_.insert(chunks_.begin() + w.chunk + 1, std::move(upper));
         if (w.offset > half) {
             ++w.chunk;
@@ -166,6 +168,7 @@ int ListItems::InsertAt(Where w, std::string_view text) {
     const Entry e = Store(text);
     Chunk& c = chunks_[w.chunk];
     c.lines.insert(c.lines.begin() + w.offset, e);
+    c.NoteLast();
     c.AddFirst(*this, e);
     TreeAdd(countTree_, w.chunk, 1);
     ++count_;
@@ -198,7 +201,10 @@ int ListItems::InsertSorted(std::string_view text) {
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const Chunk& c = chunks_[mid];
-        if (c.lines.empty() || CompareWith(text, key, c.lines.back()) >= 0)
+        const int order = c.lines.empty()      ? 1
+                          : key != c.lastKey ? (key < c.lastKey ? -1 : 1)
+                                             : Compare(text, TextOf(c.lines.back()));
+        if (order >= 0)
             lo = mid + 1;
         else
             hi = mid;
@@ -223,6 +229,7 @@ void ListItems::Erase(int index) {
         TreeAdd(selectedTree_, w.chunk, -1);
     }
     c.lines.erase(c.lines.begin() + w.offset);
+    c.NoteLast();
     --count_;
     if (count_ == 0) {
         Clear();
@@ -277,6 +284,7 @@ void ListItems::SetText(int index, std::string_view text) {
     e.offset = stored.offset;
     e.length = stored.length;
     e.key = stored.key;
+    c.NoteLast();
     c.AddFirst(*this, e);
     CompactIfNeeded();
 }

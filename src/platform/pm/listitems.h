@@ -84,6 +84,11 @@ private:
     static_assert(sizeof(Entry) == 16);
     struct Chunk {
         std::vector<Entry> lines;
+        // The key of the last line (0 when empty), beside the chunk itself:
+        // a sorted insertion's search among the chunks reads it there
+        // instead of in each chunk's own lines.
+        std::uint64_t lastKey = 0;
+        void NoteLast() { lastKey = lines.empty() ? 0 : lines.back().key; }
         int selected = 0;
         mutable std::bitset<256> firsts;  // may hold letters no longer present
         void AddFirst(const ListItems& owner, const Entry& e) const;
