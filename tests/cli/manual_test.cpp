@@ -43,7 +43,8 @@ TEST(Manual, DescribesEveryCommandOfTheHelp) {
         EXPECT_NE(page.find("\n       " + name + " "), std::string::npos) << name;
     }
     EXPECT_GE(seen, 9);
-    for (const char* part : {"INTERACTIVE USE", "Alt+F4", "THE TEXT FORM", "EXIT STATUS", "USER_INI", "--system"})
+    for (const char* part : {"INTERACTIVE USE", "Alt+F4", "\n       F1 ", "Ctrl+/", "status line", "THE TEXT FORM",
+                             "EXIT STATUS", "USER_INI", "--system"})
         EXPECT_NE(page.find(part), std::string::npos) << part;
 }
 
