@@ -46,7 +46,7 @@ public:
         open_ = true;
         cv_.notify_all();
     }
-    bool WaitOpen(int timeoutMs = 10000) {
+    bool WaitOpen(int timeoutMs = talvero_test::kPatienceMs) {
         std::unique_lock<std::mutex> lock(mutex_);
         return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return open_; });
     }

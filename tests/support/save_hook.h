@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/profile/save_hooks.h"
+#include "support/patience.h"
 
 namespace talvero_test {
 
@@ -53,7 +54,7 @@ public:
     SaveGate& operator=(const SaveGate&) = delete;
 
     // True once a save waits at the step; false after timeoutMs.
-    bool WaitReached(int timeoutMs = 5000);
+    bool WaitReached(int timeoutMs = kPatienceMs);
     void Release();
     // The host path of the profile being saved there.
     std::string Path();

@@ -20,7 +20,7 @@
 namespace talvero_test {
 
 namespace {
-constexpr int kIdleTimeoutMs = 10000;
+constexpr int kIdleTimeoutMs = kPatienceMs;
 
 std::size_t CodePoints(std::string_view utf8) {
     std::size_t n = 0;

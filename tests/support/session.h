@@ -12,6 +12,7 @@
 
 #include "platform/os2def.h"
 #include "platform/screen.h"
+#include "support/patience.h"
 
 namespace talvero_test {
 
@@ -44,7 +45,7 @@ public:
     void WaitIdle();
     // Waits until pred is true (then for idle); false after timeoutMs.  pred runs on
     // the program thread between two messages, so it may read what the program writes.
-    bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+    bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = kPatienceMs);
 
     // The screen as the user sees it.
     std::string Screen() const;             // UTF-8 rows ended by '\n'
@@ -61,7 +62,7 @@ public:
     USHORT FocusId() const;
 
     bool Running() const;
-    int Wait(int timeoutMs = 10000);        // the entry routine's result; -1 after a time-out
+    int Wait(int timeoutMs = kPatienceMs);  // the entry routine's result; -1 after a time-out
 
     // The session's own directory, holding root/ (drive C:) and config/
     // (XDG_CONFIG_HOME, where the profiles are made with the starter desktop
