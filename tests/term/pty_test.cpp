@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "platform/term/probe.h"
+#include "support/patience.h"
 
 using platform::Attr;
 using platform::Backend;
@@ -82,6 +84,13 @@ public:
         pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
         if (pid_ == 0) {
             ::close(pipeFds[0]);
+            // The signals that the tests send or type come with their default
+            // actions, also when the test program was started with them
+            // ignored (as a shell starts a job in the background) or blocked.
+            for (const int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGUSR1}) std::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             for (const auto& [name, value] : env) {
                 if (value == nullptr) {
                     ::unsetenv(name);
@@ -100,6 +109,8 @@ public:
         }
         ::close(pipeFds[1]);
         report_ = pipeFds[0];
+        // Writes to the terminal never block: see Send.
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
         reader_ = std::thread([this] { ReadScreen(); });
     }
 
@@ -117,17 +128,34 @@ public:
         if (report_ >= 0) ::close(report_);
     }
 
-    // Types what a terminal sends for keys.
+    // Types what a terminal sends for keys.  A long input fills the
+    // terminal's buffer and goes in as the child reads it: the writes never
+    // block (a wait for room that no wake-up ends would hang the test), and
+    // the reports that come meanwhile are kept for Next, so that the child
+    // never waits for the test to read them.  Gives up after a long time
+    // without room.
     void Send(const std::string& bytes) {
         std::size_t done = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(talvero_test::kPatienceMs);
         while (done < bytes.size()) {
             const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) return;
-            done += static_cast<std::size_t>(n);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(talvero_test::kPatienceMs);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the terminal took no more input";
+                return;
+            }
+            pollfd fds[2] = {{master_, POLLOUT, 0}, {report_, POLLIN, 0}};
+            ::poll(fds, 2, 20);
+            if ((fds[1].revents & POLLIN) && !ReadReport()) return;
         }
     }
 
-    // The next report line; "" after 10 seconds without one.
+    // The next report line; "" after a long time without one.
     std::string Next() {
         for (;;) {
             const auto nl = pending_.find('\n');
@@ -137,11 +165,7 @@ public:
                 return line;
             }
             pollfd fd{report_, POLLIN, 0};
-            if (::poll(&fd, 1, 10000) <= 0) return "";
-            char buf[256];
-            const ssize_t n = ::read(report_, buf, sizeof buf);
-            if (n <= 0) return "";
-            pending_.append(buf, static_cast<std::size_t>(n));
+            if (::poll(&fd, 1, talvero_test::kPatienceMs) <= 0 || !ReadReport()) return "";
         }
     }
 
@@ -175,16 +199,37 @@ public:
         return t;
     }
 
-    // Waits for the child to end and for all that it wrote to be read.
+    // Waits for the child to end and for all that it wrote to be read; a
+    // child that has not ended after a long time is killed (-1).
     int Wait() {
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(talvero_test::kPatienceMs);
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the child did not end";
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                pid_ = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         pid_ = -1;
         if (reader_.joinable()) reader_.join();  // it ends when the terminal closes
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
 
 private:
+    // What the report pipe holds now, kept for Next; false at its end.
+    bool ReadReport() {
+        char buf[4096];
+        const ssize_t n = ::read(report_, buf, sizeof buf);
+        if (n <= 0) return false;
+        pending_.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+
     void ReadScreen() {
         while (!stop_) {
             pollfd fd{master_, POLLIN, 0};
@@ -193,6 +238,7 @@ private:
             if (rc < 0) break;
             char buf[4096];
             const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
             if (n <= 0) break;
             std::lock_guard lock(mutex_);
             screen_.append(buf, static_cast<std::size_t>(n));
