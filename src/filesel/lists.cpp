@@ -47,14 +47,13 @@ bool ListSearch(HWND dlg, USHORT list, const char* pattern, USHORT mask, const c
 // Changes to the subdirectory name of the current directory.  A name whose
 // second character is ":" (a host directory may be called C:x) would read as
 // a drive and a path on it: it goes as .\name, within the current directory.
-void EnterSubdirectory(const char* name) {
+USHORT EnterSubdirectory(const char* name) {
     if (name[0] != '\0' && name[1] == ':') {
         char relative[kLineSize + 2];
         std::snprintf(relative, sizeof relative, ".\\%s", name);
-        DosChDir(relative, 0);
-    } else {
-        DosChDir(name, 0);
+        return DosChDir(relative, 0);
     }
+    return DosChDir(name, 0);
 }
 
 // Enters the subdirectory name, unless its path would not fit the path part
@@ -62,12 +61,23 @@ void EnterSubdirectory(const char* name) {
 // directory left, and a file named there would be made in that one.  Such a
 // directory is left at once and the user is told why.  A current directory
 // that did not fit to begin with (the program started there) is no reason to
-// refuse: moving on from it cannot make the text wrong.
+// refuse: moving on from it cannot make the text wrong.  A directory that
+// cannot be read is not entered either, and the user is told so.
 void EnterDirectory(HWND dlg, const char* name) {
     char before[kPathArea];
     USHORT size = kPathArea;
     const bool fitted = DosQCurDir(0, reinterpret_cast<BYTE*>(before), &size) == 0;
-    EnterSubdirectory(name);
+    if (EnterSubdirectory(name) == ERROR_ACCESS_DENIED) {
+        // Its lists would be empty, without even the way back up.
+        char text[kLineSize + 80];
+        if (std::strcmp(name, "..") == 0) {
+            std::snprintf(text, sizeof text, "The parent directory cannot be read. It is not entered.");
+        } else {
+            std::snprintf(text, sizeof text, "The directory %s cannot be read. It is not entered.", name);
+        }
+        ShowMessage(dlg, text);
+        return;
+    }
     if (!fitted) return;
     char after[kPathArea];
     size = kPathArea;

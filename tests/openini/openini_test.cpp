@@ -324,6 +324,44 @@ TEST_F(OpenIniPermissions, AFailedOpenShowsTheReasonAndKeepsTheDialogOpen) {
     }
 }
 
+// A directory that cannot be read, below or above, is not entered, and a
+// message says so; the dialog stays where it was.  Root reads every
+// directory: it runs again as an ordinary user (tests/unprivileged.sh).
+TEST_F(OpenIniPermissions, ADirectoryThatCannotBeReadIsNotEnteredAndSaysSo) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+    fs::create_directories(Host("closed"));
+    fs::create_directories(Host("shut/inner"));
+    WriteBytes(Host("TOP.INI"), ValidProfile());
+    fs::permissions(Host("closed"), fs::perms::none);
+    fs::permissions(Host("shut"), fs::perms::owner_exec);  // searched, not read
+    struct Case {
+        const char* start;  // the directory the dialog opens in
+        const char* line;   // the directory line entered
+        const char* said;
+    };
+    const Case cases[] = {
+        {"C:\\", "[closed]", "The directory closed cannot be read. It is not entered."},
+        {"C:\\shut\\inner", "[..]", "The parent directory cannot be read. It is not entered."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ChangeDir(c.start);
+        OpenDialog();
+        const std::string shown = DirText();
+        const std::vector<std::string> files = Lines(kFiles);
+        SelectLine(kDirs, c.line);
+        session.Key(VKey::Enter);
+        ASSERT_EQ(session.ActiveDialogId(), kMessageBox) << session.Screen();
+        EXPECT_TRUE(ShowsWordsInOrder(DismissBox(), c.said));
+        EXPECT_EQ(session.ActiveDialogId(), kDialog);
+        EXPECT_EQ(DirText(), shown);
+        EXPECT_EQ(Lines(kFiles), files);
+        session.Key(VKey::Esc);
+    }
+    fs::permissions(Host("closed"), fs::perms::owner_all);
+    fs::permissions(Host("shut"), fs::perms::owner_all);
+}
+
 // The path must fit its 61 characters and the directory text its 60: a path
 // that does not is refused whole, never cut into another one.
 TEST_F(OpenIniTest, PathThatDoesNotFitIsRefusedAndNothingIsCut) {
