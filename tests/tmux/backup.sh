@@ -31,7 +31,7 @@ tmux_send End Enter
 tmux_wait_for "work\\SAVE\\" || tmux_fail "Enter on [SAVE] did not move there"
 # Tab on from the directory list to the Enter button, and press it.
 tmux_send Tab Enter
-tmux_wait_gone "Backup OS2.INI and OS2SYS.INI" 20 || tmux_fail "the backup did not end"
+tmux_wait_gone "Backup OS2.INI and OS2SYS.INI" || tmux_fail "the backup did not end"
 tmux_expect "OS2 INI File Management" "the main window is not back"
 
 for name in OS2SV.INI OS2SYSSV.INI; do

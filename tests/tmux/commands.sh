@@ -30,7 +30,18 @@ tmux_start "$bin" frobnicate
 tmux_wait_exit 2 || tmux_fail "an unknown command: the exit status is not 2"
 expect_printed "talvero: unknown command 'frobnicate'; see 'talvero --help'" "an unknown command"
 
+# True once the command (the only child of the pane's shell) catches SIGINT:
+# a Ctrl+C before that would end it by the signal's default action.
+catches_sigint() {
+    local pid mask
+    pid=$(ps -o pid= --ppid "$(tmux_format '#{pane_pid}')" | tr -d ' ')
+    [ -n "$pid" ] || return 1
+    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+    [ -n "$mask" ] && (((16#$mask >> 1) & 1))
+}
+
 tmux_start "$bin" load - "$TMUX_WORK/NEW.INI"
+tmux_until "$TMUX_TIMEOUT" catches_sigint || tmux_fail "load - did not start, or does not catch Ctrl+C"
 sleep 0.3
 tmux_running || tmux_fail "load - did not wait for its text"
 tmux_type 'talvero profile text 1'

@@ -28,7 +28,7 @@ tab_changes() {
     local before after
     before=$(styled_row "$1")
     tmux_send Tab
-    tmux_until 3 row_differs "$1" "$before" || tmux_fail "$2: Tab left row $1 looking the same"
+    tmux_until "$TMUX_TIMEOUT" row_differs "$1" "$before" || tmux_fail "$2: Tab left row $1 looking the same"
 }
 row_differs() { [ "$(styled_row "$1")" != "$2" ]; }
 

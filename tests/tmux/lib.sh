@@ -20,7 +20,7 @@
 
 TMUX_WIDTH=${TMUX_WIDTH:-100}
 TMUX_HEIGHT=${TMUX_HEIGHT:-30}
-TMUX_TIMEOUT=${TMUX_TIMEOUT:-10}     # seconds a wait may take
+TMUX_TIMEOUT=${TMUX_TIMEOUT:-30}     # seconds a wait for what must come may take: generous, for two busy cores
 TMUX_SESSION=talvero
 TMUX_RUNS=0
 
