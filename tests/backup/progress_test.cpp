@@ -40,7 +40,9 @@ void HoldAtProgress(BackupEvent event) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kProgressAfterMs + 50));
     }
     if (event == BackupEvent::ProgressPosted && g_reports++ == 0) {
-        for (int i = 0; i < 1000 && !g_release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(talvero_test::kPatienceMs);
+        while (!g_release && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
@@ -66,9 +68,10 @@ TEST(BackupProgress, ALargeBackupShowsItsProgressOnTheStatusLine) {
     std::smatch m;
     std::string said;
     const std::regex running(R"(Backup running: (\d+) of (\d+) applications to C:\\OS2SV\.INI)");
-    for (int i = 0; i < 1000; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(talvero_test::kPatienceMs);
+    for (;;) {
         said = Said(session, 24);
-        if (std::regex_match(said, m, running)) break;
+        if (std::regex_match(said, m, running) || std::chrono::steady_clock::now() > until) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     g_release = true;
@@ -77,7 +80,7 @@ TEST(BackupProgress, ALargeBackupShowsItsProgressOnTheStatusLine) {
     EXPECT_GT(done, 0);
     EXPECT_LT(done, all);
     EXPECT_GT(all, kApplications);
-    ASSERT_TRUE(session.WaitUntil([&] { return session.ActiveDialog() == 0; }, 20000));
+    ASSERT_TRUE(session.WaitUntil([&] { return session.ActiveDialog() == 0; }));
     session.WaitIdle();
     backup_test::hooks = backup_test::Hooks{};
     EXPECT_EQ(Said(session, 24).rfind("Backup: " + std::to_string(all) + " applications to C:\\OS2SV.INI, ", 0), 0u)
