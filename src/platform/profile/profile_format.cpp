@@ -120,6 +120,47 @@ std::size_t SlotsFor(std::size_t n) {
     return size;
 }
 
+// Finds two equal names among the keys of one application after another, for
+// the quick reader.  Its table is never cleared: each slot is tagged with the
+// application it was filled for, and an older one's slot is free.  At most an
+// eighth of it is in use, so that the search for a free slot rarely takes a
+// second step and its branch is nearly always guessed right.
+class DuplicateFinder {
+public:
+    // Whether two of the n names nameOf(0..n-1), whose hashes are given, are equal.
+    template <class NameOf>
+    bool AnyEqual(const std::uint32_t* hashes, std::size_t n, const NameOf& nameOf) {
+        if (n < 2) return false;
+        if (n * 8 > tags_.size() || round_ == std::numeric_limits<std::uint32_t>::max()) {
+            std::size_t size = 256;
+            while (size < n * 8) size *= 2;
+            tags_.assign(std::max(size, tags_.size()), 0);
+            positions_.resize(tags_.size());
+            round_ = 0;
+        }
+        const std::uint64_t round = static_cast<std::uint64_t>(++round_) << 32;
+        std::uint64_t* const tags = tags_.data();
+        std::uint32_t* const positions = positions_.data();
+        const std::size_t mask = tags_.size() - 1;
+        for (std::size_t pos = 0; pos < n; ++pos) {
+            const std::uint32_t hash = hashes[pos];
+            const std::uint64_t tag = round | hash;
+            std::size_t i = hash & mask;
+            for (; (tags[i] & ~std::uint64_t{0xFFFFFFFFu}) == round; i = (i + 1) & mask) {
+                if (tags[i] == tag && nameOf(positions[i]) == nameOf(static_cast<std::uint32_t>(pos))) return true;
+            }
+            tags[i] = tag;
+            positions[i] = static_cast<std::uint32_t>(pos);
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::uint64_t> tags_;  // the round it was filled in << 32 | the name's hash
+    std::vector<std::uint32_t> positions_;
+    std::uint32_t round_ = 0;  // one per application
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- ByteBuffer
@@ -213,29 +254,6 @@ void NameIndex::InsertNew(std::uint32_t pos, std::uint32_t hash) {
     ++count_;
 }
 
-template <class NameOf>
-bool NameIndex::Build(const std::uint32_t* hashes, std::size_t n, const NameOf& nameOf) {
-    // A table of its own size for n, whatever room earlier builds left.
-    slots_.resize(SlotsFor(n));
-    std::fill(slots_.begin(), slots_.end(), 0);
-    count_ = 0;
-    if (n == 0) return true;
-    std::uint64_t* const slots = slots_.data();
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t pos = 0; pos < n; ++pos) {
-        const std::uint32_t hash = hashes[pos];
-        std::size_t i = hash & mask;
-        for (; slots[i] != 0; i = (i + 1) & mask) {
-            if (static_cast<std::uint32_t>(slots[i] >> 32) == hash &&
-                nameOf(static_cast<std::uint32_t>(slots[i]) - 1) == nameOf(static_cast<std::uint32_t>(pos)))
-                return false;
-        }
-        slots[i] = static_cast<std::uint64_t>(hash) << 32 | (pos + 1);
-    }
-    count_ = static_cast<std::uint32_t>(n);
-    return true;
-}
-
 void NameIndex::Reserve(std::size_t n) {
     if (count_ != 0 || n * 4 <= slots_.size() * 3) return;
     slots_.assign(SlotsFor(n), 0);
@@ -307,7 +325,7 @@ bool Profile::ReadQuickly(Profile& p) {
     std::vector<std::uint32_t> hashes(64);
     // Two keys of one name are found here, an application at a time; the
     // applications' own key indexes are built when first looked into.
-    NameIndex seen;
+    DuplicateFinder seen;
     std::uint64_t appOffset = Read32(data + header::kFirstApp);
     while (appOffset != 0) {
         if (appOffset <= last || appOffset + kAppRecordSize > size) return false;
@@ -368,7 +386,7 @@ bool Profile::ReadQuickly(Profile& p) {
         App& a = p.apps_[app];
         a.keys.assign(keyAt, keyAt + n);
         const Key* const stored = a.keys.data();
-        if (!seen.Build(hashAt, n, [&](std::uint32_t i) { return p.View(stored[i].name); })) return false;
+        if (seen.AnyEqual(hashAt, n, [&](std::uint32_t i) { return p.View(stored[i].name); })) return false;
         keyCount += n;
         appOffset = Read32(rec + app_record::kNext);
     }

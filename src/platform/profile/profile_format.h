@@ -131,10 +131,6 @@ public:
     bool Insert(std::uint32_t pos, std::uint32_t hash, const NameOf& nameOf);
     // Records a position whose name is known to be absent.
     void InsertNew(std::uint32_t pos, std::uint32_t hash);
-    // Starts afresh with positions 0..n-1, whose names have those hashes;
-    // false when two of the names are equal.
-    template <class NameOf>
-    bool Build(const std::uint32_t* hashes, std::size_t n, const NameOf& nameOf);
     // Makes room for n positions in all, so that inserting them rehashes nothing.
     void Reserve(std::size_t n);
     void Clear();
