@@ -139,14 +139,14 @@ TEST_F(DosTest, LinksCannotLeaveTheDrive) {
     EXPECT_EQ(DosChDir("short", 0), 0);  // a link that stays on the drive may be followed
     EXPECT_EQ(CurDir(), "short");
     // It is listed as the directory it leads to; the one that leaves the drive is not listed.
-    std::ofstream("/tmp/talvero-dos-outside.ini") << "x";
-    ASSERT_EQ(symlink("/tmp/talvero-dos-outside.ini", (root_ + "/outside.ini").c_str()), 0);
+    const std::string outside = sibling + "/outside.ini";  // this test's own, off the drive
+    std::ofstream(outside) << "x";
+    ASSERT_EQ(symlink(outside.c_str(), (root_ + "/outside.ini").c_str()), 0);
     ASSERT_EQ(symlink("nowhere", (root_ + "/broken").c_str()), 0);
     DosChDir("\\", 0);
     EXPECT_EQ(List("*.*", kAll), (std::map<std::string, USHORT>{{"inside", FILE_DIRECTORY},
                                                                 {"short", FILE_DIRECTORY}}));
-    std::remove("/tmp/talvero-dos-outside.ini");
-    fs::remove(sibling);
+    fs::remove_all(sibling);
 }
 
 // Tests whose result depends on who runs them; run as root, they run again
