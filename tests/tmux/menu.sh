@@ -14,10 +14,14 @@ bin=$(tmux_program "${1:-}") || exit 2
 title="OS2 INI File Management"
 commands=("Open .INI file..." "Extract from system..." "Reload to System..." "Backup system INIs..." "Exit")
 
+# The action bar's File: the second "File" on the screen (the title holds the
+# first), so the wait does not end on a screen that tmux has read in part.
+action_bar_shown() { tmux_find "File" 2 >/dev/null; }
+
 start() {
     tmux_start "$bin"
     tmux_wait_for "$title" || tmux_fail "$1: the main window did not show"
-    tmux_wait_for "File" || tmux_fail "$1: no action bar"
+    tmux_until "$TMUX_TIMEOUT" action_bar_shown || tmux_fail "$1: no action bar"
 }
 
 expect_pulldown() {

@@ -44,8 +44,12 @@ tmux_send M-Space
 tmux_wait_for "Restore" || tmux_fail "Alt+Space did not open the system menu of the minimised frame"
 tmux_send r
 wait_row "$title" 3 || tmux_fail "restore did not bring the frame back"
+# Each symbol is clicked once it shows on the title's row: the rest of that
+# row may not have been read by tmux yet when the title shows.
+wait_row "▲" 3 || tmux_fail "the restored frame shows no maximise symbol on its title row"
 tmux_click_text "▲"
 wait_row "$title" 0 || tmux_fail "maximise did not fill the screen"
+wait_row "↕" 0 || tmux_fail "the maximised frame shows no restore symbol on its title row"
 tmux_click_text "↕"
 wait_row "$title" 3 || tmux_fail "restore by its symbol did not bring the frame back"
 
