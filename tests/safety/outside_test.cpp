@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <climits>
 #include <cstring>
 
@@ -215,6 +218,59 @@ TEST_F(Outside, ATemporaryFileOfADeadProcessIsRemovedAtTheOpen) {
     expected.push_back("T.INI");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(dir_), expected);
+}
+
+// A directory is not read again at an open while it is unchanged since a
+// look that found no temporary file of the profile's pattern; a leftover
+// made since, or one whose process was alive at the last look and is gone
+// now, is still removed at the next open.
+TEST_F(Outside, ALeftoverIsRemovedAtTheNextOpenAfterALookThatFoundNone) {
+    WriteBytes(Host("T.INI"), ProfileBytes("A", "b"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    const std::string ofChild = "T.INI.tmp-" + std::to_string(child) + "-0";
+    WriteBytes(Host(ofChild), "x");
+    // Until the directory's times lie a tick of any clock back, no look is trusted.
+    const auto waitTillOld = [this] {
+        for (int i = 0; i < 100; ++i) {
+            struct stat st {};
+            if (::stat(dir_.c_str(), &st) != 0 || std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) + 3 < ::time(nullptr))
+                return;
+            ::usleep(100'000);
+        }
+    };
+    waitTillOld();
+    HINI h = PrfOpenProfile(0, "C:\\T.INI");
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(PrfCloseProfile(h));
+    EXPECT_TRUE(fs::exists(Host(ofChild))) << "a live process's temporary file was removed";
+
+    // Its process ends; the directory is the same.
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    h = PrfOpenProfile(0, "C:\\T.INI");
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(PrfCloseProfile(h));
+    EXPECT_FALSE(fs::exists(Host(ofChild)));
+
+    // A leftover made after a look that found none.
+    waitTillOld();
+    for (int round = 0; round < 2; ++round) {
+        h = PrfOpenProfile(0, "C:\\T.INI");
+        ASSERT_NE(h, 0u);
+        ASSERT_TRUE(PrfCloseProfile(h));
+    }
+    const std::string leftover = "T.INI.tmp-" + std::to_string(DeadPid()) + "-0";
+    WriteBytes(Host(leftover), "half a profile");
+    h = PrfOpenProfile(0, "C:\\T.INI");
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(PrfCloseProfile(h));
+    EXPECT_EQ(Names(dir_), std::vector<std::string>{"T.INI"});
 }
 
 // A legal name of 244 characters: its temporary files fit NAME_MAX too, and

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/profile/save_hooks.h"
@@ -300,6 +302,59 @@ bool AllDigits(const char* s, std::size_t n) {
     return true;
 }
 
+// The directories whose last look for a profile's leftover temporary files
+// found none of its pattern, with the directory's identity and times as they
+// were before that look.  Every name made in a directory, or renamed into it,
+// changes its modification and change times, so while they stay the same no
+// leftover can have appeared since.  Trusted only on local file systems (a
+// network one may show this machine a cached view of the directory), and
+// only for a look made when the times were older than a tick of the file
+// system's clock (Recent): a name made in the tick of the look could have
+// kept them.
+class CleanDirectories {
+public:
+    static CleanDirectories& Instance() {
+        static CleanDirectories instance;
+        return instance;
+    }
+    bool StillClean(const std::string& hostPath, const struct stat& now) {
+        std::lock_guard lock(mutex_);
+        const auto it = seen_.find(hostPath);
+        return it != seen_.end() && it->second.st_dev == now.st_dev && it->second.st_ino == now.st_ino &&
+               SameTime(it->second.st_mtim, now.st_mtim) && SameTime(it->second.st_ctim, now.st_ctim);
+    }
+    void Record(const std::string& hostPath, const struct stat& before, bool clean) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const bool trusted = clean && !Recent(before.st_mtim, now) && !Recent(before.st_ctim, now) &&
+                             OnLocalFileSystem(hostPath);
+        std::lock_guard lock(mutex_);
+        if (trusted) {
+            seen_[hostPath] = before;
+        } else {
+            seen_.erase(hostPath);
+        }
+    }
+
+private:
+    static bool OnLocalFileSystem(const std::string& hostPath) {
+        struct statfs fs {};
+        if (::statfs(SplitPath(hostPath).dir.c_str(), &fs) != 0) return false;
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x58465342:  // XFS
+        case 0x9123683E:  // Btrfs
+        case 0x01021994:  // tmpfs
+        case 0xF2F52010:  // F2FS
+            return true;
+        default:
+            return false;
+        }
+    }
+    std::mutex mutex_;
+    std::unordered_map<std::string, struct stat> seen_;
+};
+
 }  // namespace
 
 ProfileFile::~ProfileFile() {
@@ -314,10 +369,17 @@ std::string TempFileName(const std::string& hostPath, unsigned long pid, unsigne
 
 void RemoveStaleTempFiles(const std::string& hostPath) {
     const PathParts parts = SplitPath(hostPath);
+    // A directory looked through before, and unchanged since, holds no new
+    // name: only a directory that has not changed since a look that left no
+    // name of the pattern behind is passed over (see CleanDirectories).
+    struct stat before {};
+    const bool known = ::stat(parts.dir.c_str(), &before) == 0;
+    if (known && CleanDirectories::Instance().StillClean(hostPath, before)) return;
     const std::string prefix = TempStem(parts.base) + ".tmp-";
     DIR* dir = ::opendir(parts.dir.c_str());
     if (!dir) return;
     const long self = static_cast<long>(::getpid());
+    bool clean = true;  // no name of the pattern is left
     while (const dirent* e = ::readdir(dir)) {
         const char* name = e->d_name;
         const std::size_t length = std::strlen(name);
@@ -327,6 +389,7 @@ void RemoveStaleTempFiles(const std::string& hostPath) {
         if (!dash || !AllDigits(rest, static_cast<std::size_t>(dash - rest)) ||
             !AllDigits(dash + 1, std::strlen(dash + 1)) || dash - rest > 10)
             continue;
+        clean = false;
         const long pid = std::strtol(rest, nullptr, 10);
         // Only a process that is gone: a live one may be saving right now.
         if (pid <= 0 || pid == self || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
@@ -335,6 +398,7 @@ void RemoveStaleTempFiles(const std::string& hostPath) {
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
     }
     ::closedir(dir);
+    if (known) CleanDirectories::Instance().Record(hostPath, before, clean);
 }
 
 void RemoveTempFilesNow() {
