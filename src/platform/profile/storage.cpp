@@ -92,9 +92,12 @@ PathParts SplitPath(const std::string& path) {
     return {slash == 0 ? std::string(1, '/') : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// A 64-bit hash of a file's bytes, four lanes at a time so that it keeps up
-// with reading them.  The bytes may come in pieces (a save writes the file a
-// window at a time); the total is known at the start.
+// A 64-bit hash of a file's bytes, four lanes of 16 bytes at a time so that
+// it keeps up with reading them: each lane folds its two words by one
+// 64 x 64 -> 128-bit multiplication, its state in one of the factors (half
+// the time of a multiplication for every 8 bytes).  The bytes may come in
+// pieces (a save writes the file a window at a time); the total is known at
+// the start.
 class ByteHasher {
 public:
     explicit ByteHasher(std::uint64_t n) : lanes_{n, kMul, ~n, kMul >> 1} {}
@@ -114,7 +117,8 @@ public:
         held_ = n;
     }
     std::uint64_t Finish() const {
-        std::uint64_t h = lanes_[0] ^ (lanes_[1] * 3) ^ (lanes_[2] * 5) ^ (lanes_[3] * 7);
+        std::uint64_t h = 0;
+        for (const std::uint64_t lane : lanes_) h = (h ^ lane ^ (lane >> 29)) * kMul;
         for (std::size_t i = 0; i < held_; ++i) h = (h ^ static_cast<unsigned char>(block_[i])) * kMul;
         return h ^ (h >> 31);
     }
@@ -122,15 +126,17 @@ public:
 private:
     static constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
     void Block(const char* data) {
+        __extension__ using Wide = unsigned __int128;
         for (int l = 0; l < 4; ++l) {
-            std::uint64_t w;
-            std::memcpy(&w, data + 8 * l, 8);
-            lanes_[l] = (lanes_[l] ^ w) * kMul;
-            lanes_[l] ^= lanes_[l] >> 29;
+            std::uint64_t w1, w2;
+            std::memcpy(&w1, data + 16 * l, 8);
+            std::memcpy(&w2, data + 16 * l + 8, 8);
+            const Wide product = static_cast<Wide>(w1 ^ lanes_[l]) * (w2 ^ kMul);
+            lanes_[l] ^= static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
         }
     }
     std::uint64_t lanes_[4];
-    char block_[32] = {};
+    char block_[64] = {};
     std::size_t held_ = 0;
 };
 
