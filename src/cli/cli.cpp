@@ -99,9 +99,21 @@ struct Options {
     std::string system;
 };
 
-// Starts the profile layer with the user and the system profile, from
-// USER_INI and SYSTEM_INI, the default location or the options.  A closing
-// Finish saves what is still pending and ends the layer.
+// What a command does with the user and system profiles.  A profile that is
+// only read is read without its lock, so a command works while an
+// interactive Talvero holds it; one that is written is locked as always.
+enum class Needs {
+    readUser,   // groups, extract: the user profile, read
+    writeUser,  // reload: the user profile, written
+    readBoth,   // backup: both, read (its targets are locked as every target)
+};
+
+// Starts the profile layer with the user (and the system) profile, from
+// USER_INI and SYSTEM_INI, the default location or the options.  Nothing is
+// made at the default location: the starter desktop is the interactive
+// program's, for its first start, and a command that found it absent would
+// work on a made-up desktop.  A closing Finish saves what is still pending
+// and ends the layer.
 class Session {
 public:
     Session() = default;
@@ -111,7 +123,7 @@ public:
         if (started_) platform::PrfShutdown();
     }
 
-    bool Start(const Options& options) {
+    bool Start(const Options& options, Needs needs) {
         // The options stand for the variables; the start-up checks them alike.
         for (const auto& [option, file, variable] : {std::tuple{"--user", &options.user, "USER_INI"},
                                                      std::tuple{"--system", &options.system, "SYSTEM_INI"}}) {
@@ -123,8 +135,13 @@ public:
             }
             ::setenv(variable, file->c_str(), 1);
         }
+        platform::PrfStartupOptions how;
+        how.readOnly = needs != Needs::writeUser;
+        how.system = needs == Needs::readBoth;
+        how.starter = false;
+        how.advice = "name the real profiles with USER_INI and SYSTEM_INI, or with --user and --system";
         std::string error;
-        if (!platform::PrfStartup(error)) {
+        if (!platform::PrfStartup(error, how)) {
             Say(error);
             return false;
         }
@@ -203,7 +220,7 @@ std::vector<platform::PrfEntry> Entries(const Profile& p) {
 
 bool ReadFileProfile(const std::string& path, Profile& out) {
     OpenFile file;
-    return file.Open(path, platform::HostOpen::existing) && Snapshot(file.Handle(), out);
+    return file.Open(path, platform::HostOpen::readOnly) && Snapshot(file.Handle(), out);
 }
 
 // ---------------------------------------------------------------- groups
@@ -244,7 +261,7 @@ int Groups(const Options& options, const std::string& file, bool json) {
     Session session;
     Profile profile;
     if (file.empty()) {
-        if (!session.Start(options) || !Snapshot(HINI_USERPROFILE, profile)) return kFailed;
+        if (!session.Start(options, Needs::readUser) || !Snapshot(HINI_USERPROFILE, profile)) return kFailed;
     } else if (!ReadFileProfile(file, profile)) {
         return kFailed;
     }
@@ -368,7 +385,7 @@ int Extract(const Options& options, const std::string& group, const std::vector<
             const std::string& to) {
     Session session;
     Profile user;
-    if (!session.Start(options) || !Snapshot(HINI_USERPROFILE, user)) return kFailed;
+    if (!session.Start(options, Needs::readUser) || !Snapshot(HINI_USERPROFILE, user)) return kFailed;
     const std::vector<GroupView> groups = ReadGroups(user);
     std::vector<Choice> choices;
     // Everything named is found before the target is touched.
@@ -389,7 +406,7 @@ int Extract(const Options& options, const std::string& group, const std::vector<
 int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames,
            const std::vector<std::string>& programs) {
     Session session;
-    if (!session.Start(options)) return kFailed;
+    if (!session.Start(options, Needs::writeUser)) return kFailed;
     OpenFile source;
     Profile profile;
     if (!source.Open(from, platform::HostOpen::existing) || !Snapshot(source.Handle(), profile)) return kFailed;
@@ -447,7 +464,8 @@ int Backup(const Options& options, const std::string& dir) {
     }
     Session session;
     Profile user, system;
-    if (!session.Start(options) || !Snapshot(HINI_USERPROFILE, user) || !Snapshot(HINI_SYSTEMPROFILE, system))
+    if (!session.Start(options, Needs::readBoth) || !Snapshot(HINI_USERPROFILE, user) ||
+        !Snapshot(HINI_SYSTEMPROFILE, system))
         return kFailed;
     BackUpBothProfiles(targetDir.c_str());
     bool whole[2] = {true, true};
@@ -488,7 +506,7 @@ int Check(const std::vector<std::string>& files, bool json) {
     nlohmann::json list = nlohmann::json::array();
     std::string out;
     for (const std::string& file : files) {
-        const HINI hini = platform::PrfOpenHostProfile(file, platform::HostOpen::existing);
+        const HINI hini = platform::PrfOpenHostProfile(file, platform::HostOpen::readOnly);
         Profile profile;
         if (hini != 0 && Snapshot(hini, profile)) {
             PrfCloseProfile(hini);
@@ -566,6 +584,13 @@ bool ReadText(const std::string& path, std::string& text) {
 }
 
 int Load(const std::string& textPath, const std::string& file, bool force) {
+    // - is standard input, and only for the text: a profile is not written
+    // to standard output, nor to a file named - by a slip.
+    if (file == "-") {
+        Say("load cannot write a profile to -, which stands for standard input as TEXT only; "
+            "name ./- for a file called -; see 'talvero load --help'");
+        return kUsage;
+    }
     std::string text;
     if (!ReadText(textPath, text)) return kFailed;
     Profile profile;
@@ -763,6 +788,13 @@ int Run(int argc, char** argv) {
         return kDone;
     } catch (const CLI::ParseError& e) {
         const std::vector<std::string> extras = cli.remaining();
+        if (cli.get_subcommands().empty() && extras.empty() && (cli.count("--user") > 0 || cli.count("--system") > 0)) {
+            // The options stand for the variables for one command; the
+            // interactive program starts without arguments.
+            Say("--user and --system go with a command; to start the interactive program on other profiles, set "
+                "USER_INI and SYSTEM_INI; see 'talvero --help'");
+            return kUsage;
+        }
         if (cli.get_subcommands().empty() && !extras.empty() && extras.front().rfind('-', 0) != 0) {
             Say("unknown command '" + extras.front() + "'; see 'talvero --help'");
         } else if (!extras.empty() && extras.front().rfind('-', 0) == 0) {

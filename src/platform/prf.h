@@ -39,8 +39,13 @@ namespace platform {
 // Opens the profile file at a host path (UTF-8, as a command line names it),
 // as PrfOpenProfile or PrfOpenCopyTarget does; the drive C: boundary does not
 // apply, the caller names the host's files.  `existing`: an absent file is
-// not created but refused ("X does not exist").
-enum class HostOpen { existing, create, copyTarget };
+// not created but refused ("X does not exist").  `readOnly`: the same, and
+// the file is only read: it is checked as every open checks it, but takes no
+// lock (so a file that another program holds can be read: its saves are
+// renames, so a reader always sees a whole file), is never written, and every
+// write through the handle fails.  It is read afresh, never shared with a
+// handle that may write.
+enum class HostOpen { existing, create, copyTarget, readOnly };
 HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how);
 
 // Where the profile's file is, as the user reads it: a drive C: path
@@ -105,15 +110,29 @@ using PrfCopyProgress = std::function<void(ULONG done, ULONG all)>;
 // source's order, with the checks of PrfWriteProfileData (an empty name is
 // copied like any other; an application without keys adds nothing).  The
 // target keeps what it held; a key it holds already takes the source's
-// value in its place.  FALSE when a handle is not open.
+// value in its place.  FALSE when a handle is not open, or the target was
+// opened only to be read.
 BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall,
                     const PrfCopyProgress& progress = {});
+
+// How PrfStartup loads the profiles; the interactive program takes the defaults.
+struct PrfStartupOptions {
+    // Every profile loaded is only read, as HostOpen::readOnly reads a file.
+    bool readOnly = false;
+    // An absent file at the default location gets the starter desktop (the
+    // interactive program's first start).  Without, nothing is created and the
+    // start fails: "There is no user profile at P", then "; " and `advice`.
+    bool starter = true;
+    std::string advice;
+    // Without, only the user profile is loaded (HINI_SYSTEMPROFILE is not open).
+    bool system = true;
+};
 
 // Finds the user and system profiles (USER_INI and SYSTEM_INI, else the
 // defaults under $XDG_CONFIG_HOME/talvero), creating the starter desktop when
 // the defaults are absent, and loads them.  False with a message naming the
 // file and its fault.
-bool PrfStartup(std::string& error);
+bool PrfStartup(std::string& error, const PrfStartupOptions& options = {});
 // Saves and forgets everything: the end of the program, or of a test.
 void PrfShutdown();
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/prf.h"
 #include "platform/profile/profile_format.h"
 #include "platform/profile/program_list.h"
 #include "platform/profile/starter.h"
@@ -94,18 +95,42 @@ protected:
         return RunTalvero(args, Env());
     }
 
-    std::string dir_;
-};
-
-TEST_F(Commands, TableOfCommandLines) {
-    struct Case {
+    // One command line of a table and what it must give.
+    struct Row {
         std::vector<std::string> args;
         int status;
         std::string out;     // a part of standard output
         std::string err;     // a part of standard error ("" : it stays empty)
         std::string absent;  // a fixture file that must not exist afterwards
     };
-    const std::vector<Case> cases = {
+    void RunTable(const std::vector<Row>& cases) {
+        for (const Row& c : cases) {
+            std::string line;
+            for (const std::string& a : c.args) line += " " + a;
+            const CommandResult r = Run(c.args);
+            EXPECT_EQ(r.status, c.status) << "talvero" << line << "\n" << r.out << r.err;
+            EXPECT_NE(r.out.find(c.out), std::string::npos) << "talvero" << line << "\nstdout: " << r.out;
+            if (c.err.empty()) {
+                EXPECT_EQ(r.err, "") << "talvero" << line;
+            } else {
+                EXPECT_NE(r.err.find(c.err), std::string::npos) << "talvero" << line << "\nstderr: " << r.err;
+                EXPECT_EQ(r.err.rfind("talvero: ", 0), 0u) << "talvero" << line << "\nstderr: " << r.err;
+            }
+            if (c.status != 0 && !c.err.empty()) {
+                EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: talvero" << line << "\n" << r.err;
+            }
+            if (!c.absent.empty()) {
+                EXPECT_FALSE(fs::exists(Path(c.absent))) << "talvero" << line;
+            }
+            EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "no escape sequences: talvero" << line;
+        }
+    }
+
+    std::string dir_;
+};
+
+TEST_F(Commands, TableOfCommandLines) {
+    const std::vector<Row> cases = {
         // Help, version and usage errors.
         {{"--help"}, 0, "Usage: talvero [OPTIONS] COMMAND", ""},
         {{"-h"}, 0, "backup", ""},
@@ -120,6 +145,11 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"dump"}, 2, "", "FILE is required"},
         {{"diff", "{dir}/OS2.INI"}, 2, "", "B is required"},
         {{"--user"}, 2, "", "talvero: "},
+        // The options stand for USER_INI and SYSTEM_INI for a command only.
+        {{"--user", "{dir}/OS2.INI"}, 2, "", "--user and --system go with a command"},
+        {{"--system", "{dir}/OS2SYS.INI"}, 2, "", "set USER_INI and SYSTEM_INI"},
+        // - is standard input, for the text only: no file called - is made.
+        {{"load", "{dir}/good.txt", "-"}, 2, "", "load cannot write a profile to -", "-"},
         // groups
         {{"groups"}, 0, "Main Group\n  OS/2 Full Screen\n  OS/2 Window\n", ""},
         {{"groups", "{dir}/GROUPS.INI", "--json"}, 0, "\"title\": \"Utilities\"", ""},
@@ -171,26 +201,7 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"load", "{dir}/good.txt", "{dir}/G.INI", "--force"}, 0, "", ""},
     };
     const std::string text = ReadBytes(Path("TEXT.INI"));
-    for (const Case& c : cases) {
-        std::string line;
-        for (const std::string& a : c.args) line += " " + a;
-        const CommandResult r = Run(c.args);
-        EXPECT_EQ(r.status, c.status) << "talvero" << line << "\n" << r.out << r.err;
-        EXPECT_NE(r.out.find(c.out), std::string::npos) << "talvero" << line << "\nstdout: " << r.out;
-        if (c.err.empty()) {
-            EXPECT_EQ(r.err, "") << "talvero" << line;
-        } else {
-            EXPECT_NE(r.err.find(c.err), std::string::npos) << "talvero" << line << "\nstderr: " << r.err;
-            EXPECT_EQ(r.err.rfind("talvero: ", 0), 0u) << "talvero" << line << "\nstderr: " << r.err;
-        }
-        if (c.status != 0 && !c.err.empty()) {
-            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: talvero" << line << "\n" << r.err;
-        }
-        if (!c.absent.empty()) {
-            EXPECT_FALSE(fs::exists(Path(c.absent))) << "talvero" << line;
-        }
-        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "no escape sequences: talvero" << line;
-    }
+    RunTable(cases);
     EXPECT_EQ(ReadBytes(Path("TEXT.INI")), text) << "a file that is not a profile is never written";
 
     // What the successful commands wrote.
@@ -200,6 +211,51 @@ TEST_F(Commands, TableOfCommandLines) {
     loaded.Write("A", "k", std::string("v\0", 2));
     EXPECT_TRUE(Parsed(Path("L.INI")) == loaded);
     EXPECT_TRUE(Parsed(Path("G.INI")) == loaded) << "--force replaced it";
+}
+
+// While an interactive Talvero holds the profiles (the same layer in this
+// process: a lock on each loaded file), a command that only reads a profile
+// reads it, and one that would write a held file is refused, writing nothing.
+TEST_F(Commands, ReadingCommandsWorkWhileAnotherTalveroHoldsTheFiles) {
+    WriteToolsProfile();
+    fs::create_directory(Path("held"));
+    ::setenv("USER_INI", Path("OS2.INI").c_str(), 1);
+    ::setenv("SYSTEM_INI", Path("OS2SYS.INI").c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(platform::PrfStartup(error)) << error;
+    const HINI groups = platform::PrfOpenHostProfile(Path("GROUPS.INI"), platform::HostOpen::create);
+    const HINI target = platform::PrfOpenHostProfile(Path("held/OS2SV.INI"), platform::HostOpen::create);
+    ASSERT_NE(groups, 0) << platform::PrfLastError();
+    ASSERT_NE(target, 0) << platform::PrfLastError();
+    const std::string user = ReadBytes(Path("OS2.INI")), system = ReadBytes(Path("OS2SYS.INI")),
+                      held = ReadBytes(Path("GROUPS.INI"));
+    const std::vector<Row> cases = {
+        {{"dump", "{dir}/GROUPS.INI"}, 0, "talvero profile text 1\n", ""},
+        {{"diff", "{dir}/OS2.INI", "{dir}/GROUPS.INI"}, 0, "", ""},
+        {{"groups", "{dir}/GROUPS.INI"}, 0, "Main Group\n", ""},
+        {{"groups", "--json"}, 0, "\"title\": \"Games\"", ""},
+        {{"check", "{dir}/OS2.INI", "{dir}/OS2SYS.INI", "{dir}/GROUPS.INI"}, 0, "GROUPS.INI: a valid profile (", ""},
+        {{"check", "--json", "{dir}/OS2.INI"}, 0, "\"valid\": true", ""},
+        // A reader still refuses what is not a profile.
+        {{"check", "{dir}/TEXT.INI"}, 1, "TEXT.INI is not a profile: it is a text file", ""},
+        // The user profile is only read, the target written.
+        {{"extract", "Games", "--to", "{dir}/E.INI"}, 0, "extracted group \"Games\" with 3 programs", ""},
+        {{"backup", "{dir}/bk"}, 0, "backed up the user profile (", ""},
+        // What would write a held file is refused.
+        {{"reload", "{dir}/TOOLS.INI"}, 1, "", "OS2.INI is in use by another program"},
+        {{"extract", "Games", "--to", "{dir}/GROUPS.INI"}, 1, "", "GROUPS.INI is in use by another program"},
+        {{"load", "{dir}/good.txt", "{dir}/GROUPS.INI", "--force"}, 1, "", "GROUPS.INI is in use by another program"},
+        {{"backup", "{dir}/held"}, 1, "", "OS2SV.INI"},
+    };
+    RunTable(cases);
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), user);
+    EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), system);
+    EXPECT_EQ(ReadBytes(Path("GROUPS.INI")), held);
+    EXPECT_TRUE(Parsed(Path("bk/OS2SV.INI")) == Parsed(Path("OS2.INI")));
+    EXPECT_TRUE(Parsed(Path("bk/OS2SYSSV.INI")) == Parsed(Path("OS2SYS.INI")));
+    platform::PrfShutdown();
+    ::unsetenv("USER_INI");
+    ::unsetenv("SYSTEM_INI");
 }
 
 // dump then load gives back the same profile, also through the files.
@@ -358,14 +414,40 @@ TEST_F(Commands, ATerminationSignalEndsTheCommandAfterItsSave) {
 }
 
 // As cron runs it: no terminal, no TERM, stdin from /dev/null, nothing in the
-// environment but PATH and HOME; the default profiles are made on first use.
+// environment but PATH and HOME.  With no profiles at the default location a
+// command that needs them says so and makes nothing up: the starter desktop
+// is the interactive program's, for its first start.
 TEST_F(Commands, RunsWithoutATerminalAsCronDoes) {
     const std::map<std::string, std::string> env = {{"HOME", Path("home")}};
+    const std::string user = Path("home/.config/talvero/OS2.INI");
+    const std::string system = Path("home/.config/talvero/OS2SYS.INI");
+    const std::vector<std::vector<std::string>> needing = {
+        {"backup", Path("bk")}, {"groups"}, {"extract", "Games", "--to", Path("X.INI")},
+        {"reload", Path("GROUPS.INI")}, {"--system", Path("OS2SYS.INI"), "groups", "--json"}};
+    for (const auto& args : needing) {
+        const CommandResult r = RunTalvero(args, env);
+        EXPECT_EQ(r.status, 1) << args[0] << "\n" << r.out << r.err;
+        EXPECT_EQ(r.out, "") << args[0];
+        EXPECT_EQ(r.err, "talvero: There is no user profile at " + user +
+                             "; name the real profiles with USER_INI and SYSTEM_INI, or with --user and --system\n")
+            << args[0];
+    }
+    EXPECT_FALSE(fs::exists(Path("home/.config"))) << "nothing is created";
+    EXPECT_FALSE(fs::exists(Path("bk/OS2SV.INI")));
+    EXPECT_FALSE(fs::exists(Path("X.INI")));
+    // The user profile alone is enough for what needs only it; the backup needs both.
+    fs::create_directories(Path("home/.config/talvero"));
+    WriteBytes(user, ReadBytes(Path("OS2.INI")));
+    EXPECT_EQ(RunTalvero({"groups"}, env).status, 0);
+    const CommandResult half = RunTalvero({"backup", Path("bk")}, env);
+    EXPECT_EQ(half.status, 1);
+    EXPECT_NE(half.err.find("There is no system profile at " + system), std::string::npos) << half.err;
+    EXPECT_FALSE(fs::exists(system));
+    WriteBytes(system, ReadBytes(Path("OS2SYS.INI")));
     const CommandResult backup = RunTalvero({"backup", Path("bk")}, env);
     EXPECT_EQ(backup.status, 0) << backup.err;
     EXPECT_NE(backup.out.find("backed up"), std::string::npos);
-    EXPECT_TRUE(fs::exists(Path("home/.config/talvero/OS2.INI")));
-    EXPECT_TRUE(Parsed(Path("bk/OS2SV.INI")) == Parsed(Path("home/.config/talvero/OS2.INI")));
+    EXPECT_TRUE(Parsed(Path("bk/OS2SV.INI")) == Parsed(user));
     const CommandResult groups = RunTalvero({"groups", "--json"}, env);
     EXPECT_EQ(groups.status, 0) << groups.err;
     EXPECT_EQ(groups.out.find('\x1b'), std::string::npos);

@@ -169,6 +169,49 @@ TEST_F(ProfileStartup, ANamedProfileThatIsMissingStopsTheStartAndNothingIsMadeUp
     EXPECT_EQ(error, "Could not create the directory " + Host("plain/talvero") + ": Not a directory");
 }
 
+// A start-up and an open that only read: no lock (a holder of the file does
+// not stop them), every write refused, nothing saved or created.
+TEST_F(ProfileStartup, ProfilesOnlyReadAreNeverWrittenAndTakeNoLock) {
+    WriteStarterProfiles();
+    const std::string user = ReadBytes(Host("OS2.INI"));
+    ScopedEnv userEnv("USER_INI", Host("OS2.INI").c_str());
+    ScopedEnv systemEnv("SYSTEM_INI", Host("OS2SYS.INI").c_str());
+    Profile held;
+    std::string reason;
+    platform::profile::ProfileFile lock;  // another program's lock on the user profile
+    ASSERT_EQ(platform::profile::LoadFile(Host("OS2.INI"), held, reason, &lock), LoadStatus::ok) << reason;
+    std::string error;
+    platform::PrfStartupOptions readOnly;
+    readOnly.readOnly = true;
+    ASSERT_TRUE(platform::PrfStartup(error, readOnly)) << error;
+    const HINI file = platform::PrfOpenHostProfile(Host("OS2.INI"), platform::HostOpen::readOnly);
+    ASSERT_NE(file, 0) << platform::PrfLastError();
+    EXPECT_EQ(platform::PrfOpenHostProfile(Host("NONE.INI"), platform::HostOpen::readOnly), 0);
+    EXPECT_FALSE(fs::exists(Host("NONE.INI")));
+    for (const HINI h : {HINI_USERPROFILE, file}) {
+        EXPECT_FALSE(PrfWriteProfileData(h, "A", "k", "v", 1));
+        EXPECT_NE(platform::PrfLastError().find("was opened for reading only"), std::string::npos)
+            << platform::PrfLastError();
+        EXPECT_EQ(PrfCreateGroup(h, "New", 0), 0u);
+        EXPECT_FALSE(platform::PrfReplaceEntries(h, {}));
+        platform::PrfCopyShortfall shortfall;
+        EXPECT_FALSE(platform::PrfCopyProfile(HINI_SYSTEMPROFILE, h, shortfall));
+    }
+    EXPECT_TRUE(PrfCloseProfile(file));
+    EXPECT_TRUE(platform::PrfSaveAll());
+    platform::PrfShutdown();
+    EXPECT_EQ(ReadBytes(Host("OS2.INI")), user);
+    // Without the starter, an absent default location makes nothing.
+    ScopedEnv noUser("USER_INI", nullptr);
+    ScopedEnv xdg("XDG_CONFIG_HOME", Host("config").c_str());
+    platform::PrfStartupOptions none;
+    none.starter = false;
+    none.advice = "name one";
+    EXPECT_FALSE(platform::PrfStartup(error, none));
+    EXPECT_EQ(error, "There is no user profile at " + Host("config/talvero/OS2.INI") + "; name one");
+    EXPECT_FALSE(fs::exists(Host("config")));
+}
+
 TEST_F(ProfileStartup, ShutdownSavesAndTheUserProfileIsSharedWithAnOpen) {
     WriteStarterProfiles();
     ScopedEnv user("USER_INI", Host("OS2.INI").c_str());

@@ -40,6 +40,8 @@ struct LoadedProfile {
     bool dirty = false;
     int handles = 0;      // open handles from PrfOpenProfile
     bool pinned = false;  // the user or the system profile
+    // Loaded by a read-only open: without the file's lock, never written.
+    bool readOnly = false;
     // Open handles of platform::PrfOpenCopyTarget.  While there is one, only
     // its close writes the profile: a copy in progress never reaches the disk.
     int copyHolds = 0;
@@ -110,11 +112,19 @@ LoadedProfile* Resolve(Layer& layer, HINI hini) {
     return it->second;
 }
 
-LoadedProfile* FindLoaded(Layer& layer, const std::string& canonical) {
+// A profile that may be written and one only read are never the same: the
+// one holds the file's lock, the other does not.
+LoadedProfile* FindLoaded(Layer& layer, const std::string& canonical, bool readOnly = false) {
     for (const auto& p : layer.profiles) {
-        if (p->hostPath == canonical) return p.get();
+        if (p->hostPath == canonical && p->readOnly == readOnly) return p.get();
     }
     return nullptr;
+}
+
+// False, after saying so, for a profile that was opened only to be read.
+bool Writable(const LoadedProfile& p) {
+    if (p.readOnly) Fail(p.shownPath + " was opened for reading only");
+    return !p.readOnly;
 }
 
 // A host path as a message shows it: in code page 850, with a ? for each
@@ -159,7 +169,7 @@ std::string SaveFailure(platform::profile::SaveStatus status, const std::string&
 // Writes a changed profile.  One that a copy is going into is passed by (and
 // stays changed) until the copy's own close.
 bool Save(LoadedProfile& p) {
-    if (!p.dirty || p.copyHolds > 0) return true;
+    if (!p.dirty || p.copyHolds > 0 || p.readOnly) return true;
     std::string reason;
     const platform::profile::SaveStatus status = platform::profile::SaveFile(p.hostPath, p.data, reason, &p.file);
     if (status != platform::profile::SaveStatus::ok) {
@@ -295,20 +305,24 @@ bool MakeDirectories(const std::string& dir, std::string& reason) {
 
 // Reads the profile file at a canonical host path into data, creating the file
 // when absent (empty, or with the starter content).  The message names the
-// file as `named`.
+// file as `named`.  A profile only read takes no lock and removes nothing.
 bool LoadOrCreate(const std::string& canonical, const std::string& named, Profile (*starter)(), LoadedProfile& p,
                   std::string& error, bool* absent = nullptr) {
     using platform::profile::LoadStatus;
     std::string reason;
-    switch (platform::profile::LoadFile(canonical, p.data, reason, &p.file)) {
+    switch (platform::profile::LoadFile(canonical, p.data, reason, p.readOnly ? nullptr : &p.file)) {
     case LoadStatus::ok:
-        platform::profile::RemoveStaleTempFiles(canonical);
+        if (!p.readOnly) platform::profile::RemoveStaleTempFiles(canonical);
         return true;
     case LoadStatus::absent: {
         if (absent) {
-            *absent = true;  // the caller writes it later, whole
-            platform::profile::RemoveStaleTempFiles(canonical);
+            *absent = true;  // the caller writes it later, whole, or refuses it
+            if (!p.readOnly) platform::profile::RemoveStaleTempFiles(canonical);
             return true;
+        }
+        if (p.readOnly) {  // a reader never creates
+            error = named + " does not exist";
+            return false;
         }
         if (starter) p.data = starter();
         // Created at once, so that a directory that cannot take it shows now.
@@ -353,15 +367,26 @@ bool NamedFileExists(const char* variable, const std::string& hostPath, std::str
     return true;
 }
 
-// Loads the user or the system profile from a host path.  At the default
-// location (variable null) an absent file is created with the starter
-// content; a file that a variable names must exist: a desktop made up in
-// place of a mistyped name would be backed up or extracted as the machine's.
-// The message is for the host's terminal (UTF-8).
-LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, const char* variable,
-                                  Profile (*starter)(), std::string& error) {
-    const bool makeDirectory = variable == nullptr;
-    if (makeDirectory) {
+// Loads the user or the system profile (`which`) from a host path.  At the
+// default location (variable null) an absent file is created with the starter
+// content, unless the options say not to; a file that a variable names must
+// exist: a desktop made up in place of a mistyped name would be backed up or
+// extracted as the machine's.  The message is for the host's terminal (UTF-8).
+LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, const char* variable, const char* which,
+                                  Profile (*starter)(), const platform::PrfStartupOptions& options,
+                                  std::string& error) {
+    const bool makeStarter = variable == nullptr && options.starter && !options.readOnly;
+    const std::string absentMessage = variable ? Missing(variable, hostPath)
+                                               : std::string("There is no ") + which + " profile at " + hostPath +
+                                                     (options.advice.empty() ? "" : "; " + options.advice);
+    if (!makeStarter) {
+        // Nothing is made: an absent file, or a directory on its way, ends the start.
+        struct stat st {};
+        if (::stat(hostPath.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+            error = absentMessage;
+            return nullptr;
+        }
+    } else {
         std::string reason;
         const std::string dir = hostPath.substr(0, hostPath.rfind('/'));
         if (!MakeDirectories(dir, reason)) {
@@ -374,17 +399,18 @@ LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, con
         error = "Could not open " + hostPath + ": " + reason;
         return nullptr;
     }
-    if (LoadedProfile* same = FindLoaded(layer, canonical)) return same;
+    if (LoadedProfile* same = FindLoaded(layer, canonical, options.readOnly)) return same;
 
     auto p = std::make_unique<LoadedProfile>();
     p->hostPath = canonical;
     p->shownPath = ShownHostPath(hostPath);
     p->pinned = true;
-    // A named file that went between the look for it and now is not made either.
+    p->readOnly = options.readOnly;
+    // A file that went between the look for it and now is not made either.
     bool absent = false;
-    if (!LoadOrCreate(canonical, hostPath, starter, *p, error, variable ? &absent : nullptr)) return nullptr;
+    if (!LoadOrCreate(canonical, hostPath, starter, *p, error, makeStarter ? nullptr : &absent)) return nullptr;
     if (absent) {
-        error = Missing(variable, hostPath);
+        error = absentMessage;
         return nullptr;
     }
     layer.profiles.push_back(std::move(p));
@@ -415,7 +441,9 @@ namespace {
 // handle has it yet (the layer locked).  `shown` names the file in messages.
 HINI OpenCanonical(Layer& layer, const std::string& canonical, const std::string& shown, platform::HostOpen how) {
     const bool forCopy = how == platform::HostOpen::copyTarget;
-    LoadedProfile* p = FindLoaded(layer, canonical);
+    const bool readOnly = how == platform::HostOpen::readOnly;
+    // A reader reads the file as it is now, without its lock.
+    LoadedProfile* p = readOnly ? nullptr : FindLoaded(layer, canonical);
     // Closed with changes that could not be saved because another program
     // changed or removed the file: opened again, the file is read as it is
     // now (its close said that nothing was written to it).
@@ -424,13 +452,15 @@ HINI OpenCanonical(Layer& layer, const std::string& canonical, const std::string
         p = nullptr;
     }
     if (!p) {
-        if (how == platform::HostOpen::existing && ::access(canonical.c_str(), F_OK) != 0 && errno == ENOENT) {
+        if ((how == platform::HostOpen::existing || readOnly) && ::access(canonical.c_str(), F_OK) != 0 &&
+            errno == ENOENT) {
             Fail(shown + " does not exist");
             return 0;
         }
         auto fresh = std::make_unique<LoadedProfile>();
         fresh->hostPath = canonical;
         fresh->shownPath = shown;
+        fresh->readOnly = readOnly;
         std::string error;
         bool absent = false;
         if (!LoadOrCreate(canonical, shown, nullptr, *fresh, error, forCopy ? &absent : nullptr)) {
@@ -497,7 +527,7 @@ bool CheckEntry(std::string_view app, std::string_view key, std::string_view byt
 }
 
 bool WriteEntry(LoadedProfile& p, std::string_view app, std::string_view key, std::string_view bytes) {
-    if (!CheckEntry(app, key, bytes)) return false;
+    if (!Writable(p) || !CheckEntry(app, key, bytes)) return false;
     Profile::WriteResult r = Profile::WriteResult::unchanged;
     try {
         r = p.data.Write(app, key, bytes);
@@ -653,6 +683,7 @@ HPROGRAM PrfCreateGroup(HINI hini, const char* title, UCHAR visibility) {
     std::lock_guard lock(layer.mutex);
     LoadedProfile* p = Resolve(layer, hini);
     if (!p) return 0;
+    if (!Writable(*p)) return 0;
     if (!title) {
         Fail("No group title was given");
         return 0;
@@ -695,7 +726,7 @@ HPROGRAM PrfAddProgram(HINI hini, const void* details, HPROGRAM group) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
     LoadedProfile* p = Resolve(layer, hini);
-    if (!p) return 0;
+    if (!p || !Writable(*p)) return 0;
     // The block carries its own length; it is read no further than that, and
     // only once its magic has been seen.
     const std::size_t length =
@@ -771,7 +802,7 @@ BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall, const
             std::lock_guard lock(layer.mutex);
             LoadedProfile* from = Resolve(layer, source);
             LoadedProfile* to = from ? Resolve(layer, target) : nullptr;
-            if (!from || !to) return FALSE;
+            if (!from || !to || !Writable(*to)) return FALSE;
             const Profile& data = from->data;
             if (!counted) {
                 for (std::size_t a = 0; a < data.AppCount(); ++a) all += data.KeyCount(a) > 0 ? 1 : 0;
@@ -879,7 +910,7 @@ BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
     LoadedProfile* p = Resolve(layer, hini);
-    if (!p) return FALSE;
+    if (!p || !Writable(*p)) return FALSE;
     Profile content;
     for (const PrfEntry& e : entries) {
         if (!Profile::ValidName(e.app) || (e.hasKey && !Profile::ValidName(e.key))) {
@@ -903,7 +934,7 @@ BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries) {
     return TRUE;
 }
 
-bool PrfStartup(std::string& error) {
+bool PrfStartup(std::string& error, const PrfStartupOptions& options) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
     ShutdownLocked(layer);
@@ -913,7 +944,7 @@ bool PrfStartup(std::string& error) {
     const char* systemEnv = std::getenv("SYSTEM_INI");
     const bool userDefault = !userEnv || !*userEnv;
     const bool systemDefault = !systemEnv || !*systemEnv;
-    if (userDefault || systemDefault) {
+    if (userDefault || (options.system && systemDefault)) {
         const char* xdg = std::getenv("XDG_CONFIG_HOME");
         if (xdg && *xdg == '/') {
             base = xdg;
@@ -932,14 +963,16 @@ bool PrfStartup(std::string& error) {
 
     // Both named files are looked for before anything is made at a default location.
     if ((!userDefault && !NamedFileExists("USER_INI", userPath, error)) ||
-        (!systemDefault && !NamedFileExists("SYSTEM_INI", systemPath, error)))
+        (options.system && !systemDefault && !NamedFileExists("SYSTEM_INI", systemPath, error)))
         return false;
-    LoadedProfile* user = LoadStartupProfile(layer, userPath, userDefault ? nullptr : "USER_INI",
-                                             platform::profile::StarterUserProfile, error);
-    LoadedProfile* system = user ? LoadStartupProfile(layer, systemPath, systemDefault ? nullptr : "SYSTEM_INI",
-                                                      platform::profile::StarterSystemProfile, error)
-                                 : nullptr;
-    if (!user || !system) {
+    LoadedProfile* user = LoadStartupProfile(layer, userPath, userDefault ? nullptr : "USER_INI", "user",
+                                             platform::profile::StarterUserProfile, options, error);
+    LoadedProfile* system = nullptr;
+    if (user && options.system) {
+        system = LoadStartupProfile(layer, systemPath, systemDefault ? nullptr : "SYSTEM_INI", "system",
+                                    platform::profile::StarterSystemProfile, options, error);
+    }
+    if (!user || (options.system && !system)) {
         layer.profiles.clear();
         return false;
     }
