@@ -14,6 +14,20 @@ tmux_init
 printed() { tm capture-pane -p -J -S -100 -t "$TMUX_SESSION" 2>/dev/null | grep -qF -- "$1"; }
 expect_printed() { tmux_until "$TMUX_TIMEOUT" printed "$1" || tmux_fail "$2 (no '$1' in the output)"; }
 
+# Before the first start there is no profile: a command says so and makes none.
+tmux_start "$bin" groups
+tmux_wait_exit 1 || tmux_fail "groups without profiles: the exit status is not 1"
+expect_printed "talvero: There is no user profile at" "groups without profiles"
+[ ! -e "$TMUX_DIR/home/.config/talvero" ] || tmux_fail "groups without profiles made some"
+
+# The interactive program's first start makes the starter desktop; while it
+# runs and holds the profiles, groups reads them.
+tmux_start "$bin"
+tmux_wait_for "OS2 INI File Management" || tmux_fail "first start: no main window"
+HOME=$TMUX_DIR/home XDG_CONFIG_HOME=$TMUX_DIR/home/.config env -u USER_INI -u SYSTEM_INI "$bin" groups 2>&1 |
+    grep -qF "Utilities" || tmux_fail "groups while the program runs did not read the user profile"
+tmux_file_exit "first start"
+
 tmux_start "$bin" groups
 tmux_wait_exit 0 || tmux_fail "groups: the exit status is not 0"
 expect_printed "Utilities" "groups"

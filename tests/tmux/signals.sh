@@ -92,6 +92,7 @@ tmux_file_exit "after KILL"
 # The command line: its extraction's save held, a SIGTERM; the command ends
 # its work and its saves, then ends with 143.
 rm -rf "$hold" && mkdir -p "$hold" && mkfifo "$hold/release"
+mkdir -p "$TMUX_DIR/cli/talvero" && cp "$TMUX_DIR/home/.config/talvero/"OS2*.INI "$TMUX_DIR/cli/talvero/"
 TALVERO_TEST_HOLD=rename:/CLI.INI TALVERO_TEST_HOLD_DIR=$hold XDG_CONFIG_HOME=$TMUX_DIR/cli \
     env -u USER_INI -u SYSTEM_INI "$hooked" extract Games --to "$TMUX_WORK/CLI.INI" >/dev/null 2>&1 &
 command=$!
