@@ -1,5 +1,6 @@
 #include "platform/cp850.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -87,44 +88,74 @@ std::string GlyphUtf8(std::uint8_t ch) {
     return out;
 }
 
+namespace {
+
+// The character that starts at utf8[i] and its length in bytes; false when
+// the bytes there are not valid UTF-8 (len is then 1).
+bool DecodeUtf8(std::string_view utf8, std::size_t i, char32_t& cp, std::size_t& len) {
+    const auto b = static_cast<std::uint8_t>(utf8[i]);
+    len = 1;
+    std::size_t need;
+    if (b < 0x80) {
+        cp = b;
+        return true;
+    } else if ((b & 0xE0) == 0xC0) {
+        cp = b & 0x1F;
+        need = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+        cp = b & 0x0F;
+        need = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+        cp = b & 0x07;
+        need = 4;
+    } else {
+        return false;
+    }
+    if (i + need > utf8.size()) return false;
+    for (std::size_t k = 1; k < need; ++k) {
+        auto c = static_cast<std::uint8_t>(utf8[i + k]);
+        if ((c & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    // Overlong forms and surrogates are not valid UTF-8.
+    if ((need == 2 && cp < 0x80) || (need == 3 && cp < 0x800) || (need == 4 && cp < 0x10000) ||
+        (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return false;
+    len = need;
+    return true;
+}
+
+}  // namespace
+
 bool Utf8ToCp850(std::string_view utf8, std::string& out) {
     out.clear();
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        auto b = static_cast<std::uint8_t>(utf8[i]);
+    for (std::size_t i = 0, len; i < utf8.size(); i += len) {
         char32_t cp;
-        std::size_t len;
-        if (b < 0x80) {
-            cp = b;
-            len = 1;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            len = 4;
-        } else {
-            return false;
-        }
-        if (i + len > utf8.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            auto c = static_cast<std::uint8_t>(utf8[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        // Overlong forms and surrogates are not valid UTF-8.
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-            (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return false;
         std::uint8_t ch;
-        if (!UnicodeToCp850(cp, ch)) return false;
+        if (!DecodeUtf8(utf8, i, cp, len) || !UnicodeToCp850(cp, ch)) return false;
         out += static_cast<char>(ch);
-        i += len;
     }
     return true;
+}
+
+std::string Utf8ToCp850Shown(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0, len; i < utf8.size(); i += len) {
+        char32_t cp;
+        std::uint8_t ch;
+        const bool valid = DecodeUtf8(utf8, i, cp, len);
+        out += valid && UnicodeToCp850(cp, ch) ? static_cast<char>(ch) : '?';
+        if (!valid) {
+            // The bytes its lead promises are one ? when they are all there;
+            // else the lead alone is.
+            const auto lead = static_cast<std::uint8_t>(utf8[i]);
+            len = std::min<std::size_t>(lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4, utf8.size() - i);
+            for (std::size_t k = 1; k < len; ++k) {
+                if ((static_cast<std::uint8_t>(utf8[i + k]) & 0xC0) != 0x80) len = 1;
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace platform

@@ -26,6 +26,9 @@ std::string Cp850ToUtf8(std::string_view cp850);
 // False when the text is not valid UTF-8 or holds a character that the code
 // page cannot hold; out is then incomplete.
 bool Utf8ToCp850(std::string_view utf8, std::string& out);
+// For showing: the same with a ? for each character the code page cannot
+// hold and for each broken sequence.
+std::string Utf8ToCp850Shown(std::string_view utf8);
 // The glyph of a character as UTF-8 (display use).
 std::string GlyphUtf8(std::uint8_t ch);
 void AppendUtf8(std::string& out, char32_t cp);

@@ -130,25 +130,7 @@ bool Writable(const LoadedProfile& p) {
 // A host path as a message shows it: in code page 850, with a ? for each
 // character (or byte that is not UTF-8) that the code page cannot hold.
 std::string ShownHostPath(const std::string& hostPath) {
-    std::string cp;
-    if (platform::Utf8ToCp850(hostPath, cp)) return cp;
-    std::string shown;
-    for (std::size_t i = 0; i < hostPath.size();) {
-        const auto lead = static_cast<std::uint8_t>(hostPath[i]);
-        std::size_t len = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        len = std::min(len, hostPath.size() - i);
-        if (platform::Utf8ToCp850(std::string_view(hostPath).substr(i, len), cp)) {
-            shown += cp;
-        } else {
-            shown += '?';
-            // A character of another script is one ?; a stray byte, one ? too.
-            for (std::size_t k = 1; k < len; ++k) {
-                if ((static_cast<std::uint8_t>(hostPath[i + k]) & 0xC0) != 0x80) len = 1;
-            }
-        }
-        i += len;
-    }
-    return shown;
+    return platform::Utf8ToCp850Shown(hostPath);
 }
 
 // The message of a save that did not happen; the file is named as `named`.
