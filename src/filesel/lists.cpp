@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "common/messages.h"
 #include "platform/dos.h"
@@ -23,24 +24,33 @@ constexpr LONG kLastReadableLine = 0xFFFD;
 // Lists every entry of a search whose line can be formed; lines that would
 // not fit the line buffer are left out.  False when the search cannot start.
 // The lists need only names and the directory bit: a search of names, which
-// the directory and file lists of one fill share.
-bool ListSearch(HWND dlg, USHORT list, const char* pattern, USHORT mask, const char* format, bool dirsOnly) {
+// the directory and file lists of one fill share.  The lines go to the list
+// in one request, which sorts them once.
+bool ListSearch(HWND dlg, USHORT list, const char* pattern, USHORT mask, bool bracketed, bool dirsOnly) {
     HDIR dir = HDIR_SYSTEM;
     USHORT count = 1;
     FILEFINDBUF found;
     if (platform::FindFirstNames(pattern, &dir, mask, &found, sizeof found, &count) != 0) return false;
-    char line[kLineSize];
+    std::vector<char> texts;          // the lines, each ended by its NUL
+    std::vector<std::size_t> starts;  // where each begins in texts
     while (count != 0) {
         const bool isDir = (found.attrFile & FILE_DIRECTORY) != 0;
         const bool isDot = found.achName[0] == '.' && found.achName[1] == '\0';
-        if (!dirsOnly || (isDir && !isDot)) {
-            const int n = std::snprintf(line, sizeof line, format, found.achName);
-            if (n >= 0 && n < static_cast<int>(sizeof line))
-                WinSendDlgItemMsg(dlg, list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(line));
+        const std::size_t length = found.cchName + (bracketed ? 2u : 0u);
+        if ((!dirsOnly || (isDir && !isDot)) && length < kLineSize) {
+            starts.push_back(texts.size());
+            if (bracketed) texts.push_back('[');
+            texts.insert(texts.end(), found.achName, found.achName + found.cchName);
+            if (bracketed) texts.push_back(']');
+            texts.push_back('\0');
         }
         DosFindNext(dir, &found, sizeof found, &count);
     }
     DosFindClose(dir);
+    std::vector<const char*> lines(starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) lines[i] = texts.data() + starts[i];
+    LBOXINFO info{LIT_SORTASCENDING, static_cast<ULONG>(lines.size()), 0, 0};
+    WinSendDlgItemMsg(dlg, list, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(lines.data()));
     return true;
 }
 
@@ -146,12 +156,12 @@ SHORT FillDriveList(HWND dlg, USHORT list) {
 
 SHORT FillDirList(HWND dlg, USHORT list) {
     WinSendDlgItemMsg(dlg, list, LM_DELETEALL, 0, 0);
-    return ListSearch(dlg, list, "*.*", kDirMask, "[%s]", true) ? 0 : -1;
+    return ListSearch(dlg, list, "*.*", kDirMask, true, true) ? 0 : -1;
 }
 
 SHORT FillFileList(HWND dlg, USHORT list, const char* pattern) {
     WinSendDlgItemMsg(dlg, list, LM_DELETEALL, 0, 0);
-    return ListSearch(dlg, list, pattern, kFileMask, "%s", false) ? 0 : -1;
+    return ListSearch(dlg, list, pattern, kFileMask, false, false) ? 0 : -1;
 }
 
 void ApplyDriveChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, char* lineText) {

@@ -107,6 +107,17 @@ constexpr USHORT LM_QUERYITEMTEXTLENGTH = 0x0167;
 constexpr USHORT LM_QUERYITEMTEXT = 0x0168;
 constexpr USHORT LM_QUERYTOPINDEX = 0x016D;
 constexpr USHORT LM_DELETEALL = 0x016E;
+// Many lines in one request: mp1 points to an LBOXINFO, mp2 to an array of
+// ulItemCount texts; they go in at lItemIndex, in turn (an index, LIT_END),
+// or each in sorted order (LIT_SORTASCENDING).  The result is the number of
+// lines inserted.
+constexpr USHORT LM_INSERTMULTITEMS = 0x01B5;
+struct LBOXINFO {
+    LONG lItemIndex;
+    ULONG ulItemCount;
+    ULONG reserved;
+    ULONG reserved2;
+};
 
 constexpr SHORT LIT_END = -1;
 constexpr SHORT LIT_SORTASCENDING = -2;

@@ -188,6 +188,34 @@ TEST(Controls, SortedAndAppendedInsertion) {
               LIT_NONE);
 }
 
+// Many lines in one request: sorted ones among the list's own, each after
+// the lines equal to it; at an index or the end, in their order.  The
+// selected line stays selected where the new lines put it.
+TEST(Controls, ManyLinesInOneRequest) {
+    DialogRun run(kFormDialog);
+    ASSERT_NE(run.dlg, 0u);
+    const auto InsertMany = [&](USHORT id, SHORT where, std::vector<const char*> texts) {
+        LBOXINFO info{where, static_cast<ULONG>(texts.size()), 0, 0};
+        return static_cast<std::int32_t>(run.Send(id, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(texts.data())));
+    };
+    EXPECT_EQ(InsertMany(kFiles, LIT_SORTASCENDING, {"pear", "Apple", "banana", "apple", "Banana"}), 5);
+    EXPECT_EQ(run.Lines(kFiles), (std::vector<std::string>{"Apple", "apple", "Banana", "banana", "pear"}));
+    run.Select(kFiles, 3);  // "banana"
+    EXPECT_EQ(InsertMany(kFiles, LIT_SORTASCENDING, {"banana", "cherry", "APPLE", "aa"}), 4);
+    EXPECT_EQ(run.Lines(kFiles),
+              (std::vector<std::string>{"aa", "APPLE", "Apple", "apple", "Banana", "banana", "banana", "cherry", "pear"}));
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kFiles, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)))), 5);
+
+    for (const char* text : {"[z]", "[a]"}) run.Insert(kDirs, text);
+    run.Select(kDirs, 1);
+    EXPECT_EQ(InsertMany(kDirs, 1, {"[y]", "[x]"}), 2);
+    EXPECT_EQ(InsertMany(kDirs, LIT_END, {"[m]"}), 1);
+    EXPECT_EQ(InsertMany(kDirs, LIT_END, {}), 0);
+    EXPECT_EQ(run.Lines(kDirs), (std::vector<std::string>{"[z]", "[y]", "[x]", "[a]", "[m]"}));
+    EXPECT_EQ(SHORT1FROMMR(run.Send(kDirs, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)))), 3);
+    EXPECT_EQ(run.Send(kDirs, LM_INSERTMULTITEMS, 0, 0), 0u);
+}
+
 TEST(Controls, MultipleSelectionChainsAscend) {
     DialogRun run(kMultiDialog);
     for (int i = 0; i < 8; ++i) run.Insert(kPrograms, "Program " + std::to_string(i));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -137,6 +138,75 @@ TEST(ListItems, SortedInsertionsMatchASortedVector) {
         });
         ASSERT_EQ(items.InsertSorted(text), at - model.begin()) << text;
         model.insert(at, {text, false});
+    }
+    ExpectSame(items, model);
+}
+
+// A batch of texts sorted at once gives the lines, order and letter search of
+// the same texts inserted one by one: into an empty list (sorted by keys)
+// and into one holding lines, in order or not (each text on its own).
+TEST(ListItems, BatchInsertionMatchesOneAtATime) {
+    const std::vector<std::string> awkward = {
+        "beta", "Beta", "BETA", "beta", "alpha", "", "ABC", "abc", "Abc", "abc",  // case, duplicates
+        "\x82t\x82", "\x90T\x90", "\x90t\x82", "\x81" "ber", "\x9A" "BER", "\xA4u", "\xA5U", "nz",  // code page letters
+        "F0012345A.INI", "f0012345a.ini", "F0012345B.INI", "F0012345.INI", "F0012345", "F001234",  // 8 shared
+        "F0012345A.INI", "[..]", "[.]", "[Apps]", "[apps]", "[APPS]x", " C:", "        x", "[[[[[[[[Zed]",
+        "        [", "_under", "Zed", "\xFF", "a\xFF", "A\xFE"};
+    std::mt19937 rng(99);
+    std::vector<std::string> texts = awkward;
+    for (int i = 0; i < 20000; ++i)
+        texts.push_back(rng() % 2 ? RandomText(rng) : "F00" + RandomText(rng) + "ABCDEFGH" + RandomText(rng));
+    std::shuffle(texts.begin() + static_cast<std::ptrdiff_t>(awkward.size()), texts.end(), rng);
+    for (const bool table : {true, false}) {
+        const std::size_t n = table ? awkward.size() : texts.size();
+        const std::vector<std::string_view> batch(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(n));
+        for (const std::vector<std::string>& before :
+             {std::vector<std::string>{}, std::vector<std::string>{"abc", "beta", "zz"},
+              std::vector<std::string>{"zz", "abc", "beta"}}) {
+            ListItems single, batched;
+            for (const std::string& b : before) {
+                single.Append(b);
+                batched.Append(b);
+            }
+            single.Select(static_cast<int>(before.size()) - 1, true);
+            batched.Select(static_cast<int>(before.size()) - 1, true);
+            int follow = static_cast<int>(before.size()) - 1;
+            int expectFollow = follow;
+            for (const std::string_view t : batch) {
+                const int at = single.InsertSorted(t);
+                if (expectFollow >= at) ++expectFollow;
+            }
+            batched.InsertSorted(batch, &follow);
+            ASSERT_EQ(batched.Count(), single.Count());
+            for (int i = 0; i < single.Count(); ++i) {
+                ASSERT_EQ(batched.Text(i), single.Text(i)) << "line " << i << " of " << n << " after " << before.size();
+                ASSERT_EQ(batched.Selected(i), single.Selected(i)) << "line " << i;
+            }
+            EXPECT_EQ(follow, expectFollow);
+            if (!table) continue;
+            for (int ch = 0x21; ch < 0x100; ++ch)
+                for (int from = ListItems::kNone; from < single.Count(); from += 7)
+                    ASSERT_EQ(batched.NextStartingWith(from, static_cast<std::uint8_t>(ch)),
+                              single.NextStartingWith(from, static_cast<std::uint8_t>(ch)))
+                        << "letter " << ch << " from " << from;
+        }
+    }
+    // A batch makes a list like any other: it takes single insertions and
+    // deletions after it.
+    ListItems items;
+    const std::vector<std::string_view> lines(texts.begin(), texts.end());
+    items.InsertSorted(lines);
+    std::vector<ModelLine> model;
+    for (int i = 0; i < items.Count(); ++i) model.push_back({std::string(items.Text(i)), false});
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = RandomText(rng) + "F00";
+        const auto at = std::upper_bound(model.begin(), model.end(), text,
+                                         [](const std::string& t, const ModelLine& l) { return ModelLess(t, l.text); });
+        ASSERT_EQ(items.InsertSorted(text), at - model.begin());
+        model.insert(at, {text, false});
+        const int gone = static_cast<int>(rng() % model.size());
+        items.Erase(gone);
+        model.erase(model.begin() + gone);
     }
     ExpectSame(items, model);
 }

@@ -8,6 +8,8 @@
 // past 65,533 can be named with a 32-bit index.  Results are 32-bit values, so
 // that SHORT1FROMMR reads LIT_NONE and every index below 32,768 as before.
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "platform/pm.h"
 #include "platform/pm/internal.h"
@@ -203,6 +205,30 @@ MRESULT Insert(Window& w, MPARAM mp1, MPARAM mp2) {
     if (d.cursor >= at) ++d.cursor;
     Redraw(w.hwnd);
     return Result(at);
+}
+
+// LM_INSERTMULTITEMS: the lines of a whole fill in one request; sorted ones
+// are sorted once instead of searched for one by one.
+MRESULT InsertMany(Window& w, MPARAM mp1, MPARAM mp2) {
+    ListData& d = Data(w);
+    const auto* info = static_cast<const LBOXINFO*>(PVOIDFROMMP(mp1));
+    const auto* texts = static_cast<const char* const*>(PVOIDFROMMP(mp2));
+    if (!info || !texts || info->ulItemCount == 0) return Result(0);
+    std::vector<std::string_view> lines(info->ulItemCount);
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = texts[i] ? texts[i] : "";
+    const long where = info->lItemIndex;
+    if (where == LIT_SORTASCENDING) {
+        d.items.InsertSorted(lines, &d.cursor);
+    } else {
+        int at = where == LIT_END || where < 0 || where > d.items.Count() ? d.items.Count() : static_cast<int>(where);
+        for (const std::string_view line : lines) {
+            d.items.Insert(at, line);
+            if (d.cursor >= at) ++d.cursor;
+            ++at;
+        }
+    }
+    Redraw(w.hwnd);
+    return Result(static_cast<long>(lines.size()));
 }
 
 MRESULT Delete(Window& w, MPARAM mp1) {
@@ -543,6 +569,8 @@ MRESULT ListBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         return Result(Data(*w).items.Count());
     case LM_INSERTITEM:
         return Insert(*w, mp1, mp2);
+    case LM_INSERTMULTITEMS:
+        return InsertMany(*w, mp1, mp2);
     case LM_DELETEITEM:
         return Delete(*w, mp1);
     case LM_DELETEALL: {

@@ -37,11 +37,21 @@ std::uint8_t InnerFirst(std::string_view text) {
 
 }  // namespace
 
+// The first characters come from the key, which holds them folded (no
+// character but the space and the bracket folds to either); the text is read
+// only for a line that starts with eight of them.
 void ListItems::Chunk::AddFirst(const ListItems& owner, const Entry& e) const {
     if (e.length == 0) return;
-    const std::string_view text = owner.TextOf(e);
-    firsts.set(Fold(static_cast<std::uint8_t>(text[0])));
-    if (const std::uint8_t inner = InnerFirst(text)) firsts.set(Fold(inner));
+    firsts.set(static_cast<std::uint8_t>(e.key >> 56));
+    const std::size_t known = std::min<std::size_t>(e.length, 8);
+    for (std::size_t i = 0; i < known; ++i) {
+        const auto ch = static_cast<std::uint8_t>(e.key >> (56 - 8 * i));
+        if (ch != ' ' && ch != '[') {
+            firsts.set(ch);
+            return;
+        }
+    }
+    if (const std::uint8_t inner = InnerFirst(owner.TextOf(e))) firsts.set(Fold(inner));
 }
 
 void ListItems::RefreshFirsts(const Chunk& c) const {
@@ -215,6 +225,55 @@ int ListItems::InsertSorted(std::string_view text) {
     const auto after = [&](std::string_view t, const Entry& e) { return CompareWith(t, key, e) < 0; };
     const auto it = std::upper_bound(lines.begin(), lines.end(), text, after);
     return InsertAt({lo, static_cast<int>(it - lines.begin())}, text);
+}
+
+void ListItems::InsertSorted(std::span<const std::string_view> texts, int* follow) {
+    if (count_ != 0) {
+        // Among lines of its own (which another request may have put out of
+        // order), each text goes where its own insertion puts it.
+        for (const std::string_view text : texts) {
+            const int at = InsertSorted(text);
+            if (follow && *follow >= at) ++*follow;
+        }
+        return;
+    }
+    if (texts.empty()) return;
+    std::size_t bytes = 0;
+    for (const std::string_view text : texts) bytes += text.size();
+    pool_.reserve(pool_.size() + bytes);
+    std::vector<Entry> lines;
+    lines.reserve(texts.size());
+    for (const std::string_view text : texts) lines.push_back(Store(text));
+    // The texts were stored in turn, so the offsets keep their order among
+    // equal texts: each goes after those before it, as one at a time.
+    std::sort(lines.begin(), lines.end(), [this](const Entry& a, const Entry& b) {
+        if (a.key != b.key) return a.key < b.key;
+        const int order = Compare(TextOf(a), TextOf(b));
+        return order != 0 ? order < 0 : a.offset < b.offset;
+    });
+    LayOut(lines);
+}
+
+void ListItems::LayOut(const std::vector<Entry>& lines) {
+    chunks_.clear();
+    chunks_.reserve((lines.size() + kMaxChunk - 1) / kMaxChunk);
+    int selected = 0;
+    for (std::size_t from = 0; from < lines.size(); from += kMaxChunk) {
+        const std::size_t to = std::min(lines.size(), from + kMaxChunk);
+        Chunk& c = chunks_.emplace_back();
+        c.lines.reserve(kMaxChunk);
+        c.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                       lines.begin() + static_cast<std::ptrdiff_t>(to));
+        for (const Entry& e : c.lines) {
+            c.selected += e.selected ? 1 : 0;
+            c.AddFirst(*this, e);
+        }
+        selected += c.selected;
+        c.NoteLast();
+    }
+    count_ = static_cast<int>(lines.size());
+    selected_ = selected;
+    RebuildTrees();
 }
 
 void ListItems::Erase(int index) {

@@ -20,10 +20,16 @@
 // have an upper/lower pair), the raw bytes breaking ties; a new line goes
 // after the lines equal to it.  Each entry keeps its first characters folded
 // as a number, which decides most comparisons of an insertion alone.
+//
+// A batch of texts (InsertSorted of a span) into an empty list is sorted
+// once, as records of that number, the texts compared only where the numbers
+// tie, and laid out in full chunks: the lines that inserting each text in
+// turn would give, at a fraction of the cost.
 #pragma once
 
 #include <bitset>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +49,10 @@ public:
     int Append(std::string_view text) { return Insert(count_, text); }
     // Inserts in sorted order, after equal lines; returns the index.
     int InsertSorted(std::string_view text);
+    // Inserts every text in sorted order: the same lines, in the same order,
+    // as InsertSorted of each text in turn.  follow, when given, is a line
+    // index (or kNone) that is moved along with its line.
+    void InsertSorted(std::span<const std::string_view> texts, int* follow = nullptr);
     void Erase(int index);
     void Clear();
 
@@ -101,6 +111,8 @@ private:
     std::string_view TextOf(const Entry& e) const { return {pool_.data() + e.offset, e.length}; }
     Entry Store(std::string_view text);
     static std::uint64_t KeyOf(std::string_view text);
+    // The lines as chunks of kMaxChunk entries (the list was empty).
+    void LayOut(const std::vector<Entry>& lines);
     // Compare(text, e's text), with text's key given.
     int CompareWith(std::string_view text, std::uint64_t key, const Entry& e) const {
         if (key != e.key) return key < e.key ? -1 : 1;
