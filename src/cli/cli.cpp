@@ -778,14 +778,11 @@ int Run(int argc, char** argv) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::cout << cli.help();
-        return kDone;
+        return Emit(cli.help()) ? kDone : kFailed;
     } catch (const CLI::CallForAllHelp&) {
-        std::cout << cli.help("", CLI::AppFormatMode::All);
-        return kDone;
+        return Emit(cli.help("", CLI::AppFormatMode::All)) ? kDone : kFailed;
     } catch (const CLI::CallForVersion& e) {
-        std::cout << e.what() << '\n';
-        return kDone;
+        return Emit(std::string(e.what()) + '\n') ? kDone : kFailed;
     } catch (const CLI::ParseError& e) {
         const std::vector<std::string> extras = cli.remaining();
         if (cli.get_subcommands().empty() && extras.empty() && (cli.count("--user") > 0 || cli.count("--system") > 0)) {
@@ -808,15 +805,9 @@ int Run(int argc, char** argv) {
     }
 
     if (help->parsed()) {
-        if (helpTopic.empty()) {
-            std::cout << cli.help();
-            return kDone;
-        }
+        if (helpTopic.empty()) return Emit(cli.help()) ? kDone : kFailed;
         for (CLI::App* sub : cli.get_subcommands({})) {
-            if (sub->get_name() == helpTopic) {
-                std::cout << sub->help("talvero");
-                return kDone;
-            }
+            if (sub->get_name() == helpTopic) return Emit(sub->help("talvero")) ? kDone : kFailed;
         }
         Say("unknown command '" + helpTopic + "'; see 'talvero --help'");
         return kUsage;

@@ -25,7 +25,7 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 CommandResult RunTalvero(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                         const std::string& input, const std::string& program) {
+                         const std::string& input, const std::string& program, const std::string& output) {
     char dir[] = "/tmp/talvero-cmd-XXXXXX";
     CommandResult result;
     if (!mkdtemp(dir)) return result;
@@ -44,7 +44,8 @@ CommandResult RunTalvero(const std::vector<std::string>& args, const std::map<st
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open(input.c_str(), O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = output.empty() ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                       : open(output.c_str(), O_WRONLY);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) _exit(126);
         dup2(in, 0);

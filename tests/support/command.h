@@ -16,7 +16,10 @@ struct CommandResult {
 
 // The environment holds only PATH and what `env` gives (HOME, USER_INI, ...).
 // `program` may name another build of the program (build/tests/talvero_hooked).
+// `output` names a file for standard output (/dev/full, say) instead of the
+// one that `out` is read from.
 CommandResult RunTalvero(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                         const std::string& input = "/dev/null", const std::string& program = "");
+                         const std::string& input = "/dev/null", const std::string& program = "",
+                         const std::string& output = "");
 
 }  // namespace talvero_test
