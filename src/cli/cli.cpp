@@ -407,9 +407,10 @@ int Reload(const Options& options, const std::string& from, const std::vector<st
            const std::vector<std::string>& programs) {
     Session session;
     if (!session.Start(options, Needs::writeUser)) return kFailed;
+    // The source is only read: without its lock, as every file a command only reads.
     OpenFile source;
     Profile profile;
-    if (!source.Open(from, platform::HostOpen::existing) || !Snapshot(source.Handle(), profile)) return kFailed;
+    if (!source.Open(from, platform::HostOpen::readOnly) || !Snapshot(source.Handle(), profile)) return kFailed;
     const std::vector<GroupView> groups = ReadGroups(profile);
     std::vector<Choice> choices;
     if (!Choose(groups, groupNames, programs, from, choices)) return kFailed;

@@ -258,6 +258,28 @@ TEST_F(Commands, ReadingCommandsWorkWhileAnotherTalveroHoldsTheFiles) {
     ::unsetenv("SYSTEM_INI");
 }
 
+// reload only reads its source: it works while another Talvero holds that
+// file (dialog 102 has it open), and leaves it as it was.
+TEST_F(Commands, ReloadReadsItsSourceWhileAnotherTalveroHoldsIt) {
+    WriteToolsProfile();
+    WriteBytes(Path("OTHER.INI"), ReadBytes(Path("OS2.INI")));
+    ::setenv("USER_INI", Path("OTHER.INI").c_str(), 1);
+    ::setenv("SYSTEM_INI", Path("OS2SYS.INI").c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(platform::PrfStartup(error)) << error;
+    const HINI held = platform::PrfOpenHostProfile(Path("TOOLS.INI"), platform::HostOpen::create);
+    ASSERT_NE(held, 0) << platform::PrfLastError();
+    const std::string tools = ReadBytes(Path("TOOLS.INI"));
+    RunTable({{{"reload", "{dir}/TOOLS.INI"}, 0, "reloaded group \"Tools\" with 1 program into the user profile", ""}});
+    EXPECT_EQ(ReadBytes(Path("TOOLS.INI")), tools);
+    bool reloaded = false;
+    for (const auto& g : platform::profile::Groups(Parsed(Path("OS2.INI")))) reloaded = reloaded || g.title == "Tools";
+    EXPECT_TRUE(reloaded);
+    platform::PrfShutdown();
+    ::unsetenv("USER_INI");
+    ::unsetenv("SYSTEM_INI");
+}
+
 // Output that cannot be written (a full disk: /dev/full) is a failure: the
 // reason once on standard error and status 1, for help and version too.
 TEST_F(Commands, OutputThatCannotBeWrittenIsAFailure) {
