@@ -258,6 +258,24 @@ TEST_F(Commands, ReadingCommandsWorkWhileAnotherTalveroHoldsTheFiles) {
     ::unsetenv("SYSTEM_INI");
 }
 
+// A file of /proc shows a size of 0 but holds data: it is refused for what it
+// is, never as empty, by a command and as USER_INI at the start.
+TEST_F(Commands, AFileOfProcIsNotCalledEmpty) {
+    struct stat st {};
+    if (::stat("/proc/version", &st) != 0 || st.st_size != 0) GTEST_SKIP() << "no /proc/version of size 0";
+    const std::string why =
+        "/proc/version is not a profile: it is not a regular file with a size (it shows 0 bytes but holds data, "
+        "as files of /proc do)";
+    RunTable({{{"check", "/proc/version"}, 1, why + "\n", ""},
+              {{"dump", "/proc/version"}, 1, "", why},
+              {{"--user", "/proc/version", "groups"}, 1, "", why}});
+    std::map<std::string, std::string> env = Env();
+    env["USER_INI"] = "/proc/version";
+    const CommandResult start = RunTalvero({}, env);
+    EXPECT_EQ(start.status, 1);
+    EXPECT_EQ(start.err, "talvero: " + why + "\n");
+}
+
 // reload only reads its source: it works while another Talvero holds that
 // file (dialog 102 has it open), and leaves it as it was.
 TEST_F(Commands, ReloadReadsItsSourceWhileAnotherTalveroHoldsIt) {

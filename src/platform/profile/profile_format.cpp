@@ -269,7 +269,10 @@ void NameIndex::Clear() {
 bool Profile::CheckHeader(const char* data, std::size_t available, std::uint64_t fileSize,
                           std::string& fault) {
     if (fileSize == 0) {
-        fault = "the file is empty";
+        // A file of /proc or /sys shows a size of 0 and still gives bytes.
+        fault = available == 0 ? "the file is empty"
+                               : "it is not a regular file with a size (it shows 0 bytes but holds data, as files "
+                                 "of /proc do)";
         return false;
     }
     const bool text = LooksLikeText(data, available);
