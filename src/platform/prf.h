@@ -79,6 +79,10 @@ struct PrfEntry {
 // caller that needs every entry (a whole-profile copy, a dump) uses this.
 // FALSE (entries empty) when the handle is not open.
 BOOL PrfQueryEntries(HINI hini, std::vector<PrfEntry>& entries);
+// Every key name of the application, in the profile's order, an empty one
+// included (which the key list of PrfQueryProfileData leaves out).  FALSE
+// (names empty) when the handle is not open or has no such application.
+BOOL PrfQueryKeyNames(HINI hini, const char* app, std::vector<std::string>& names);
 // Makes the profile hold exactly these entries, in their order (as
 // PrfQueryEntries lists them), and nothing else; saved as any change is.
 // FALSE, the profile unchanged, when a name or value is out of the format's

@@ -96,16 +96,25 @@ void CopyGroupKeys(HINI source, HINI target, const char* title, TransferReport& 
             report.Add("key", key);
         }
     };
+    // A key whose name is empty cannot stand in the list (it would end it):
+    // with one, the keys are copied in the order of the layer's list of every
+    // name, so that it keeps its place among them.
+    ULONG emptyNeed = 0;
+    const bool withEmpty = PrfQueryProfileSize(source, title, "", &emptyNeed) != FALSE;
+    std::vector<std::string> ordered;
+    if (withEmpty && platform::PrfQueryKeyNames(source, title, ordered)) {
+        for (const std::string& key : ordered) {
+            copyKey(key.c_str());
+        }
+        return;
+    }
     const char* end = reinterpret_cast<const char*>(list + k);
     for (const char* key = reinterpret_cast<const char*>(list); key < end && *key != '\0';
          key += std::strlen(key) + 1) {
         copyKey(key);
     }
-    // A key whose name is empty cannot stand in the list (it would end it):
-    // it is asked for by its name, and comes last.
-    ULONG emptyNeed = 0;
-    if (PrfQueryProfileSize(source, title, "", &emptyNeed)) {
-        copyKey("");
+    if (withEmpty) {
+        copyKey("");  // asked for by its name, after the others
     }
 }
 

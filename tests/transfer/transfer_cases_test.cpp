@@ -391,7 +391,7 @@ TEST(TransferCases, SixtyKilobyteGroupValueIsCopiedWhole) {
 }
 
 // A key of the group's application whose name is empty is not in the key
-// list, which it would end; it is copied all the same, after the others.
+// list, which it would end; it is copied all the same, at its place.
 TEST(TransferCases, AnEmptyNamedKeyOfTheGroupsApplicationIsCopied) {
     Desk d;
     d.Start();
@@ -405,7 +405,7 @@ TEST(TransferCases, AnEmptyNamedKeyOfTheGroupsApplicationIsCopied) {
     for (const auto& e : entries) {
         if (e.app == "Blank Key") keys.emplace_back(e.key, e.value);
     }
-    EXPECT_EQ(keys, (Keys{{"First", "1"}, {"Last", "2"}, {"", "blank"}}));
+    EXPECT_EQ(keys, (Keys{{"First", "1"}, {"", "blank"}, {"Last", "2"}}));
 }
 
 // The box naming the target and what was not written.

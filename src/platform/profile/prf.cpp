@@ -888,6 +888,23 @@ BOOL PrfQueryEntries(HINI hini, std::vector<PrfEntry>& entries) {
     return TRUE;
 }
 
+BOOL PrfQueryKeyNames(HINI hini, const char* app, std::vector<std::string>& names) {
+    names.clear();
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return FALSE;
+    const std::int64_t a = app ? p->data.FindApp(app) : -1;
+    if (a < 0) {
+        Fail(std::string("The profile has no application \"") + (app ? app : "") + "\"");
+        return FALSE;
+    }
+    const auto index = static_cast<std::size_t>(a);
+    names.reserve(p->data.KeyCount(index));
+    for (std::size_t k = 0; k < p->data.KeyCount(index); ++k) names.emplace_back(p->data.KeyName(index, k));
+    return TRUE;
+}
+
 BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
