@@ -3,6 +3,7 @@
 // process's current drive and directory and keep nothing of their own.
 #include "filesel/lists.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,10 @@ constexpr USHORT kFileMask = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM;
 // The last line that an item-text request can name: its index travels in the
 // low word, whose two top values are LIT_ codes.
 constexpr LONG kLastReadableLine = 0xFFFD;
+// A search hands out up to kFindCount entries a call, into kFindBuffers
+// buffers' room (names are short: many fit where one long one would).
+constexpr USHORT kFindCount = 1024;
+constexpr std::size_t kFindBuffers = 64;
 
 // Lists every entry of a search whose line can be formed; lines that would
 // not fit the line buffer are left out.  False when the search cannot start.
@@ -28,23 +33,29 @@ constexpr LONG kLastReadableLine = 0xFFFD;
 // in one request, which sorts them once.
 bool ListSearch(HWND dlg, USHORT list, const char* pattern, USHORT mask, bool bracketed, bool dirsOnly) {
     HDIR dir = HDIR_SYSTEM;
-    USHORT count = 1;
-    FILEFINDBUF found;
-    if (platform::FindFirstNames(pattern, &dir, mask, &found, sizeof found, &count) != 0) return false;
+    // Many entries a call: each comes packed after the one before it.
+    USHORT count = kFindCount;
+    FILEFINDBUF found[kFindBuffers];
+    if (platform::FindFirstNames(pattern, &dir, mask, found, sizeof found, &count) != 0) return false;
     std::vector<char> texts;          // the lines, each ended by its NUL
     std::vector<std::size_t> starts;  // where each begins in texts
     while (count != 0) {
-        const bool isDir = (found.attrFile & FILE_DIRECTORY) != 0;
-        const bool isDot = found.achName[0] == '.' && found.achName[1] == '\0';
-        const std::size_t length = found.cchName + (bracketed ? 2u : 0u);
-        if ((!dirsOnly || (isDir && !isDot)) && length < kLineSize) {
+        const BYTE* at = reinterpret_cast<const BYTE*>(found);
+        for (USHORT i = 0; i < count; ++i) {
+            const auto* entry = reinterpret_cast<const FILEFINDBUF*>(at);
+            at += offsetof(FILEFINDBUF, achName) + entry->cchName + 1;
+            const bool isDir = (entry->attrFile & FILE_DIRECTORY) != 0;
+            const bool isDot = entry->achName[0] == '.' && entry->achName[1] == '\0';
+            const std::size_t length = entry->cchName + (bracketed ? 2u : 0u);
+            if ((dirsOnly && (!isDir || isDot)) || length >= kLineSize) continue;
             starts.push_back(texts.size());
             if (bracketed) texts.push_back('[');
-            texts.insert(texts.end(), found.achName, found.achName + found.cchName);
+            texts.insert(texts.end(), entry->achName, entry->achName + entry->cchName);
             if (bracketed) texts.push_back(']');
             texts.push_back('\0');
         }
-        DosFindNext(dir, &found, sizeof found, &count);
+        count = kFindCount;
+        DosFindNext(dir, found, sizeof found, &count);
     }
     DosFindClose(dir);
     std::vector<const char*> lines(starts.size());

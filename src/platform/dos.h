@@ -78,6 +78,9 @@ struct FILEFINDBUF {
 #pragma pack(pop)
 static_assert(sizeof(FILEFINDBUF) == 279);
 
+// *count asks for that many entries (0 counts as 1) and tells how many came:
+// as many as there are and the buffer holds, each packed right after the one
+// before, at its name's NUL (offsetof(FILEFINDBUF, achName) + cchName + 1).
 USHORT DosFindFirst(const char* pattern, HDIR* hdir, USHORT attribute, FILEFINDBUF* buffer,
                     USHORT bufferSize, USHORT* count, ULONG reserved);
 USHORT DosFindNext(HDIR hdir, FILEFINDBUF* buffer, USHORT bufferSize, USHORT* count);

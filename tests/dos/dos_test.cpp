@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -272,6 +273,8 @@ TEST_F(DosTest, PatternsMatchWithoutRegardToCase) {
     EXPECT_EQ(Names(List("readme.*", kFiles)), (Names_{"README"}));
     EXPECT_EQ(Names(List("*.in?", kFiles)), (Names_{"a.INI", "b.ini", "long.name.ini"}));
     EXPECT_EQ(Names(List("*i*x", kFiles)), (Names_{"x.inix"}));
+    EXPECT_EQ(Names(List("*.INIX", kFiles)), (Names_{"x.inix"}));
+    EXPECT_EQ(Names(List("*e", kFiles)), (Names_{"README"}));
     USHORT rc = 0;
     EXPECT_TRUE(List("*.dat", kAll, &rc).empty());
     EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
@@ -445,6 +448,55 @@ TEST_F(DosTest, SearchHandles) {
     // A buffer too small for the entry.
     EXPECT_EQ(DosFindFirst("a.ini", &sys, 0, &buf, 20, &count, 0), ERROR_BUFFER_OVERFLOW);
     EXPECT_EQ(count, 0);
+}
+
+// A count above one hands out as many entries as the buffer holds, each
+// packed after the one before (its fields, its name and NUL), in both kinds
+// of search; what is left comes with the next calls.
+TEST_F(DosTest, ACallHandsOutManyEntriesPacked) {
+    for (const char* f : {"a.ini", "bb.ini", "ccc.ini", "dddd.ini", "eeeee.ini"}) File(f, "12");
+    const auto Walk = [](const FILEFINDBUF* buf, USHORT count, std::vector<std::string>& seen) {
+        const auto* at = reinterpret_cast<const BYTE*>(buf);
+        for (USHORT i = 0; i < count; ++i) {
+            const auto* entry = reinterpret_cast<const FILEFINDBUF*>(at);
+            EXPECT_EQ(entry->cchName, std::strlen(entry->achName));
+            seen.push_back(entry->achName);
+            at += offsetof(FILEFINDBUF, achName) + entry->cchName + 1;
+        }
+    };
+    constexpr std::size_t kHeader = offsetof(FILEFINDBUF, achName);
+    for (const bool names : {false, true}) {
+        FILEFINDBUF buf[2];
+        HDIR h = HDIR_CREATE;
+        USHORT count = 3;
+        const USHORT rc = names ? platform::FindFirstNames("*.ini", &h, 0, buf, sizeof buf, &count)
+                                : DosFindFirst("*.ini", &h, 0, buf, sizeof buf, &count, 0);
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(count, 3);
+        std::vector<std::string> seen;
+        Walk(buf, count, seen);
+        if (!names) {
+            const auto* second = reinterpret_cast<const FILEFINDBUF*>(reinterpret_cast<const BYTE*>(buf) + kHeader +
+                                                                       seen[0].size() + 1);
+            EXPECT_EQ(second->cbFile, 2u);
+        }
+        // Room for less than asked: as many as fit; then the rest.
+        count = 50;
+        const auto room = static_cast<USHORT>(kHeader + seen[0].size() + 1 + kHeader + 1);
+        ASSERT_EQ(DosFindNext(h, buf, room, &count), 0);
+        ASSERT_EQ(count, 1);
+        Walk(buf, count, seen);
+        count = 50;
+        ASSERT_EQ(DosFindNext(h, buf, sizeof buf, &count), 0);
+        EXPECT_EQ(count, 1);
+        Walk(buf, count, seen);
+        count = 50;
+        EXPECT_EQ(DosFindNext(h, buf, sizeof buf, &count), ERROR_NO_MORE_FILES);
+        EXPECT_EQ(count, 0);
+        DosFindClose(h);
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, (Names_{"a.ini", "bb.ini", "ccc.ini", "dddd.ini", "eeeee.ini"})) << names;
+    }
 }
 
 TEST_F(DosTest, SearchReadsTheDirectoryOnce) {

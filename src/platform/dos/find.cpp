@@ -1,6 +1,7 @@
 // The directory search.  DosFindFirst reads the directory once and keeps what
 // matches, with its attributes, size and date: the later DosFindNext calls
-// hand out that snapshot.  The host's names that code page 850 cannot hold,
+// hand out that snapshot, as many entries a call as the count asks for and
+// the buffer holds, packed one after another.  The host's names that code page 850 cannot hold,
 // or that hold a backslash, are left out, and so is anything that is neither
 // a regular file nor a directory (after links are followed).
 //
@@ -164,12 +165,13 @@ struct DirectoryRead {
     std::vector<ReadEntry> entries;
 };
 
+// A name that is the same in both (ASCII) is kept once.
 void AddEntry(DirectoryRead& r, const std::string& cpName, const char* hostName, std::uint8_t attributes) {
     ReadEntry e{};
     e.cpOffset = static_cast<std::uint32_t>(r.names.size());
     e.length = static_cast<std::uint8_t>(cpName.size());
     e.attributes = attributes;
-    r.names += cpName;
+    if (std::strncmp(cpName.c_str(), hostName, cpName.size() + 1) != 0) r.names += cpName;
     e.hostOffset = static_cast<std::uint32_t>(r.names.size());
     r.names += hostName;
     r.names += '\0';
@@ -317,15 +319,34 @@ USHORT OpenDirectory(const std::string& host, int& dirFd) {
     return NO_ERROR;
 }
 
-// Picks the entries of the read that match the pattern and the mask.
+// Whether a name ends with a folded text, regardless of case.
+bool EndsWithFolded(std::string_view name, std::string_view folded) {
+    if (name.size() < folded.size()) return false;
+    const std::size_t from = name.size() - folded.size();
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (platform::Cp850Upper(static_cast<std::uint8_t>(name[from + i])) != static_cast<std::uint8_t>(folded[i]))
+            return false;
+    }
+    return true;
+}
+
+// Picks the entries of the read that match the pattern and the mask.  The
+// patterns of the lists, "*.*" (every name) and "*" before a plain ending
+// ("*.ini"), are matched without the general walk.
 void Pick(std::string_view wild, USHORT mask, Search& s) {
     std::string folded(wild);
     for (char& c : folded) c = static_cast<char>(platform::Cp850Upper(static_cast<std::uint8_t>(c)));
+    const bool every = folded == "*" || folded == "*.*";
+    const bool ending = !every && folded.size() > 1 && folded[0] == '*' &&
+                        folded.find_first_of("*?", 1) == std::string::npos;
+    const std::string_view tail = std::string_view(folded).substr(ending ? 1 : 0);
     const DirectoryRead& r = *s.read;
+    s.picked.reserve(every ? r.entries.size() : 0);
     for (std::size_t i = 0; i < r.entries.size(); ++i) {
         const ReadEntry& e = r.entries[i];
         if (!Admitted(e.attributes, mask)) continue;
-        if (!Matches(folded, std::string_view(r.names.data() + e.cpOffset, e.length))) continue;
+        const std::string_view name(r.names.data() + e.cpOffset, e.length);
+        if (!every && !(ending ? EndsWithFolded(name, tail) : Matches(folded, name))) continue;
         s.picked.push_back(static_cast<std::uint32_t>(i));
     }
 }
@@ -374,8 +395,9 @@ USHORT SnapshotNames(Searches& all, const char* pattern, USHORT mask, Search& s)
     return NO_ERROR;
 }
 
-// Hands out the next entry; false when none is left.
-bool FillNext(Search& s, FILEFINDBUF* buffer, USHORT bufferSize, USHORT& result) {
+// Hands out the next entry at buffer, in size bytes; false when none is left
+// or it does not fit.
+bool FillNext(Search& s, FILEFINDBUF* buffer, std::size_t bufferSize, USHORT& result) {
     const bool full = !s.details.empty();
     while (full && s.next < s.picked.size() && !s.details[s.next].present) ++s.next;
     if (s.next == s.picked.size()) {
@@ -406,6 +428,29 @@ bool FillNext(Search& s, FILEFINDBUF* buffer, USHORT bufferSize, USHORT& result)
     return true;
 }
 
+// Hands out up to wanted entries (at least one), packed one after the other:
+// each takes the fields up to its name and the name with its NUL.  The count
+// handed out; 0 with result the reason when none was.
+USHORT FillMany(Search& s, FILEFINDBUF* buffer, USHORT bufferSize, USHORT wanted, USHORT& result) {
+    auto* at = reinterpret_cast<BYTE*>(buffer);
+    std::size_t room = bufferSize;
+    USHORT count = 0;
+    while (count < std::max<USHORT>(wanted, 1)) {
+        auto* entry = reinterpret_cast<FILEFINDBUF*>(at);
+        USHORT rc = NO_ERROR;
+        if (!FillNext(s, entry, room, rc)) {
+            if (count == 0) result = rc;
+            break;
+        }
+        ++count;
+        const std::size_t used = offsetof(FILEFINDBUF, achName) + entry->cchName + 1u;
+        at += used;
+        room -= used;
+    }
+    if (count != 0) result = NO_ERROR;
+    return count;
+}
+
 // Starts a search on the handle *hdir (HDIR_CREATE: a new one); snapshot fills it.
 template <class MakeSnapshot>
 USHORT StartSearch(Searches& all, HDIR* hdir, FILEFINDBUF* buffer, USHORT bufferSize, USHORT* count,
@@ -417,12 +462,13 @@ USHORT StartSearch(Searches& all, HDIR* hdir, FILEFINDBUF* buffer, USHORT buffer
         return ERROR_INVALID_HANDLE;
     }
     if (handle != HDIR_CREATE) all.open.erase(handle);  // a new search on a handle ends the old one
+    const USHORT wanted = *count;
     *count = 0;
     auto search = std::make_unique<Search>();
     USHORT rc = snapshot(*search);
     if (rc != NO_ERROR) return rc;
-    if (!FillNext(*search, buffer, bufferSize, rc)) return rc;
-    *count = 1;
+    *count = FillMany(*search, buffer, bufferSize, wanted, rc);
+    if (*count == 0) return rc;
     if (handle == HDIR_CREATE) {
         const auto taken = [&](HDIR h) {
             return h == 0 || h == HDIR_SYSTEM || h == HDIR_CREATE || all.open.count(h) != 0;
@@ -466,13 +512,13 @@ USHORT DosFindNext(HDIR hdir, FILEFINDBUF* buffer, USHORT bufferSize, USHORT* co
     if (!buffer || !count) return ERROR_INVALID_PARAMETER;
     Searches& all = TheSearches();
     std::lock_guard lock(all.mutex);
+    const USHORT wanted = *count;
     *count = 0;
     auto it = all.open.find(hdir);
     if (it == all.open.end()) return ERROR_INVALID_HANDLE;
-    USHORT rc;
-    if (!FillNext(*it->second, buffer, bufferSize, rc)) return rc;
-    *count = 1;
-    return NO_ERROR;
+    USHORT rc = NO_ERROR;
+    *count = FillMany(*it->second, buffer, bufferSize, wanted, rc);
+    return rc;
 }
 
 USHORT DosFindClose(HDIR hdir) {
