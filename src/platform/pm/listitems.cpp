@@ -1,7 +1,9 @@
 #include "platform/pm/listitems.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "platform/cp850.h"
 
@@ -244,14 +246,42 @@ void ListItems::InsertSorted(std::span<const std::string_view> texts, int* follo
     std::vector<Entry> lines;
     lines.reserve(texts.size());
     for (const std::string_view text : texts) lines.push_back(Store(text));
-    // The texts were stored in turn, so the offsets keep their order among
-    // equal texts: each goes after those before it, as one at a time.
-    std::sort(lines.begin(), lines.end(), [this](const Entry& a, const Entry& b) {
-        if (a.key != b.key) return a.key < b.key;
+    SortInTurn(lines);
+    LayOut(lines);
+}
+
+// A radix sort on the keys, least significant byte first, with a pass only
+// for the bytes in which the keys differ (a directory's names often share
+// their first characters); each pass keeps the order of equal bytes, so the
+// lines end in key order and, within a key, in turn.  The lines of one key
+// are then ordered by their texts, equal texts still in turn: they were
+// stored in turn, so their offsets ascend.
+void ListItems::SortInTurn(std::vector<Entry>& lines) const {
+    const std::size_t n = lines.size();
+    if (n < 2) return;
+    std::vector<std::array<std::uint32_t, 256>> counts(8);
+    for (const Entry& e : lines)
+        for (std::size_t b = 0; b < 8; ++b) ++counts[b][(e.key >> (8 * b)) & 0xFF];
+    std::vector<Entry> moved(n);
+    for (std::size_t b = 0; b < 8; ++b) {
+        std::array<std::uint32_t, 256>& at = counts[b];
+        if (at[(lines[0].key >> (8 * b)) & 0xFF] == n) continue;  // the same in every key
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : at) sum += std::exchange(c, sum);
+        for (const Entry& e : lines) moved[at[(e.key >> (8 * b)) & 0xFF]++] = e;
+        lines.swap(moved);
+    }
+    const auto before = [this](const Entry& a, const Entry& b) {
         const int order = Compare(TextOf(a), TextOf(b));
         return order != 0 ? order < 0 : a.offset < b.offset;
-    });
-    LayOut(lines);
+    };
+    for (std::size_t from = 0; from < n;) {
+        std::size_t to = from + 1;
+        while (to < n && lines[to].key == lines[from].key) ++to;
+        if (to - from > 1)
+            std::sort(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to), before);
+        from = to;
+    }
 }
 
 void ListItems::LayOut(const std::vector<Entry>& lines) {

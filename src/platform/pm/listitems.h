@@ -22,8 +22,8 @@
 // as a number, which decides most comparisons of an insertion alone.
 //
 // A batch of texts (InsertSorted of a span) into an empty list is sorted
-// once, as records of that number, the texts compared only where the numbers
-// tie, and laid out in full chunks: the lines that inserting each text in
+// once, by a radix sort of those numbers, the texts compared only where the
+// numbers tie, and laid out in full chunks: the lines that inserting each text in
 // turn would give, at a fraction of the cost.
 #pragma once
 
@@ -111,6 +111,8 @@ private:
     std::string_view TextOf(const Entry& e) const { return {pool_.data() + e.offset, e.length}; }
     Entry Store(std::string_view text);
     static std::uint64_t KeyOf(std::string_view text);
+    // Sorts entries stored in turn into the order of InsertSorted in turn.
+    void SortInTurn(std::vector<Entry>& lines) const;
     // The lines as chunks of kMaxChunk entries (the list was empty).
     void LayOut(const std::vector<Entry>& lines);
     // Compare(text, e's text), with text's key given.
