@@ -49,7 +49,7 @@ void TellDone(bool early) {
 // it and show dialog 104 until it is done.
 void StartBackup(HWND hwnd) {
     char shown[80] = {};
-    WinQueryDlgItemText(hwnd, IDT_PATH, sizeof shown, shown);
+    QueryCurrentDirText(hwnd, IDT_PATH, sizeof shown, shown);
     const std::size_t length = std::strlen(shown);
     if (length > kMaxBackupDirLength) {
         char text[200];
@@ -69,7 +69,7 @@ void StartBackup(HWND hwnd) {
         ShowMessage(hwnd, "The backup cannot run: the program has no work area.");
         return;
     }
-    WinQueryDlgItemText(hwnd, IDT_PATH, WorkTextRoom(), reinterpret_cast<char*>(app.workFree));
+    QueryCurrentDirText(hwnd, IDT_PATH, WorkTextRoom(), reinterpret_cast<char*>(app.workFree));
     std::memcpy(backupDir, shown, length + 1);
 
     SEL stack = 0;

@@ -3,9 +3,12 @@
 // process's current drive and directory and keep nothing of their own.
 #include "filesel/lists.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/messages.h"
@@ -16,6 +19,10 @@ namespace {
 
 constexpr USHORT kLineSize = 80;       // a directory or file line, terminator included
 constexpr USHORT kPathArea = 76;       // the path part of the current-directory text
+// A current directory too deep for that part shows as C:«\its\end\, at
+// most 60 characters, which both dialogs' path lines show whole.
+constexpr BYTE kCutPathMark = 0xAE;  // '«'
+constexpr std::size_t kCutPathTail = 60 - 3;  // after C:«
 constexpr USHORT kDirMask = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
 constexpr USHORT kFileMask = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM;
 // The last line that an item-text request can name: its index travels in the
@@ -140,7 +147,24 @@ SHORT FillCurrentDir(HWND dlg, USHORT id) {
     text[1] = ':';
     text[2] = '\\';
     USHORT areaSize = kPathArea;
-    if (DosQCurDir(0, reinterpret_cast<BYTE*>(text + 3), &areaSize) != 0) return -1;
+    const USHORT rc = DosQCurDir(0, reinterpret_cast<BYTE*>(text + 3), &areaSize);
+    if (rc == ERROR_BUFFER_OVERFLOW) {
+        // Too deep for the text (the program started there): its end is
+        // shown, cut from the left, where a name begins when that loses
+        // little.
+        std::vector<char> whole(areaSize + 2u, '\0');
+        if (DosQCurDir(0, reinterpret_cast<BYTE*>(whole.data() + 1), &areaSize) != 0) return -1;
+        whole[0] = '\\';
+        std::string_view path(whole.data());
+        std::string tail(path.substr(path.size() - std::min(path.size(), kCutPathTail - 1)));
+        tail += '\\';
+        const std::size_t name = tail.find('\\');
+        if (name != 0 && name < kCutPathTail / 3 && name + 1 < tail.size()) tail.erase(0, name);
+        std::snprintf(text + 2, sizeof text - 2, "%c%s", static_cast<char>(kCutPathMark), tail.c_str());
+        WinSetDlgItemText(dlg, id, text);
+        return 0;
+    }
+    if (rc != 0) return -1;
     const std::size_t length = std::strlen(text);
     if (text[length - 1] != '\\') {
         text[length] = '\\';
@@ -148,6 +172,17 @@ SHORT FillCurrentDir(HWND dlg, USHORT id) {
     }
     WinSetDlgItemText(dlg, id, text);
     return 0;
+}
+
+USHORT QueryCurrentDirText(HWND dlg, USHORT id, SHORT size, char* text) {
+    if (size <= 0) return 0;
+    char shown[kLineSize] = {};
+    WinQueryDlgItemText(dlg, id, sizeof shown, shown);
+    if (static_cast<BYTE>(shown[2]) == kCutPathMark) {
+        text[0] = '\0';
+        return 0;
+    }
+    return WinQueryDlgItemText(dlg, id, size, text);
 }
 
 SHORT FillDriveList(HWND dlg, USHORT list) {

@@ -5,7 +5,14 @@
 #include "platform/os2def.h"
 
 // Each filler returns 0, or -1 when a kernel call failed.
+// FillCurrentDir shows a current directory too deep for the text (over 75
+// characters: the program started there) by its end, cut from the left after
+// the drive: C:«\deep\dir\.  Such a text names no path, so the dialogs read
+// the text through QueryCurrentDirText, which gives "" for it: a name then
+// stands for a file of the current directory, as with any empty directory
+// text.  Otherwise it reads the text as WinQueryDlgItemText does.
 SHORT FillCurrentDir(HWND dlg, USHORT id);
+USHORT QueryCurrentDirText(HWND dlg, USHORT id, SHORT size, char* text);
 SHORT FillDriveList(HWND dlg, USHORT list);
 SHORT FillDirList(HWND dlg, USHORT list);
 SHORT FillFileList(HWND dlg, USHORT list, const char* pattern);

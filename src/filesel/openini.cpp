@@ -184,7 +184,7 @@ void OpenNamedProfile(HWND hwnd) {
     }
 
     char dirText[kItemLimit] = {};
-    WinQueryDlgItemText(hwnd, IDC_CURDIR, sizeof dirText, dirText);
+    QueryCurrentDirText(hwnd, IDC_CURDIR, sizeof dirText, dirText);
     const std::string dir(dirText);
     const std::size_t pathLength = dir.size() + length + (sizeof kSuffix - 1);
     if (dir.size() > kDirTextMax || pathLength > kPathMax) {

@@ -564,4 +564,19 @@ TEST_F(BackupDialogTest, ADirectoryTooDeepForThePathTextIsNotEntered) {
     EXPECT_TRUE(fs::is_empty(Root() + "/A/" + deep));
 }
 
+// Started in a directory too deep for the path text, the dialog shows its
+// end, cut from the left after the drive, and the backup goes there as before.
+TEST_F(BackupDialogTest, ADirectoryTooDeepForThePathTextShowsItsEnd) {
+    const std::string deep(75, 'd');
+    ChangeTo("A/" + deep + "/inner");  // a path of 84 characters
+    OpenBackupDialog();
+    EXPECT_EQ(PathShown(), "C:\xae" + deep.substr(0, 50) + "\\inner\\");  // «: the last 60 characters
+    EXPECT_TRUE(session_.Shows("C:\xc2\xab" + deep.substr(0, 50) + "\\inner\\")) << session_.Screen();
+    FocusOnEnterAndRun();
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    const std::string where = "C:\\A\\" + deep + "\\inner\\";
+    EXPECT_EQ(ReadProfileFile((where + "OS2SV.INI").c_str()), Profile(HINI_USERPROFILE));
+    EXPECT_EQ(ReadProfileFile((where + "OS2SYSSV.INI").c_str()), Profile(HINI_SYSTEMPROFILE));
+}
+
 }  // namespace

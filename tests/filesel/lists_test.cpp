@@ -281,7 +281,8 @@ TEST_F(ListsTest, EnterWithoutASelectionDoesNothing) {
 
 TEST_F(ListsTest, PathLimitsOfTheCurrentDirectoryText) {
     // 36 + 1 + 38 = 75 characters of path: 79 characters of text.  One more
-    // character does not fit the path area, and the text stays as it was.
+    // character does not fit the path area, and the text shows the path's
+    // end, cut from the left after the drive.
     const std::string a(36, 'a');
     Dir(a + "/" + std::string(38, 'b'));
     Dir(a + "/" + std::string(39, 'c'));
@@ -292,8 +293,8 @@ TEST_F(ListsTest, PathLimitsOfTheCurrentDirectoryText) {
     EXPECT_EQ(Path(), full);
     EXPECT_EQ(Results()[0], 0);
     ChangeAndRefill("..\\" + std::string(39, 'c'));
-    EXPECT_EQ(Path(), full);
-    EXPECT_EQ(Results()[0], -1);
+    EXPECT_EQ(Path(), "C:\xae\\" + std::string(39, 'c') + "\\");
+    EXPECT_EQ(Results()[0], 0);
     EXPECT_EQ(Lines(k103.dirs), (Lines_{"[..]"}));  // the other lists are those of the new directory
 }
 

@@ -197,5 +197,24 @@ TEST_F(OpenIniNames, ADirectoryTooDeepForThePathTextIsNotEntered) {
     EXPECT_EQ(DirText().size(), 79u);
 }
 
+// Started in a directory too deep for the text, the dialog shows its end, cut
+// from the left after the drive, and works in it as before: a name typed is
+// a file of that directory.
+TEST_F(OpenIniNames, ADirectoryTooDeepForThePathTextShowsItsEnd) {
+    const std::string parent(40, 'p'), deep(35, 'd');
+    const std::string host = parent + "/" + deep + "/inner";  // 82 characters
+    fs::create_directories(Host(host));
+    ChangeDir("C:\\" + parent + "\\" + deep + "\\inner");
+    OpenDialog();
+    const std::string shown = "C:\xae\\" + deep + "\\inner\\";  // «: the end from a name's start, at most 60
+    EXPECT_EQ(DirText(), shown);
+    EXPECT_TRUE(session.Shows("inner\\")) << session.Screen();
+    TypeName("NEW");
+    session.Key(VKey::Enter);
+    EXPECT_EQ(session.ActiveDialogId(), 0) << session.Screen();
+    EXPECT_TRUE(fs::exists(Host(host + "/NEW.INI")));
+    EXPECT_TRUE(session.Shows("Opened C:\\" + parent)) << session.Screen();
+}
+
 }  // namespace
 }  // namespace openini_test
