@@ -44,8 +44,8 @@ bool ListSearch(HWND dlg, USHORT list, const char* pattern, USHORT mask, bool br
     USHORT count = kFindCount;
     FILEFINDBUF found[kFindBuffers];
     if (platform::FindFirstNames(pattern, &dir, mask, found, sizeof found, &count) != 0) return false;
-    std::vector<char> texts;          // the lines, each ended by its NUL
-    std::vector<std::size_t> starts;  // where each begins in texts
+    std::vector<char> texts;  // the lines one after another, each ended by its NUL
+    ULONG lineCount = 0;
     while (count != 0) {
         const BYTE* at = reinterpret_cast<const BYTE*>(found);
         for (USHORT i = 0; i < count; ++i) {
@@ -55,7 +55,7 @@ bool ListSearch(HWND dlg, USHORT list, const char* pattern, USHORT mask, bool br
             const bool isDot = entry->achName[0] == '.' && entry->achName[1] == '\0';
             const std::size_t length = entry->cchName + (bracketed ? 2u : 0u);
             if ((dirsOnly && (!isDir || isDot)) || length >= kLineSize) continue;
-            starts.push_back(texts.size());
+            ++lineCount;
             if (bracketed) texts.push_back('[');
             texts.insert(texts.end(), entry->achName, entry->achName + entry->cchName);
             if (bracketed) texts.push_back(']');
@@ -65,9 +65,11 @@ bool ListSearch(HWND dlg, USHORT list, const char* pattern, USHORT mask, bool br
         DosFindNext(dir, found, sizeof found, &count);
     }
     DosFindClose(dir);
-    std::vector<const char*> lines(starts.size());
-    for (std::size_t i = 0; i < starts.size(); ++i) lines[i] = texts.data() + starts[i];
-    LBOXINFO info{LIT_SORTASCENDING, static_cast<ULONG>(lines.size()), 0, 0};
+    std::vector<const char*> lines;
+    lines.reserve(lineCount);
+    for (const char* line = texts.data(); lines.size() < lineCount; line += std::strlen(line) + 1)
+        lines.push_back(line);
+    LBOXINFO info{LIT_SORTASCENDING, lineCount, 0, 0};
     WinSendDlgItemMsg(dlg, list, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(lines.data()));
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,9 +158,11 @@ TEST(ListItems, BatchInsertionMatchesOneAtATime) {
     for (int i = 0; i < 20000; ++i)
         texts.push_back(rng() % 2 ? RandomText(rng) : "F00" + RandomText(rng) + "ABCDEFGH" + RandomText(rng));
     std::shuffle(texts.begin() + static_cast<std::ptrdiff_t>(awkward.size()), texts.end(), rng);
+    std::vector<const char*> all;
+    for (const std::string& t : texts) all.push_back(t.c_str());
     for (const bool table : {true, false}) {
         const std::size_t n = table ? awkward.size() : texts.size();
-        const std::vector<std::string_view> batch(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(n));
+        const std::span<const char* const> batch(all.data(), n);
         for (const std::vector<std::string>& before :
              {std::vector<std::string>{}, std::vector<std::string>{"abc", "beta", "zz"},
               std::vector<std::string>{"zz", "abc", "beta"}}) {
@@ -172,8 +175,8 @@ TEST(ListItems, BatchInsertionMatchesOneAtATime) {
             batched.Select(static_cast<int>(before.size()) - 1, true);
             int follow = static_cast<int>(before.size()) - 1;
             int expectFollow = follow;
-            for (const std::string_view t : batch) {
-                const int at = single.InsertSorted(t);
+            for (const char* t : batch) {
+                const int at = single.InsertSorted(std::string_view(t));
                 if (expectFollow >= at) ++expectFollow;
             }
             batched.InsertSorted(batch, &follow);
@@ -194,8 +197,7 @@ TEST(ListItems, BatchInsertionMatchesOneAtATime) {
     // A batch makes a list like any other: it takes single insertions and
     // deletions after it.
     ListItems items;
-    const std::vector<std::string_view> lines(texts.begin(), texts.end());
-    items.InsertSorted(lines);
+    items.InsertSorted(all);
     std::vector<ModelLine> model;
     for (int i = 0; i < items.Count(); ++i) model.push_back({std::string(items.Text(i)), false});
     for (int round = 0; round < 3000; ++round) {

@@ -8,8 +8,7 @@
 // past 65,533 can be named with a 32-bit index.  Results are 32-bit values, so
 // that SHORT1FROMMR reads LIT_NONE and every index below 32,768 as before.
 #include <algorithm>
-#include <string_view>
-#include <vector>
+#include <span>
 
 #include "platform/pm.h"
 #include "platform/pm/internal.h"
@@ -214,14 +213,13 @@ MRESULT InsertMany(Window& w, MPARAM mp1, MPARAM mp2) {
     const auto* info = static_cast<const LBOXINFO*>(PVOIDFROMMP(mp1));
     const auto* texts = static_cast<const char* const*>(PVOIDFROMMP(mp2));
     if (!info || !texts || info->ulItemCount == 0) return Result(0);
-    std::vector<std::string_view> lines(info->ulItemCount);
-    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = texts[i] ? texts[i] : "";
+    const std::span<const char* const> lines(texts, info->ulItemCount);
     const long where = info->lItemIndex;
     if (where == LIT_SORTASCENDING) {
         d.items.InsertSorted(lines, &d.cursor);
     } else {
         int at = where == LIT_END || where < 0 || where > d.items.Count() ? d.items.Count() : static_cast<int>(where);
-        for (const std::string_view line : lines) {
+        for (const char* line : lines) {
             d.items.Insert(at, line);
             if (d.cursor >= at) ++d.cursor;
             ++at;

@@ -229,23 +229,23 @@ int ListItems::InsertSorted(std::string_view text) {
     return InsertAt({lo, static_cast<int>(it - lines.begin())}, text);
 }
 
-void ListItems::InsertSorted(std::span<const std::string_view> texts, int* follow) {
+void ListItems::InsertSorted(std::span<const char* const> texts, int* follow) {
     if (count_ != 0) {
         // Among lines of its own (which another request may have put out of
         // order), each text goes where its own insertion puts it.
-        for (const std::string_view text : texts) {
-            const int at = InsertSorted(text);
+        for (const char* text : texts) {
+            const int at = InsertSorted(std::string_view(text ? text : ""));
             if (follow && *follow >= at) ++*follow;
         }
         return;
     }
     if (texts.empty()) return;
     std::size_t bytes = 0;
-    for (const std::string_view text : texts) bytes += text.size();
+    for (const char* text : texts) bytes += text ? std::strlen(text) : 0;
     pool_.reserve(pool_.size() + bytes);
     std::vector<Entry> lines;
     lines.reserve(texts.size());
-    for (const std::string_view text : texts) lines.push_back(Store(text));
+    for (const char* text : texts) lines.push_back(Store(text ? text : ""));
     SortInTurn(lines);
     LayOut(lines);
 }

@@ -49,10 +49,11 @@ public:
     int Append(std::string_view text) { return Insert(count_, text); }
     // Inserts in sorted order, after equal lines; returns the index.
     int InsertSorted(std::string_view text);
-    // Inserts every text in sorted order: the same lines, in the same order,
-    // as InsertSorted of each text in turn.  follow, when given, is a line
-    // index (or kNone) that is moved along with its line.
-    void InsertSorted(std::span<const std::string_view> texts, int* follow = nullptr);
+    // Inserts every text (each ended by a NUL, as a list box's requests give
+    // them; a null one is empty) in sorted order: the same lines, in the same order, as
+    // InsertSorted of each text in turn.  follow, when given, is a line index
+    // (or kNone) that is moved along with its line.
+    void InsertSorted(std::span<const char* const> texts, int* follow = nullptr);
     void Erase(int index);
     void Clear();
 
