@@ -4,8 +4,8 @@
 //   directory, the drive list and both lists, then the screen is drawn),
 //   against `ls -U` listing the same directory, and against one readdir of it
 //   and a sort of the names (what any sorted listing needs);
-//   100,000 lines inserted one by one into a sorted list box, against one
-//   sort of the same strings;
+//   100,000 lines inserted one by one into a sorted list box, and in one
+//   request, against one sort of the same strings;
 //   one keystroke in dialog 102's file list holding 100,000 lines, against
 //   the same keystroke with the list empty.
 // They run on the program thread of a headless session (see main.cpp), with
@@ -106,6 +106,34 @@ void RegisterSortedInsert() {
     bench::RegisterPaired(p, benchmark::kMillisecond);
 }
 
+// The same lines in one LM_INSERTMULTITEMS, as the file dialogs fill their lists.
+void RegisterSortedBatch() {
+    auto lines = std::make_shared<std::vector<std::string>>();
+    auto texts = std::make_shared<std::vector<const char*>>();
+    bench::Paired p;
+    p.name = "SortedBatch";
+    p.what = "100,000 lines into a sorted list box in one request";
+    p.setUp = [lines, texts] {
+        *lines = Lines();
+        texts->clear();
+        for (const std::string& line : *lines) texts->push_back(line.c_str());
+    };
+    p.before = [] { WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0); };
+    p.talvero = [texts] {
+        LBOXINFO info{LIT_SORTASCENDING, static_cast<ULONG>(texts->size()), 0, 0};
+        WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(texts->data()));
+    };
+    p.tearDown = [] { WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0); };
+    p.floors = {{"one std::sort of the same strings",
+                 [lines] {
+                     std::vector<std::string> copy = *lines;
+                     std::sort(copy.begin(), copy.end());
+                     benchmark::DoNotOptimize(copy.data());
+                 },
+                 0}};
+    bench::RegisterPaired(p, benchmark::kMillisecond);
+}
+
 // One keystroke (Down in the file list, redraw included) with the list full
 // or empty; these two cannot share iterations, and are CPU work alone.
 void Keystrokes(benchmark::State& state, bool full) {
@@ -129,6 +157,7 @@ const bool registered = [] {
     RegisterOpenDialog(100000);
     RegisterOpenDialog(1000000);
     RegisterSortedInsert();
+    RegisterSortedBatch();
     Add("Keystroke", [](benchmark::State& s) { Keystrokes(s, true); }, benchmark::kMicrosecond);
     Add("Keystroke/floor", [](benchmark::State& s) { Keystrokes(s, false); }, benchmark::kMicrosecond);
     bench::AddFigure({"one keystroke (Down) in a file list of 100,000 lines, dialog redrawn", "Keystroke",
