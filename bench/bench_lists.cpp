@@ -83,54 +83,39 @@ std::vector<std::string> Lines() {
     return lines;
 }
 
-void RegisterSortedInsert() {
-    auto lines = std::make_shared<std::vector<std::string>>();
-    bench::Paired p;
-    p.name = "SortedInsert";
-    p.what = "100,000 lines inserted one by one into a sorted list box";
-    p.setUp = [lines] { *lines = Lines(); };
-    p.before = [] { WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0); };
-    p.talvero = [lines] {
-        for (const std::string& line : *lines)
-            WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING),
-                              MPFROMP(line.c_str()));
-    };
-    p.tearDown = [] { WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0); };
-    p.floors = {{"one std::sort of the same strings",
-                 [lines] {
-                     std::vector<std::string> copy = *lines;
-                     std::sort(copy.begin(), copy.end());
-                     benchmark::DoNotOptimize(copy.data());
-                 },
-                 3}};
-    bench::RegisterPaired(p, benchmark::kMillisecond);
-}
-
-// The same lines in one LM_INSERTMULTITEMS, as the file dialogs fill their lists.
-void RegisterSortedBatch() {
+// 100,000 lines into the sorted file list: one LM_INSERTITEM each, or (batch)
+// all in one LM_INSERTMULTITEMS, as the file dialogs fill their lists.
+void RegisterSortedFill(bool batch) {
     auto lines = std::make_shared<std::vector<std::string>>();
     auto texts = std::make_shared<std::vector<const char*>>();
     bench::Paired p;
-    p.name = "SortedBatch";
-    p.what = "100,000 lines into a sorted list box in one request";
+    p.name = batch ? "SortedBatch" : "SortedInsert";
+    p.what = batch ? "100,000 lines into a sorted list box in one request"
+                   : "100,000 lines inserted one by one into a sorted list box";
     p.setUp = [lines, texts] {
         *lines = Lines();
         texts->clear();
         for (const std::string& line : *lines) texts->push_back(line.c_str());
     };
     p.before = [] { WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0); };
-    p.talvero = [texts] {
-        LBOXINFO info{LIT_SORTASCENDING, static_cast<ULONG>(texts->size()), 0, 0};
-        WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(texts->data()));
+    p.talvero = [texts, batch] {
+        const HWND dlg = bench::BenchDialog();
+        if (batch) {
+            LBOXINFO info{LIT_SORTASCENDING, static_cast<ULONG>(texts->size()), 0, 0};
+            WinSendDlgItemMsg(dlg, 3040, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(texts->data()));
+            return;
+        }
+        for (const char* text : *texts)
+            WinSendDlgItemMsg(dlg, 3040, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(text));
     };
-    p.tearDown = [] { WinSendDlgItemMsg(bench::BenchDialog(), 3040, LM_DELETEALL, 0, 0); };
+    p.tearDown = p.before;
     p.floors = {{"one std::sort of the same strings",
                  [lines] {
                      std::vector<std::string> copy = *lines;
                      std::sort(copy.begin(), copy.end());
                      benchmark::DoNotOptimize(copy.data());
                  },
-                 0}};
+                 batch ? 0.0 : 3.0}};
     bench::RegisterPaired(p, benchmark::kMillisecond);
 }
 
@@ -156,8 +141,8 @@ void Add(const std::string& name, F f, benchmark::TimeUnit unit) {
 const bool registered = [] {
     RegisterOpenDialog(100000);
     RegisterOpenDialog(1000000);
-    RegisterSortedInsert();
-    RegisterSortedBatch();
+    RegisterSortedFill(false);
+    RegisterSortedFill(true);
     Add("Keystroke", [](benchmark::State& s) { Keystrokes(s, true); }, benchmark::kMicrosecond);
     Add("Keystroke/floor", [](benchmark::State& s) { Keystrokes(s, false); }, benchmark::kMicrosecond);
     bench::AddFigure({"one keystroke (Down) in a file list of 100,000 lines, dialog redrawn", "Keystroke",
