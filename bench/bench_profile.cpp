@@ -110,7 +110,7 @@ void RegisterLoad(int mb, double aim) {
     bench::Paired p;
     p.name = SizeName("Load", mb);
     p.what = "PrfOpenProfile: read, every check, index";
-    p.setUp = [mb] { bench::ProfileOfSize(mb); };
+    p.setUp = [mb] { bench::WaitUntilSettled(bench::ProfileOfSize(mb).hostPath); };
     p.talvero = [mb] {
         const HINI h = PrfOpenProfile(0, bench::ProfileOfSize(mb).platformPath.c_str());
         if (!h) std::abort();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -88,6 +89,19 @@ const ProfileFixture& ProfileOfSize(int megabytes) {
     }
     Save(p, f);
     return made.emplace(megabytes, f).first->second;
+}
+
+void WaitUntilSettled(const std::string& hostPath) {
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0) return;
+    const std::time_t last = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec > last + 2) return;
+        const timespec pause{0, 100'000'000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 const ProfileFixture& SystemProfile() {

@@ -26,6 +26,12 @@ struct ProfileFixture {
     std::size_t keys = 0;
 };
 const ProfileFixture& ProfileOfSize(int megabytes);
+// Waits until the file's last change lies more than two seconds back, so
+// that an open trusts its times as it does for any file not just written
+// (one written within two seconds is also hashed at the open): the steady
+// state of a user opening a profile.  The fixtures are written at the start
+// of each run, and the saves change them.
+void WaitUntilSettled(const std::string& hostPath);
 // The starter system profile, as the second profile of a backup.
 const ProfileFixture& SystemProfile();
 
