@@ -124,16 +124,18 @@ std::size_t SlotsFor(std::size_t n) {
 // the quick reader.  Its table is never cleared: each slot is tagged with the
 // application it was filled for, and an older one's slot is free.  At most an
 // eighth of it is in use, so that the search for a free slot rarely takes a
-// second step and its branch is nearly always guessed right.
+// second step and its branch is nearly always guessed right; but at most half
+// once it passes 65,536 slots, where an eighth would take 96 bytes a key (an
+// application of 600,000 keys, 96 MB).
 class DuplicateFinder {
 public:
     // Whether two of the n names nameOf(0..n-1), whose hashes are given, are equal.
     template <class NameOf>
     bool AnyEqual(const std::uint32_t* hashes, std::size_t n, const NameOf& nameOf) {
         if (n < 2) return false;
-        if (n * 8 > tags_.size() || round_ == std::numeric_limits<std::uint32_t>::max()) {
-            std::size_t size = 256;
-            while (size < n * 8) size *= 2;
+        std::size_t size = 256;
+        while (size < n * 8 && (size < 65536 || size < n * 2)) size *= 2;
+        if (size > tags_.size() || round_ == std::numeric_limits<std::uint32_t>::max()) {
             tags_.assign(std::max(size, tags_.size()), 0);
             positions_.resize(tags_.size());
             round_ = 0;

@@ -489,42 +489,58 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
         return LoadStatus::notProfile;
     }
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-    // The start first: a large file that is no profile is refused unread.  It
-    // is as long as the text test looks (kTextTestBytes), so that a binary
-    // file that merely begins with printable bytes is not taken for text.
-    char start[kTextTestBytes];
-    const ssize_t got = ReadFully(fd.get(), start, sizeof start, 0);
-    if (got < 0) {
-        reason = ErrorText(errno);
-        return LoadStatus::failed;
-    }
-    const auto head = static_cast<std::size_t>(got);
-    if (!Profile::CheckHeader(start, head, fileSize, reason)) return LoadStatus::notProfile;
-    // A large file that is mostly holes (a sparse file) would take memory for
-    // the size it declares, not for what it holds: it is refused unread.
-    constexpr std::uint64_t kSparseCheckSize = 64u << 20;
-    if (fileSize > kSparseCheckSize) {
-        const std::uint64_t held = static_cast<std::uint64_t>(st.st_blocks) * 512;
-        if (held * 2 < fileSize) {
-            reason = "it declares " + std::to_string(fileSize) + " bytes but holds data in only " +
-                     std::to_string(held) + " of them";
-            return LoadStatus::notProfile;
-        }
-    }
-
+    // The whole file and a byte more, so that a file that grew while it was
+    // read shows, go into one buffer, never cleared: the read fills it, and
+    // it becomes the profile's store as it is.  A file of up to kReadAtOnce
+    // bytes is read in one go and its header checked in the buffer; a larger
+    // one has its start read first, so that a large file that is no profile
+    // is refused unread.  The start is as long as the text test looks
+    // (kTextTestBytes), so that a binary file that merely begins with
+    // printable bytes is not taken for text.
+    constexpr std::uint64_t kReadAtOnce = 16u << 20;
     try {
-        // Then one buffer of the file's size (and a byte more, so that a file
-        // that grew while it was read shows), never cleared: the read fills
-        // it, and it becomes the profile's store as it is.  The header check
-        // bounds it by 4 GB.
-        ByteBuffer bytes(std::max<std::size_t>(static_cast<std::size_t>(fileSize) + 1, head));
-        std::memcpy(bytes.data(), start, head);
-        const ssize_t rest = ReadFully(fd.get(), bytes.data() + head, bytes.size() - head, static_cast<off_t>(head));
-        if (rest < 0) {
-            reason = ErrorText(errno);
-            return LoadStatus::failed;
+        ByteBuffer bytes;
+        if (fileSize <= kReadAtOnce) {
+            bytes.Resize(static_cast<std::size_t>(fileSize) + 1);
+            const ssize_t got = ReadFully(fd.get(), bytes.data(), bytes.size(), 0);
+            if (got < 0) {
+                reason = ErrorText(errno);
+                return LoadStatus::failed;
+            }
+            if (!Profile::CheckHeader(bytes.data(), static_cast<std::size_t>(got), fileSize, reason))
+                return LoadStatus::notProfile;
+            bytes.Resize(static_cast<std::size_t>(got));
+        } else {
+            char start[kTextTestBytes];
+            const ssize_t got = ReadFully(fd.get(), start, sizeof start, 0);
+            if (got < 0) {
+                reason = ErrorText(errno);
+                return LoadStatus::failed;
+            }
+            const auto head = static_cast<std::size_t>(got);
+            if (!Profile::CheckHeader(start, head, fileSize, reason)) return LoadStatus::notProfile;
+            // A large file that is mostly holes (a sparse file) would take memory for
+            // the size it declares, not for what it holds: it is refused unread.
+            constexpr std::uint64_t kSparseCheckSize = 64u << 20;
+            if (fileSize > kSparseCheckSize) {
+                const std::uint64_t held = static_cast<std::uint64_t>(st.st_blocks) * 512;
+                if (held * 2 < fileSize) {
+                    reason = "it declares " + std::to_string(fileSize) + " bytes but holds data in only " +
+                             std::to_string(held) + " of them";
+                    return LoadStatus::notProfile;
+                }
+            }
+            // The header check bounds the size by 4 GB.
+            bytes.Resize(std::max<std::size_t>(static_cast<std::size_t>(fileSize) + 1, head));
+            std::memcpy(bytes.data(), start, head);
+            const ssize_t rest =
+                ReadFully(fd.get(), bytes.data() + head, bytes.size() - head, static_cast<off_t>(head));
+            if (rest < 0) {
+                reason = ErrorText(errno);
+                return LoadStatus::failed;
+            }
+            bytes.Resize(head + static_cast<std::size_t>(rest));
         }
-        bytes.Resize(head + static_cast<std::size_t>(rest));
         if (file) {
             file->seen = IdentityOf(st);
             file->seen.size = bytes.size();
