@@ -243,6 +243,34 @@ TEST(ProfileFormat, KeysOfAReadProfileAreFoundWhateverComesFirst) {
     EXPECT_EQ(p.FindKey(1, "New"), -1);
 }
 
+TEST(ProfileFormat, TwoKeysOfOneNameAreFoundInALargeApplicationAfterASmallOne) {
+    // The search for two keys of one name sizes its table for the largest
+    // application so far, and more sparely once large: a duplicate at the
+    // end of 20,000 keys still shows, and names may repeat across applications.
+    Profile source;
+    for (int k = 0; k < 3; ++k) source.Write("Small", "K" + std::to_string(10000 + k), "s");
+    for (int k = 0; k < 20000; ++k) source.Write("Large", "K" + std::to_string(10000 + k), "v");
+    source.Write("After", "K10000", "a");
+    const std::string bytes = Serialised(source);
+    Profile p;
+    std::string fault;
+    ASSERT_TRUE(ParseBytes(bytes, p, fault)) << fault;
+    EXPECT_TRUE(p == source);
+
+    std::string twice = bytes;
+    const std::size_t last = twice.rfind("K29999");
+    ASSERT_NE(last, std::string::npos);
+    twice.replace(last, 6, "K10000");
+    for (const bool quick : {true, false}) {
+        Profile q;
+        std::string qFault;
+        platform::profile::ByteBuffer copy(twice.data(), twice.size());
+        EXPECT_FALSE(quick ? Profile::Parse(std::move(copy), q, qFault)
+                           : Profile::ParseCarefully(std::move(copy), q, qFault));
+        EXPECT_EQ(qFault, "an application has two keys of the same name");
+    }
+}
+
 TEST(ProfileFormat, SerialisingIntoRawMemoryWritesEveryByte) {
     const Profile p = AwkwardProfile();
     std::vector<char> cleared;
