@@ -478,7 +478,8 @@ TEST_F(DosTest, ACallHandsOutManyEntriesPacked) {
         if (!names) {
             const auto* second = reinterpret_cast<const FILEFINDBUF*>(reinterpret_cast<const BYTE*>(buf) + kHeader +
                                                                        seen[0].size() + 1);
-            EXPECT_EQ(second->cbFile, 2u);
+            const ULONG size = second->cbFile;  // a copy: the packed field is not aligned
+            EXPECT_EQ(size, 2u);
         }
         // Room for less than asked: as many as fit; then the rest.
         count = 50;
