@@ -2,7 +2,8 @@
 # Dialog 102 in a real terminal: the File menu, "Open .INI file...", a typed
 # name and Enter create the profile in the current directory; a file that is
 # not a profile is refused in a box that Enter dismisses; a directory too deep
-# for the path text is not entered; Exit ends the program with status 0.
+# for the path text is not entered, and one the program starts in shows its
+# end; Exit ends the program with status 0.
 source "$(dirname "$0")/lib.sh"
 tmux_init
 tmux_start "$1"
@@ -43,6 +44,22 @@ tmux_send Escape
 tmux_wait_gone '"Restore from"' || tmux_fail "Esc did not cancel dialog 102"
 [ "$(md5sum <"$TMUX_WORK/BROKEN.INI")" = "$before" ] || tmux_fail "BROKEN.INI was changed"
 
+# A file of /proc, through a link: it shows a size of 0 but holds data, and is
+# refused for what it is, not as an empty file.
+if [ -r /proc/version ] && [ "$(stat -c %s /proc/version)" = 0 ]; then
+    ln -s /proc/version "$TMUX_WORK/PROC.INI"
+    tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102"
+    tmux_send Tab Tab
+    tmux_type PROC
+    tmux_send Enter
+    tmux_wait_for "not a regular file with a size" || tmux_fail "no box that tells what PROC.INI is"
+    tmux_screen | grep -q "empty" && tmux_fail "PROC.INI is called empty"
+    tmux_send Enter
+    tmux_wait_gone "[ OK ]" || tmux_fail "Enter did not dismiss the box for PROC.INI"
+    tmux_send Escape
+    tmux_wait_gone '"Restore from"' || tmux_fail "Esc did not cancel dialog 102"
+fi
+
 # A directory too deep for the path text: Enter on its line says so in a box
 # and the dialog stays in the directory it shows; a name typed then is made
 # there, not in the deep one.
@@ -67,4 +84,16 @@ tmux_wait_gone '"Restore from"' || tmux_fail "Enter did not end dialog 102"
 [ -z "$(ls -A "$TMUX_WORK/$deep")" ] || tmux_fail "something was made in the deep directory"
 
 tmux_file_exit
+
+# Started in a directory too deep for the path text, dialog 103 shows its end,
+# cut from the left after the drive, and the backup goes there.
+mkdir -p "$TMUX_WORK/$deep/inner"
+tmux_start bash -c 'cd "$1" && exec "$2"' - "$TMUX_WORK/$deep/inner" "$1"
+tmux_wait_for "OS2 INI File Management" || tmux_fail "run 2: no main window"
+tmux_file_open "Backup system INIs..." b "Backup OS2.INI" "dialog 103" "run 2"
+tmux_wait_for "Path:  C:«$(printf 'D%.0s' $(seq 50))\\inner\\" || tmux_fail "dialog 103 does not show the deep directory's end"
+tmux_send Enter
+tmux_wait_gone "Backup OS2.INI" || tmux_fail "the backup did not end dialog 103"
+[ -f "$TMUX_WORK/$deep/inner/OS2SV.INI" ] || tmux_fail "no OS2SV.INI in the deep directory"
+tmux_file_exit "run 2"
 echo "ok"
