@@ -25,6 +25,10 @@ void InstallIdleHook(void (*idle)());
 
 // Why the last WinInitialize failed, for the one line on standard error.
 const std::string& LastStartupError();
+// Why WinInitialize would fail now, found without taking the screen (no
+// terminal, an unknown terminal type); empty when it may be tried.  The
+// program asks before it reads, and at a first start creates, its profiles.
+std::string BackendUnusable();
 
 }  // namespace platform
 

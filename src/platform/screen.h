@@ -97,6 +97,9 @@ public:
     virtual ~Backend() = default;
     // Takes the screen; false with a one-line reason when it cannot.
     virtual bool Open(std::string& error) = 0;
+    // Why Open would fail now, found without taking the screen; empty when
+    // it may be tried.
+    virtual std::string Unusable() const { return {}; }
     virtual void Close() = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;

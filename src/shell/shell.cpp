@@ -262,9 +262,17 @@ namespace {
 // The program between the signal handlers' installation and removal.
 int RunProgram() {
     // The profiles are loaded before the terminal is taken, so that a profile
-    // that cannot be read is reported on a plain standard error.
+    // that cannot be read is reported on a plain standard error.  A start
+    // that cannot take the terminal makes no starter desktop: it would stay
+    // behind, and a later command (a cron job's backup) would take it for
+    // the machine's.
+    platform::PrfStartupOptions how;
+    if (const std::string unusable = platform::BackendUnusable(); !unusable.empty()) {
+        how.starter = false;
+        how.advice = "the starter desktop is made only by a start in a terminal (" + unusable + ")";
+    }
     std::string error;
-    if (!platform::PrfStartup(error)) {
+    if (!platform::PrfStartup(error, how)) {
         std::fprintf(stderr, "talvero: %s\n", error.empty() ? "the profiles could not be loaded" : error.c_str());
         return 1;
     }

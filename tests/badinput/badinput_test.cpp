@@ -2,6 +2,8 @@
 // refused with a reason while the program keeps running; given as USER_INI or
 // SYSTEM_INI each stops the start with status 1 and a line that says why.  No
 // file is ever changed.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -156,6 +158,22 @@ TEST(BadInputStartup, EveryBadFileAsUserOrSystemProfileStopsTheStartAndIsLeftAlo
             EXPECT_EQ(ReadBytes(path), f.bytes);
         }
     }
+}
+
+// A file of /proc as the user profile: it shows a size of 0 but holds data,
+// and the start names it for what it is, not as an empty file.
+TEST(BadInputStartup, AFileOfProcAsUserProfileStopsTheStart) {
+    struct stat st {};
+    if (::stat("/proc/version", &st) != 0 || st.st_size != 0) GTEST_SKIP() << "no /proc/version of size 0";
+    HeadlessSession session;
+    session.SetEnv("USER_INI", "/proc/version");
+    testing::internal::CaptureStderr();
+    session.Start(TalveroMain);
+    const int status = session.Wait();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "talvero: /proc/version is not a profile: it is not a regular file with a size (it shows 0 bytes but "
+              "holds data, as files of /proc do)\n");
+    EXPECT_EQ(status, 1);
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ TEST_F(Commands, ReadingCommandsWorkWhileAnotherTalveroHoldsTheFiles) {
 }
 
 // A file of /proc shows a size of 0 but holds data: it is refused for what it
-// is, never as empty, by a command and as USER_INI at the start.
+// is, never as empty.
 TEST_F(Commands, AFileOfProcIsNotCalledEmpty) {
     struct stat st {};
     if (::stat("/proc/version", &st) != 0 || st.st_size != 0) GTEST_SKIP() << "no /proc/version of size 0";
@@ -269,11 +269,6 @@ TEST_F(Commands, AFileOfProcIsNotCalledEmpty) {
     RunTable({{{"check", "/proc/version"}, 1, why + "\n", ""},
               {{"dump", "/proc/version"}, 1, "", why},
               {{"--user", "/proc/version", "groups"}, 1, "", why}});
-    std::map<std::string, std::string> env = Env();
-    env["USER_INI"] = "/proc/version";
-    const CommandResult start = RunTalvero({}, env);
-    EXPECT_EQ(start.status, 1);
-    EXPECT_EQ(start.err, "talvero: " + why + "\n");
 }
 
 // reload only reads its source: it works while another Talvero holds that
@@ -494,6 +489,12 @@ TEST_F(Commands, RunsWithoutATerminalAsCronDoes) {
                              "; name the real profiles with USER_INI and SYSTEM_INI, or with --user and --system\n")
             << args[0];
     }
+    // Nor does the interactive program when it cannot take the terminal.
+    const CommandResult start = RunTalvero({}, env);
+    EXPECT_EQ(start.status, 1);
+    EXPECT_EQ(start.err, "talvero: There is no user profile at " + user +
+                             "; the starter desktop is made only by a start in a terminal (standard output is not a "
+                             "terminal)\n");
     EXPECT_FALSE(fs::exists(Path("home/.config"))) << "nothing is created";
     EXPECT_FALSE(fs::exists(Path("bk/OS2SV.INI")));
     EXPECT_FALSE(fs::exists(Path("X.INI")));

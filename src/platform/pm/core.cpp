@@ -34,6 +34,11 @@ IdleWork& IdleHook() {
 }  // namespace
 
 void InstallBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
+
+std::string BackendUnusable() {
+    const std::unique_ptr<Backend>& backend = Installed();
+    return backend ? backend->Unusable() : std::string();
+}
 void InstallResources(const ResourceProvider& resources) { Resources() = resources; }
 void InstallIdleHook(void (*idle)()) { IdleHook() = idle; }
 

@@ -141,6 +141,7 @@ public:
     ~TerminalBackend() override { Close(); }
 
     bool Open(std::string& error) override;
+    std::string Unusable() const override;
     void Close() override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -197,6 +198,12 @@ std::string TerminalUnusable() {
     if (termEnv == nullptr || *termEnv == '\0') return "the terminal type is not set (TERM)";
     if (g_screenActive.load()) return "the terminal is already in use";
     return {};
+}
+
+std::string TerminalBackend::Unusable() const {
+    std::string why = TerminalUnusable();
+    if (why.empty()) term::ProbeTerminal(std::getenv("TERM"), STDOUT_FILENO, why);
+    return why;
 }
 
 bool TerminalBackend::Open(std::string& error) {
