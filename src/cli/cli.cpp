@@ -800,6 +800,20 @@ int Run(int argc, char** argv) {
         } else {
             std::string what = e.what();
             if (!what.empty() && what.back() == '\n') what.pop_back();
+            // CLI11 names a missing value by its type ("--to: 1 required TEXT
+            // missing"); the help names it FILE or TITLE.
+            constexpr std::string_view kMissing = ": 1 required TEXT missing";
+            if (what.ends_with(kMissing)) {
+                const std::string name = what.substr(0, what.size() - kMissing.size());
+                std::string takes = "a value";
+                std::vector<CLI::App*> apps = cli.get_subcommands({});
+                apps.push_back(&cli);
+                for (CLI::App* a : apps) {
+                    const CLI::Option* option = a->get_option_no_throw(name);
+                    if (option && !option->get_option_text().empty()) takes = "a " + option->get_option_text();
+                }
+                what = name + " needs " + takes;
+            }
             Say(what + "; see 'talvero --help'");
         }
         return kUsage;

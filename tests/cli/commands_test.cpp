@@ -144,7 +144,9 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"extract", "Games"}, 2, "", "--to is required"},
         {{"dump"}, 2, "", "FILE is required"},
         {{"diff", "{dir}/OS2.INI"}, 2, "", "B is required"},
-        {{"--user"}, 2, "", "talvero: "},
+        {{"--user"}, 2, "", "talvero: --user needs a FILE; see 'talvero --help'"},
+        {{"extract", "Games", "--to"}, 2, "", "talvero: --to needs a FILE; see"},
+        {{"extract", "Games", "--program"}, 2, "", "talvero: --program needs a TITLE; see"},
         // The options stand for USER_INI and SYSTEM_INI for a command only.
         {{"--user", "{dir}/OS2.INI"}, 2, "", "--user and --system go with a command"},
         {{"--system", "{dir}/OS2SYS.INI"}, 2, "", "set USER_INI and SYSTEM_INI"},
