@@ -50,8 +50,12 @@ private:
     int fd_;
 };
 
-// Reads up to n bytes at offset; the count read, or -1 with errno.
-ssize_t ReadFully(int fd, char* data, std::size_t n, off_t offset) {
+// Reads up to n bytes at offset; the count read, or -1 with errno.  A read
+// that comes short once `expected` bytes are in ends it there: the caller
+// asked a byte more than the file held, to see it grow while it was read, and
+// a short read of a regular file is its end (a growth after the read shows at
+// the save, by the size).
+ssize_t ReadFully(int fd, char* data, std::size_t n, off_t offset, std::size_t expected = std::numeric_limits<std::size_t>::max()) {
     std::size_t done = 0;
     while (done < n) {
         const ssize_t r = ::pread(fd, data + done, n - done, offset + static_cast<off_t>(done));
@@ -61,6 +65,7 @@ ssize_t ReadFully(int fd, char* data, std::size_t n, off_t offset) {
         }
         if (r == 0) break;
         done += static_cast<std::size_t>(r);
+        if (done >= expected && done < n) break;
     }
     return static_cast<ssize_t>(done);
 }
@@ -502,7 +507,7 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
         ByteBuffer bytes;
         if (fileSize <= kReadAtOnce) {
             bytes.Resize(static_cast<std::size_t>(fileSize) + 1);
-            const ssize_t got = ReadFully(fd.get(), bytes.data(), bytes.size(), 0);
+            const ssize_t got = ReadFully(fd.get(), bytes.data(), bytes.size(), 0, static_cast<std::size_t>(fileSize));
             if (got < 0) {
                 reason = ErrorText(errno);
                 return LoadStatus::failed;
@@ -534,7 +539,8 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
             bytes.Resize(std::max<std::size_t>(static_cast<std::size_t>(fileSize) + 1, head));
             std::memcpy(bytes.data(), start, head);
             const ssize_t rest =
-                ReadFully(fd.get(), bytes.data() + head, bytes.size() - head, static_cast<off_t>(head));
+                ReadFully(fd.get(), bytes.data() + head, bytes.size() - head, static_cast<off_t>(head),
+                          static_cast<std::size_t>(fileSize) - std::min<std::size_t>(head, fileSize));
             if (rest < 0) {
                 reason = ErrorText(errno);
                 return LoadStatus::failed;
