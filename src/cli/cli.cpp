@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -324,7 +325,8 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
             Say(sourceName + " has no group \"" + name + "\"");
             return false;
         }
-        picked.push_back(found);
+        // A group named twice is copied once, as a program named twice is.
+        if (std::find(picked.begin(), picked.end(), found) == picked.end()) picked.push_back(found);
     }
     std::set<std::string> seen;
     for (const GroupView* g : picked) {
@@ -697,6 +699,18 @@ const char kFooter[] =
     "'talvero help COMMAND' or 'talvero COMMAND --help' describes one command;\n"
     "man talvero describes them all, and the keys of the interactive program.";
 
+// The help of a command that works on the user and system profiles names the
+// options that stand for them, which go before or after the command.
+const char kGlobalOptions[] = "Global options: --user FILE, --system FILE (see 'talvero --help')\n";
+
+// The words of a usage error for arguments that nothing takes.
+std::string NotExpected(const std::vector<std::string>& extras) {
+    std::string text = extras.size() == 1 ? "The following argument was not expected:"
+                                          : "The following arguments were not expected:";
+    for (const std::string& extra : extras) text += " " + extra;
+    return text + "; see 'talvero --help'";
+}
+
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -775,6 +789,7 @@ int Run(int argc, char** argv) {
         sub->fallthrough();
         sub->set_help_flag("-h,--help", "Show this help and end");
     }
+    for (CLI::App* sub : {groups, extract, reload, backup}) sub->footer(std::string(kGlobalOptions) + kFooter);
 
     try {
         cli.parse(argc, argv);
@@ -783,6 +798,19 @@ int Run(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp&) {
         return Emit(cli.help("", CLI::AppFormatMode::All)) ? kDone : kFailed;
     } catch (const CLI::CallForVersion& e) {
+        // --version stands alone: anything given with it is a stray argument.
+        std::vector<std::string> extras;
+        bool version = false;
+        for (int i = 1; i < argc; ++i) {
+            if (!version && std::string_view(argv[i]) == "--version")
+                version = true;
+            else
+                extras.emplace_back(argv[i]);
+        }
+        if (!extras.empty()) {
+            Say(NotExpected(extras));
+            return kUsage;
+        }
         return Emit(std::string(e.what()) + '\n') ? kDone : kFailed;
     } catch (const CLI::ParseError& e) {
         const std::vector<std::string> extras = cli.remaining();

@@ -137,6 +137,11 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"--version"}, 0, "talvero ", ""},
         {{"help", "extract"}, 0, "--to", ""},
         {{"extract", "--help"}, 0, "--program", ""},
+        // A command that works on the user or system profile names the options for them.
+        {{"extract", "--help"}, 0, "Global options: --user FILE, --system FILE (see 'talvero --help')", ""},
+        {{"help", "backup"}, 0, "Global options: --user FILE, --system FILE", ""},
+        {{"--version", "extra"}, 2, "", "talvero: The following argument was not expected: extra; see 'talvero --help'"},
+        {{"groups", "--version"}, 2, "", "not expected: groups;"},
         {{"frobnicate"}, 2, "", "talvero: unknown command 'frobnicate'; see 'talvero --help'"},
         {{"--frob"}, 2, "", "talvero: unknown option '--frob'"},
         {{"groups", "--frob"}, 2, "", "unknown option '--frob'"},
@@ -213,6 +218,22 @@ TEST_F(Commands, TableOfCommandLines) {
     loaded.Write("A", "k", std::string("v\0", 2));
     EXPECT_TRUE(Parsed(Path("L.INI")) == loaded);
     EXPECT_TRUE(Parsed(Path("G.INI")) == loaded) << "--force replaced it";
+}
+
+// A group or a program named twice is copied and told once; the help of a
+// command that does not read the user or system profile leaves their options out.
+TEST_F(Commands, ANameGivenTwiceCountsOnce) {
+    const CommandResult twice =
+        Run({"reload", "{dir}/GROUPS.INI", "Games", "Games", "--program", "Reversi", "--program", "Reversi"});
+    EXPECT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(twice.out, "reloaded group \"Games\" with 1 program into the user profile\n");
+    const CommandResult all = Run({"reload", "{dir}/GROUPS.INI", "Utilities", "Games", "Utilities"});
+    EXPECT_EQ(all.out, "reloaded group \"Utilities\" with 4 programs into the user profile\n"
+                       "reloaded group \"Games\" with 3 programs into the user profile\n");
+    for (const char* command : {"check", "dump", "load", "diff"}) {
+        const CommandResult help = Run({command, "--help"});
+        EXPECT_EQ(help.out.find("Global options"), std::string::npos) << command << "\n" << help.out;
+    }
 }
 
 // While an interactive Talvero holds the profiles (the same layer in this
