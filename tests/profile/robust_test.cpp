@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/profile/program_list.h"
+#include "platform/profile/storage.h"
 #include "platform/program_records.h"
 #include "profile_fixture.h"
 
@@ -55,6 +56,36 @@ TEST_F(Robust, AProfileBehindALinkOffTheDriveIsNeitherOpenedNorWritten) {
     std::error_code ec;
     fs::remove_all(outside, ec);
     fs::remove_all(sibling, ec);
+}
+
+TEST_F(Robust, EveryNameOfAFileResolvesToTheSamePath) {
+    // Plain paths are taken as they are once an open that refuses links finds
+    // the file; links anywhere on the way, dots and absent files are resolved.
+    const std::string real = fs::canonical(dir_).string();
+    fs::create_directory(Host("in"));
+    WriteBytes(Host("in/A.INI"), "");
+    ASSERT_EQ(::symlink(Host("in").c_str(), Host("dirlink").c_str()), 0);
+    ASSERT_EQ(::symlink(Host("in/A.INI").c_str(), Host("in/FILELINK.INI").c_str()), 0);
+    ASSERT_EQ(::symlink(Host("in/NONE.INI").c_str(), Host("in/DANGLING.INI").c_str()), 0);
+    const struct {
+        std::string path;
+        std::string canonical;
+    } cases[] = {
+        {real + "/in/A.INI", real + "/in/A.INI"},
+        {Host("dirlink/A.INI"), real + "/in/A.INI"},
+        {Host("in/FILELINK.INI"), real + "/in/A.INI"},
+        {Host("in/../in/./A.INI"), real + "/in/A.INI"},
+        {Host("in//A.INI"), real + "/in/A.INI"},
+        {Host("dirlink/NEW.INI"), real + "/in/NEW.INI"},
+        {real + "/in/NEW.INI", real + "/in/NEW.INI"},
+        {Host("in/DANGLING.INI"), real + "/in/DANGLING.INI"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string canonical, reason;
+        ASSERT_TRUE(platform::profile::CanonicalPath(c.path, canonical, reason)) << reason;
+        EXPECT_EQ(canonical, c.canonical);
+    }
 }
 
 TEST_F(Robust, AStoredProgramWhoseLengthLiesIsNotListed) {

@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -418,7 +420,43 @@ void RemoveTempFilesNow() {
     }
 }
 
+namespace {
+
+// Whether an absolute path is written the one way its file can be: no "."
+// or ".." component, no doubled slash, no slash at its end.
+bool PlainAbsolutePath(const std::string& path) {
+    if (path.empty() || path[0] != '/' || (path.size() > 1 && path.back() == '/')) return false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '/') continue;
+        const char* part = path.c_str() + i + 1;  // a component, ended by '/' or the end
+        if (part[0] == '/') return false;
+        if (part[0] == '.' && (part[1] == '/' || part[1] == '\0')) return false;
+        if (part[0] == '.' && part[1] == '.' && (part[2] == '/' || part[2] == '\0')) return false;
+    }
+    return true;
+}
+
+// Whether the path leads to an existing file through no symbolic link, as one
+// open that refuses links tells (realpath reads each component in turn);
+// false also where that cannot be told (a kernel without openat2).
+bool ExistsThroughNoLink(const std::string& path) {
+    struct open_how how {};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    if (fd < 0) return false;
+    ::close(static_cast<int>(fd));
+    return true;
+}
+
+}  // namespace
+
 bool CanonicalPath(const std::string& hostPath, std::string& canonical, std::string& reason) {
+    // A plain absolute path that passes through no link is its own canonical form.
+    if (PlainAbsolutePath(hostPath) && ExistsThroughNoLink(hostPath)) {
+        canonical = hostPath;
+        return true;
+    }
     char buffer[PATH_MAX];
     if (::realpath(hostPath.c_str(), buffer)) {
         canonical = buffer;
