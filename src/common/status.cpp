@@ -1,8 +1,10 @@
 #include "common/status.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@ namespace {
 constexpr std::size_t kSayLength = 240;
 constexpr int kGap = 2;              // the window system's blanks between the two sides
 const char kSeparator[] = " \xB3 ";  // " │ " between two files
-const char kShortened[] = "...";     // where a path was shortened from the left
+const char kShortened[] = "...";     // where a path was shortened
 
 bool started = false;
 int dialogsWidth = 0;
@@ -29,10 +31,101 @@ bool TooSmall() {
            WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) < dialogsHeight;
 }
 
+// A path in a text: from a drive ("C:\") or the host's root ("/") at the
+// start of a word (perhaps behind a quote or a bracket) to the end of the
+// word, and over the words behind that hold its separator, since a directory
+// may have a blank in its name.  head: the drive or root, kept; least: the
+// narrowest it may be shortened to, the head, the mark and the file name.
+struct PathSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t head = 0;
+    std::size_t least = 0;
+};
+
+std::vector<PathSpan> PathSpans(const std::string& text) {
+    std::vector<PathSpan> spans;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t word = text.find_first_not_of(' ', at);
+        if (word == std::string::npos) break;
+        std::size_t begin = word;
+        if (std::strchr("\"'(", text[begin]) != nullptr && text[begin] != '\0') ++begin;
+        char separator = 0;
+        std::size_t head = 0;
+        if (begin + 2 < text.size() && std::isalpha(static_cast<unsigned char>(text[begin])) &&
+            text[begin + 1] == ':' && text[begin + 2] == '\\') {
+            separator = '\\';
+            head = 3;
+        } else if (begin + 1 < text.size() && text[begin] == '/' && text[begin + 1] != '/') {
+            separator = '/';
+            head = 1;
+        }
+        std::size_t end = text.find(' ', word);
+        if (end == std::string::npos) end = text.size();
+        if (separator == 0) {
+            at = end;
+            continue;
+        }
+        for (;;) {
+            const std::size_t next = text.find_first_not_of(' ', end);
+            if (next == std::string::npos) break;
+            std::size_t after = text.find(' ', next);
+            if (after == std::string::npos) after = text.size();
+            if (text.find(separator, next) >= after) break;
+            end = after;
+        }
+        // The file name: behind the last separator before the path's last
+        // character that is not a separator.
+        const std::size_t last = text.find_last_not_of(separator, end - 1);
+        const std::size_t name = last == std::string::npos || last <= begin ? begin : text.rfind(separator, last);
+        PathSpan span;
+        span.begin = begin;
+        span.end = end;
+        span.head = head;
+        span.least = head + (sizeof kShortened - 1) + (end - std::max(name, begin + head));
+        spans.push_back(span);
+        at = end;
+    }
+    return spans;
+}
+
+// A text in room cells: whole when it fits, else with its paths shortened in
+// their middle, the longest first, one cell at a time, each keeping its
+// drive and its file name, which tell what the text is about.  What still
+// does not fit the status line cuts at its end.
+std::string Fitted(const std::string& text, std::size_t room) {
+    if (text.size() <= room) return text;
+    const std::vector<PathSpan> spans = PathSpans(text);
+    std::vector<std::size_t> widths;
+    for (const PathSpan& span : spans) widths.push_back(span.end - span.begin);
+    std::size_t total = text.size();
+    while (total > room) {
+        std::size_t longest = spans.size();
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            if (widths[i] > spans[i].least && (longest == spans.size() || widths[i] > widths[longest])) longest = i;
+        }
+        if (longest == spans.size()) break;
+        --widths[longest];
+        --total;
+    }
+    std::string fitted = text;
+    for (std::size_t i = spans.size(); i-- > 0;) {
+        const PathSpan& span = spans[i];
+        const std::size_t length = span.end - span.begin;
+        if (widths[i] == length) continue;
+        const std::size_t tail = widths[i] - span.head - (sizeof kShortened - 1);
+        fitted.replace(span.begin, length,
+                       text.substr(span.begin, span.head) + kShortened + text.substr(span.end - tail, tail));
+    }
+    return fitted;
+}
+
 // What the left side shows now.
 std::string LeftText() {
     if (said[0] != '\0') {
-        return said;
+        const LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+        return Fitted(said, width > 2 ? static_cast<std::size_t>(width - 2) : 0);  // a blank at either edge
     }
     const LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     const LONG height = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);

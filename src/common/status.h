@@ -1,5 +1,6 @@
 // The status line as the program fills it.  On the left, what the last
-// action did (or why it failed); when there is nothing to say, the key hints,
+// action did (or why it failed), its paths shortened in their middle when it
+// is too wide, so that the file names show; when there is nothing to say, the key hints,
 // or that the terminal is too small to show the dialogs whole.  On the right,
 // the files at work: the user profile, the system profile and the opened
 // .INI file, as drive C: paths shortened from the left to fit.

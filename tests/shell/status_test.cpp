@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "common/appstate.h"
@@ -160,6 +161,50 @@ TEST_F(StatusLineTest, EachCommandAndAFailureSayWhatWasDone) {
     // The next command starts afresh.
     Command('b', IDD_BACKUP);
     EXPECT_EQ(Said(), kHints);
+}
+
+// A text too long for the status line shortens its paths in their middle,
+// so that the file names, which tell what was done, stay in view; a text
+// that fits, as on a wider screen, shows whole.
+TEST_F(StatusLineTest, ALongPathIsShortenedInItsMiddleAndKeepsItsFileName) {
+    const std::string dir = "C:\\desktop-profiles\\saved-groups\\machine-two\\";
+    std::filesystem::create_directories(session.TempDir() + "/root/desktop-profiles/saved-groups/machine-two");
+    Command('o', IDD_OPENINI);
+    for (const char* name : {"[desktop-profiles]", "[saved-groups]", "[machine-two]"})
+        ASSERT_TRUE(session.ClickText(name, true)) << name << "\n" << session.Screen();
+    for (int i = 0; i < 6 && session.FocusId() != IDC_NAME; ++i) session.Key(VKey::Tab);
+    ASSERT_EQ(session.FocusId(), IDC_NAME);
+    session.Type("GAMES");
+    session.Key(VKey::Enter);
+    ASSERT_EQ(session.ActiveDialog(), 0u) << session.Screen();
+    EXPECT_EQ(Said(), "Opened " + dir + "GAMES.INI (created)");  // it fits: unchanged
+
+    Command('e', IDD_GROUPS);
+    const auto [title, programs] = TransferFirstGroup();
+    const std::string whole =
+        title + ": group and " + std::to_string(programs) + " programs written to " + dir + "GAMES.INI";
+    ASSERT_GT(whole.size(), 78u);
+    EXPECT_EQ(Said(), title + ": group and " + std::to_string(programs) + " programs written to C:\\..." +
+                          whole.substr(whole.size() - (78 - whole.find("C:\\") - 6)));
+    EXPECT_EQ(Said().size(), 78u);
+    session.Key(VKey::Esc);
+    session.Resize(120, 24);
+    EXPECT_EQ(Said(), whole);
+    session.Resize(80, 24);
+
+    Command('b', IDD_BACKUP);
+    session.Key(VKey::Enter);
+    ASSERT_TRUE(session.WaitUntil([&] { return session.ActiveDialog() == 0; }));
+    session.WaitIdle();
+    // Both paths give way, the longer first, each keeping its drive and its file.
+    const std::string said = Said();
+    EXPECT_LE(said.size(), 78u);
+    EXPECT_EQ(said.rfind("Backup: ", 0), 0u) << said;
+    EXPECT_NE(said.find(" applications to C:\\...", 0), std::string::npos) << said;
+    EXPECT_NE(said.find("\\OS2SV.INI, "), std::string::npos) << said;
+    EXPECT_NE(said.find(" to C:\\..."), std::string::npos) << said;
+    EXPECT_TRUE(said.ends_with("\\OS2SYSSV.INI")) << said;
+    EXPECT_LT(said.find("\\OS2SV.INI, "), said.rfind(" to C:\\...")) << said;
 }
 
 // F1 from the main window and from inside a dialog: the help tells what the
