@@ -213,7 +213,9 @@ TEST_F(OpenIniNames, ADirectoryTooDeepForThePathTextShowsItsEnd) {
     session.Key(VKey::Enter);
     EXPECT_EQ(session.ActiveDialogId(), 0) << session.Screen();
     EXPECT_TRUE(fs::exists(Host(host + "/NEW.INI")));
-    EXPECT_TRUE(session.Shows("Opened C:\\" + parent)) << session.Screen();
+    // The status line gives way in the path's middle: the file's name shows.
+    EXPECT_TRUE(session.Shows("Opened C:\\..." + parent.substr(35) + "\\" + deep + "\\inner\\NEW.INI (created)"))
+        << session.Screen();
 }
 
 }  // namespace
