@@ -13,7 +13,7 @@
 // record past the one before, so no visited sets), and a careful one for any
 // file, which keeps a set of the records met and names every fault.  Both
 // make every check that refuses a file.  The quick one stays because it pays:
-// `make bench` (Parse) measures it at 0.5-0.6 of the careful reader's time
+// `make bench` (Parse) measures it at 0.5-0.62 of the careful reader's time
 // at 1 and 10 MB, and nearly every file is in the writers' order; a file
 // that is not falls back to the careful walk.  The fuzzer holds the two
 // against each other.
