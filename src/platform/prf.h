@@ -137,6 +137,9 @@ struct PrfStartupOptions {
 // the defaults are absent, and loads them.  False with a message naming the
 // file and its fault.
 bool PrfStartup(std::string& error, const PrfStartupOptions& options = {});
+// True when the start-up created the user (HINI_USERPROFILE) or the system
+// (HINI_SYSTEMPROFILE) profile with the starter desktop: the first start.
+bool PrfStartupCreated(HINI hini);
 // Saves and forgets everything: the end of the program, or of a test.
 void PrfShutdown();
 

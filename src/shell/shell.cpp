@@ -259,6 +259,21 @@ int TalveroMain() {
 
 namespace {
 
+// The first start made the starter desktop: the status line says where,
+// until the first command begins.
+void SayNewDesktop() {
+    const bool user = platform::PrfStartupCreated(HINI_USERPROFILE);
+    const bool system = platform::PrfStartupCreated(HINI_SYSTEMPROFILE);
+    if (user && system) {
+        std::string dir = platform::PrfDrivePath(HINI_USERPROFILE);
+        dir.erase(std::min(dir.size(), dir.find_last_of("\\/")));
+        StatusSay("New desktop created at %s", dir.c_str());
+    } else if (user || system) {
+        StatusSay("New %s profile created at %s", user ? "user" : "system",
+                  platform::PrfDrivePath(user ? HINI_USERPROFILE : HINI_SYSTEMPROFILE).c_str());
+    }
+}
+
 // The program between the signal handlers' installation and removal.
 int RunProgram() {
     // The profiles are loaded before the terminal is taken, so that a profile
@@ -313,6 +328,7 @@ int RunProgram() {
     int needHeight = 0;
     DialogsNeed(needWidth, needHeight);
     StatusStart(needWidth, needHeight);
+    SayNewDesktop();
 
     QMSG qmsg = {};
     while (WinGetMsg(app.hab, &qmsg, 0, 0, 0)) {

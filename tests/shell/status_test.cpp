@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -96,6 +97,11 @@ protected:
 };
 
 TEST_F(StatusLineTest, TheHintsAndTheFilesShowOnTheBottomRowBelowTheMainWindow) {
+    // The first start made the starter desktop (below config/, off drive C:)
+    // and says so until a command begins.
+    EXPECT_EQ(Said(), "New desktop created at " + session.TempDir() + "/config/talvero");
+    Command('o', IDD_OPENINI);
+    session.Key(VKey::Esc);
     EXPECT_EQ(Said(), kHints);
     EXPECT_NE(Status().find("OS2.INI"), std::string::npos) << Status();
     EXPECT_NE(Status().find("OS2SYS.INI"), std::string::npos) << Status();
@@ -161,6 +167,43 @@ TEST_F(StatusLineTest, EachCommandAndAFailureSayWhatWasDone) {
     // The next command starts afresh.
     Command('b', IDD_BACKUP);
     EXPECT_EQ(Said(), kHints);
+}
+
+// A later start says nothing of the profiles it found; a start that made
+// only one of them names that one.
+TEST(FirstStart, OnlyAProfileMadeAtTheStartIsTold) {
+    char tmpl[] = "/tmp/talvero-first-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string kept = tmpl;
+    // The status line of a start, wide enough for the session's paths.
+    const auto status = [](HeadlessSession& session) {
+        session.Start(TalveroMain);
+        const std::string row = session.Row(29);
+        session.Alt('f');
+        session.Char('x');
+        EXPECT_EQ(session.Wait(), 0);
+        return row.substr(1);
+    };
+    {
+        HeadlessSession first(160, 30);
+        const std::string row = status(first);
+        EXPECT_TRUE(row.starts_with("New desktop created at " + first.TempDir() + "/config/talvero  ")) << row;
+        std::filesystem::copy(first.TempDir() + "/config", kept + "/config", std::filesystem::copy_options::recursive);
+    }
+    {
+        HeadlessSession again(160, 30);
+        again.SetEnv("XDG_CONFIG_HOME", kept + "/config");
+        const std::string row = status(again);
+        EXPECT_TRUE(row.starts_with(std::string(kHints) + "  ")) << row;
+    }
+    {
+        HeadlessSession systemOnly(160, 30);
+        systemOnly.SetEnv("USER_INI", kept + "/config/talvero/OS2.INI");
+        const std::string row = status(systemOnly);
+        EXPECT_TRUE(row.starts_with("New system profile created at " + systemOnly.TempDir() +
+                                    "/config/talvero/OS2SYS.INI  ")) << row;
+    }
+    std::filesystem::remove_all(kept);
 }
 
 // A text too long for the status line shortens its paths in their middle,
@@ -245,7 +288,8 @@ protected:
 // Too small for the dialogs: the status line says so; at 80x24 and at the
 // size needed it shows the hints, and the main window is where it was.
 TEST_F(SmallTerminalTest, TheStatusLineSaysWhenTheDialogsDoNotFit) {
-    EXPECT_EQ(Said(), "Terminal 60x20: 76x20 needed to show the dialogs whole");
+    // The first start's news goes first; a command, whose dialog is cut, brings the notice.
+    EXPECT_EQ(Said().rfind("New desktop created at ", 0), 0u) << Said();
     Command('o', IDD_OPENINI);
     EXPECT_EQ(Said(), "Terminal 60x20: 76x20 needed to show the dialogs whole");
     session.Key(VKey::Esc);

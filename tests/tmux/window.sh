@@ -24,6 +24,8 @@ wait_row() { tmux_until "$TMUX_TIMEOUT" row_is "$1" "$2"; }
 
 tmux_start "$bin"
 tmux_wait_for "$title" || tmux_fail "the main window did not show"
+# The first start made the starter desktop and says where, on the status line.
+tmux_wait_for "New desktop created at C:" || tmux_fail "the first start does not tell of the new desktop"
 
 # 1. Resizing: the frame is placed again on the new size, its bottom border
 #    on a row of the new screen.
@@ -38,7 +40,7 @@ wait_row "└" 36 || tmux_fail "the frame was not laid out again for 120x40"
 #    symbol: the title on the first row.
 tmux_click_text "▼"
 wait_row "$title" 38 || tmux_fail "minimise did not put the title on the desktop's last row"
-row_is "F1 Help" 39 || tmux_fail "the status line is not on the last row"
+row_is "New desktop created at" 39 || tmux_fail "the status line is not on the last row"
 tmux_lacks "│ File" || tmux_fail "the minimised frame still shows its action bar"
 tmux_send M-Space
 tmux_wait_for "Restore" || tmux_fail "Alt+Space did not open the system menu of the minimised frame"

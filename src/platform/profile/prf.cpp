@@ -50,6 +50,8 @@ struct LoadedProfile {
     // tries these first.
     std::size_t queriedApp = 0;
     std::size_t nextKey = 0;
+    // Made by the start-up, with the starter content, at the default location.
+    bool created = false;
 };
 
 struct Layer {
@@ -311,6 +313,7 @@ bool LoadOrCreate(const std::string& canonical, const std::string& named, Profil
         const platform::profile::SaveStatus status = platform::profile::SaveFile(canonical, p.data, reason, &p.file);
         if (status == platform::profile::SaveStatus::ok) {
             platform::profile::RemoveStaleTempFiles(canonical);
+            p.created = true;
             return true;
         }
         error = status == platform::profile::SaveStatus::failed ? "Could not create " + named + ": " + reason
@@ -753,6 +756,13 @@ std::string PrfDrivePath(HINI hini) {
     path += p->hostPath.substr(root == "/" ? 0 : root.size());
     std::replace(path.begin(), path.end(), '/', '\\');
     return ShownHostPath(path);
+}
+
+bool PrfStartupCreated(HINI hini) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    const LoadedProfile* p = hini == HINI_USERPROFILE ? layer.user : hini == HINI_SYSTEMPROFILE ? layer.system : nullptr;
+    return p && p->created;
 }
 
 BOOL PrfSaveProfile(HINI hini) {
