@@ -43,8 +43,16 @@ const char* GroupTitle(const BYTE* record) { return reinterpret_cast<const char*
 // The handle of the group record at currentGroup.
 HPROGRAM CurrentGroupHandle() { return ReadULong(app.currentGroup + kGroupHandleOffset); }
 
-// How the message boxes name a profile.
-const char* ProfileName(HINI hini) { return hini == HINI_USERPROFILE ? "the user profile" : app.iniPath; }
+// How the messages name a profile: a file by its whole drive C: path, also
+// where iniPath holds a name relative to a directory too deep for the
+// dialogs' path text.
+std::string ProfileName(HINI hini) {
+    if (hini == HINI_USERPROFILE) {
+        return "the user profile";
+    }
+    const std::string path = platform::PrfDrivePath(hini);
+    return path.empty() ? std::string(app.iniPath) : path;
+}
 
 void PostCommand(HWND hwnd, USHORT command) { WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(command), 0); }
 
@@ -78,9 +86,32 @@ bool MakeRoomForGroupList(HWND hwnd) {
     char text[200];
     std::snprintf(text, sizeof text,
                   "The group list of %s (%lu bytes) does not fit the 16 KB work area; no groups can be shown.",
-                  ProfileName(app.hiniSource), static_cast<unsigned long>(listBytes));
+                  ProfileName(app.hiniSource).c_str(), static_cast<unsigned long>(listBytes));
     ShowMessage(hwnd, text);
     return false;
+}
+
+// The source holds no group to choose: the list stays empty, and the status
+// line says why (a reload then changes nothing).
+void SayNoGroups() {
+    if (app.hiniSource == HINI_USERPROFILE) {
+        StatusSay("Nothing to extract: the user profile holds no program groups.");
+    } else {
+        StatusSay("Nothing to reload, nothing changed: %s holds no program groups.",
+                  ProfileName(app.hiniSource).c_str());
+    }
+}
+
+// Enter with no chosen title does nothing: the status line says what to do.
+void SayNoGroupChosen(HWND hwnd) {
+    if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_QUERYITEMCOUNT, 0, 0)) <= 0) {
+        SayNoGroups();
+    } else if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_QUERYSELECTION, 0, 0)) == LIT_NONE) {
+        StatusSay("No group selected: pick one in the list, then press Enter.");
+    } else {
+        // The title chosen was used up by the program dialog's run.
+        StatusSay("No group chosen: select the group in the list again, then press Enter.");
+    }
 }
 
 MRESULT GroupsInit(HWND hwnd) {
@@ -114,6 +145,9 @@ MRESULT GroupsInit(HWND hwnd) {
         app.currentGroup += kGroupRecordSize;
     }
     ClearChosenTitle();
+    if (count == 0) {
+        SayNoGroups();
+    }
     return 0;
 }
 
@@ -151,6 +185,7 @@ MRESULT GroupsCommand(HWND hwnd, MPARAM mp1) {
     switch (SHORT1FROMMP(mp1)) {
     case DID_OK: {
         if (WorkRoom() == 0 || app.workFree[0] == '\0') {
+            SayNoGroupChosen(hwnd);
             return 0;
         }
         BYTE* group = FindChosenGroup();
@@ -281,9 +316,19 @@ std::vector<TransferProgram> SelectedPrograms(HWND hwnd) {
     return programs;
 }
 
+// Enter with no program selected does nothing: the status line says why.
+void SayNoProgramSelected(HWND hwnd) {
+    if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_QUERYITEMCOUNT, 0, 0)) <= 0) {
+        StatusSay("Nothing to write: the group \"%s\" holds no programs.", GroupTitle(app.currentGroup));
+    } else {
+        StatusSay("No program selected: pick some with Space (Ctrl+/ for all), then press Enter.");
+    }
+}
+
 MRESULT ProgramsEnter(HWND hwnd) {
     if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)) ==
         LIT_NONE) {
+        SayNoProgramSelected(hwnd);
         return 0;
     }
     if (app.hiniTarget == 0) {
@@ -296,8 +341,8 @@ MRESULT ProgramsEnter(HWND hwnd) {
     const char* title = GroupTitle(app.currentGroup);
     const std::vector<TransferProgram> programs = SelectedPrograms(hwnd);
     char message[kTransferMessageSize];
-    if (!TransferGroup(title, programs.data(), static_cast<ULONG>(programs.size()), ProfileName(app.hiniTarget),
-                       message, sizeof message)) {
+    if (!TransferGroup(title, programs.data(), static_cast<ULONG>(programs.size()),
+                       ProfileName(app.hiniTarget).c_str(), message, sizeof message)) {
         ShowMessage(hwnd, message);
     } else {
         const std::size_t n = programs.size();

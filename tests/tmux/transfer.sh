@@ -1,8 +1,10 @@
 #!/bin/bash
 # Extraction and reload in a real terminal, by keyboard: the starter desktop's
-# group "Games" with two of its three programs goes into a new file GAMES.INI;
-# a later run, whose user profile has no groups, reloads it from there and
-# then finds the group and the two programs in its own user profile.
+# group "Games" with two of its three programs goes into a new file GAMES.INI
+# (Enter in dialogs 100 and 101 with nothing selected is told on the status
+# line); a reload from a new empty file says that it holds no groups; a later
+# run, whose user profile has no groups, reloads GAMES.INI and then finds the
+# group and the two programs in its own user profile.
 source "$(dirname "$0")/lib.sh"
 tmux_init
 
@@ -12,11 +14,23 @@ tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
 
 tmux_file_open "Extract from system..." e "Currently Installed Groups" "dialog 100"
 tmux_wait_for "Main Group" || tmux_fail "the starter groups are not listed"
+# The Enter button has the focus: pressed with no group selected, the dialog
+# stays as it is and the status line says why.
+tmux_send Enter
+tmux_wait_for "No group selected: pick one in the list, then press Enter." ||
+    tmux_fail "Enter with no group selected says nothing"
+tmux_expect "Currently Installed Groups" "Enter with no group selected ended dialog 100"
 # Enter and Cancel come first; Down on the list picks its first line, Games.
 tmux_send Tab Tab Down Enter
 tmux_wait_for "Installed Programs" || tmux_fail "Enter on Games did not open dialog 101"
 tmux_wait_for "Select Installed Programs(s) to Save" || tmux_fail "no Save line in an extraction"
 tmux_wait_for "Solitaire" || tmux_fail "the programs of Games are not listed"
+# The same in dialog 101: no program selected, nothing asked for, told why.
+tmux_send Enter
+tmux_wait_for "No program selected: pick some with Space (Ctrl+/ for all), then press Enter." ||
+    tmux_fail "Enter with no program selected says nothing"
+tmux_expect "Installed Programs" "Enter with no program selected ended dialog 101"
+tmux_lacks '"Restore from"' || tmux_fail "Enter with no program selected asked for a file"
 # Reversi (line 1) and Maze Runner (line 3), then Tab on to Enter.
 tmux_send Tab Tab Space Down Down Space Tab Enter
 # No file is open yet: dialog 102 asks for the target.
@@ -52,6 +66,13 @@ tmux_send Tab Tab
 tmux_type BLANK
 tmux_send Enter
 tmux_wait_gone '"Restore from"' || tmux_fail "run 2: dialog 102 did not end"
+# A reload from it finds no group: an empty list, and the status line says
+# that nothing was reloaded.
+tmux_file_open "Reload to System..." r "Currently Installed Groups" "dialog 100" "run 2"
+tmux_wait_for "Nothing to reload, nothing changed: C:" || tmux_fail "run 2: a reload without groups says nothing"
+tmux_expect "BLANK.INI holds no program groups." "run 2: the status line does not name the file"
+tmux_send Escape
+tmux_wait_gone "Currently Installed Groups" || tmux_fail "run 2: Esc did not end dialog 100"
 tmux_file_exit "run 2"
 [ -f "$work/BLANK.INI" ] || tmux_fail "no BLANK.INI"
 

@@ -182,6 +182,7 @@ TEST(TransferCases, GroupWithoutProgramsShowsAnEmptyListAndEnterDoesNothing) {
     EXPECT_EQ(before - d.Remaining(), static_cast<ULONG>(groupList) + 1) << "an empty title list reserves 1 byte";
     d.s.Key(VKey::Enter);  // the Enter button has the focus
     EXPECT_EQ(d.Dialog(), kProgramDialog) << "nothing is selected: no file is asked for";
+    EXPECT_EQ(d.Said(), "Nothing to write: the group \"Empty Kit\" holds no programs.");
 }
 
 TEST(TransferCases, CancellingTheFileDialog) {

@@ -184,14 +184,17 @@ TEST(Transfer, GroupListLengthsAndTheirReservation) {
             EXPECT_EQ(d.Dialog(), 0);
             EXPECT_EQ(d.Remaining(), before - (c.bytes + 2)) << "cancelling gives nothing back";
         }
-        // With no whole record, Enter does nothing.
+        // With no whole record, Enter does nothing, and the status line
+        // says why from the start.
         if (c.groups == 0) {
             d.Extract();
+            EXPECT_EQ(d.Said(), "Nothing to extract: the user profile holds no program groups.");
             d.s.Key(VKey::Tab);
             d.s.Key(VKey::Tab);
             d.s.Key(VKey::Down);
             d.s.Key(VKey::Enter);
             EXPECT_EQ(d.Dialog(), kGroupDialog);
+            EXPECT_EQ(d.Said(), "Nothing to extract: the user profile holds no program groups.");
             d.s.Key(VKey::Esc);
         }
     }
@@ -208,8 +211,10 @@ TEST(Transfer, EnterNeedsAChosenTitleAndDoubleClickActsAsEnter) {
     };
     d.Extract();
     ASSERT_EQ(d.Dialog(), kGroupDialog);
+    EXPECT_EQ(d.Said(), Desk::kHints);
     d.s.Key(VKey::Enter);  // the Enter button has the focus at first
     EXPECT_EQ(d.Dialog(), kGroupDialog);
+    EXPECT_EQ(d.Said(), "No group selected: pick one in the list, then press Enter.");
     postEnter();
     EXPECT_EQ(d.Dialog(), kGroupDialog);
 
@@ -222,6 +227,8 @@ TEST(Transfer, EnterNeedsAChosenTitleAndDoubleClickActsAsEnter) {
     postEnter();
     EXPECT_EQ(d.Dialog(), kGroupDialog) << "the chosen title is empty again after dialog 101";
     EXPECT_EQ(d.Remaining(), remaining);
+    // The line still shows selected: the status line says to pick it again.
+    EXPECT_EQ(d.Said(), "No group chosen: select the group in the list again, then press Enter.");
 
     // A notification of the list (the click focuses it, Tab takes the focus
     // away again) chooses again.
@@ -247,9 +254,35 @@ TEST(Transfer, ProgramEnterWithoutSelectionDoesNothing) {
     d.s.Key(VKey::Tab);  // to the list
     d.s.Key(VKey::Enter);  // a list's Enter does nothing here
     EXPECT_EQ(d.Dialog(), kProgramDialog);
+    EXPECT_EQ(d.Said(), Desk::kHints) << "a list's Enter on a program line says nothing";
     d.PressEnterButton();
     EXPECT_EQ(d.Dialog(), kProgramDialog) << "no program selected";
     EXPECT_EQ(d.Run([] { return app.hiniTarget; }), 0);
+    EXPECT_EQ(d.Said(), "No program selected: pick some with Space (Ctrl+/ for all), then press Enter.");
+}
+
+// A reload from a profile file without program groups: the list stays
+// empty, the status line says that there is nothing to reload, and Enter
+// writes nothing into the user profile.
+TEST(Transfer, ReloadFromAFileWithoutGroupsSaysSo) {
+    Desk d;
+    d.Start();
+    WriteBytes(d.RootFile("NOGROUPS.INI"), ProfileWithoutGroups());
+    const std::string userIni = d.s.TempDir() + "/OS2.INI";
+    const std::string userBytes = ReadBytes(userIni);
+    const char said[] = "Nothing to reload, nothing changed: C:\\NOGROUPS.INI holds no program groups.";
+    d.Reload();
+    d.NameFile("NOGROUPS");
+    ASSERT_EQ(d.Dialog(), kGroupDialog) << d.s.Screen();
+    EXPECT_TRUE(d.Lines(kGroupList).empty());
+    EXPECT_EQ(d.Said(), said);
+    d.s.Key(VKey::Enter);
+    EXPECT_EQ(d.Dialog(), kGroupDialog);
+    EXPECT_EQ(d.Said(), said) << "Enter tells it again";
+    d.s.Key(VKey::Esc);
+    ASSERT_EQ(d.Dialog(), 0);
+    EXPECT_EQ(ReadBytes(userIni), userBytes);
+    EXPECT_EQ(ReadBytes(d.RootFile("NOGROUPS.INI")), ProfileWithoutGroups());
 }
 
 // Two records with the same title: either line opens the first record.
