@@ -54,11 +54,11 @@ const CopyShortfall& LastCopyShortfall();
 // How one target of the last backup fared.  Written by the worker; the main
 // thread reads it only after the worker has ended.
 struct BackupTargetOutcome {
-    char file[62] = {};   // the target's name as the worker built it
+    char file[320] = {};  // the target's whole drive C: path, as the messages name it
     bool opened = false;  // PrfOpenProfile gave a handle
     bool saved = false;   // PrfCloseProfile saved it
     CopyShortfall copy;   // what CopyWholeProfile could not copy into it
-    char reason[160] = {};  // why the open or the save failed
+    char reason[480] = {};  // why the open or the save failed
 };
 struct BackupOutcome {
     BackupTargetOutcome targets[2];  // OS2SV.INI, then OS2SYSSV.INI

@@ -9,6 +9,7 @@
 #include "backup/backup.h"
 #include "backup/hooks.h"
 #include "common/appstate.h"
+#include "platform/dos.h"
 #include "platform/prf.h"
 
 namespace {
@@ -33,14 +34,16 @@ void Missed(ULONG count, const char* what, const char* app, const char* key, con
 }
 
 // The part of a reason that is not already said: "Could not create FILE: why"
-// gives "why", so that the box names the file once.
-const char* WhyAfter(const char* reason, const char* verb, const char* file) {
+// gives "why" (verb "Could not create ", then ": "), so that the box names
+// the file once; null when the reason is not of that form.
+const char* WhyAfter(const char* reason, const char* verb, const char* file, const char* then = ": ") {
     const std::size_t verbLength = std::strlen(verb);
     const std::size_t fileLength = std::strlen(file);
+    const std::size_t thenLength = std::strlen(then);
     if (std::strncmp(reason, verb, verbLength) == 0 &&
         std::strncmp(reason + verbLength, file, fileLength) == 0 &&
-        std::strncmp(reason + verbLength + fileLength, ": ", 2) == 0) {
-        return reason + verbLength + fileLength + 2;
+        std::strncmp(reason + verbLength + fileLength, then, thenLength) == 0) {
+        return reason + verbLength + fileLength + thenLength;
     }
     return nullptr;
 }
@@ -77,7 +80,11 @@ void BackUpProfile(const char* targetDir, const char* fileName, HINI source, Bac
                    const platform::PrfCopyProgress& progress) {
     char targetFile[62];
     const int length = std::snprintf(targetFile, sizeof targetFile, "%s%s", targetDir, fileName);
-    CopyText(outcome.file, sizeof outcome.file, targetFile);
+    // The messages name the target by its whole path, also where targetDir
+    // is empty: a directory too deep for the dialog's path text.
+    std::string whole;
+    CopyText(outcome.file, sizeof outcome.file,
+             platform::WholePlatformPath(targetFile, whole) ? whole.c_str() : targetFile);
     source = BackupSourceHook(source);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof targetFile) {
         CopyText(outcome.reason, sizeof outcome.reason, "The directory's name is too long.");
@@ -113,19 +120,26 @@ void BackUpBothProfiles(const char* targetDir, const BackupProgress& progress) {
 }
 
 bool DescribeBackupFailure(const BackupTargetOutcome& target, char* text, std::size_t room) {
+    // A file of the target's name that is not a profile was never written:
+    // the open refused it.
+    if (const char* why = target.opened ? nullptr : WhyAfter(target.reason, "", target.file, " is not a profile: ")) {
+        std::snprintf(text, room, "%s exists and is not a profile (%s): the backup left it as it is.", target.file,
+                      why);
+        return true;
+    }
     if (!target.opened || !target.saved) {
         const char* verb = target.opened ? "save" : "create";
         const char* why =
             WhyAfter(target.reason, target.opened ? "Could not save " : "Could not create ", target.file);
         if (why != nullptr) {
-            std::snprintf(text, room, "The backup could not %s %.61s: %.159s.", verb, target.file, why);
+            std::snprintf(text, room, "The backup could not %s %s: %s.", verb, target.file, why);
         } else {
-            std::snprintf(text, room, "The backup could not %s %.61s. %.159s", verb, target.file, target.reason);
+            std::snprintf(text, room, "The backup could not %s %s. %s", verb, target.file, target.reason);
         }
         return true;
     }
     if (target.copy.missed != 0) {
-        std::snprintf(text, room, "The backup in %.61s is incomplete: %lu item(s) could not be copied. %.159s",
+        std::snprintf(text, room, "The backup in %s is incomplete: %lu item(s) could not be copied. %.159s",
                       target.file, static_cast<unsigned long>(target.copy.missed), target.copy.reason);
         return true;
     }

@@ -2,6 +2,7 @@
 // copies, and dialog 104, shown while the worker copies.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "backup/backup.h"
 #include "backup/run.h"
@@ -19,15 +20,16 @@ namespace {
 constexpr USHORT kLineLimit = 61;  // item-text limit of the two lists
 constexpr USHORT kStackSize = 4096;
 
-// The directory of the running backup, as dialog 103 showed it.
-char backupDir[kMaxBackupDirLength + 1] = {};
+// The targets of the running backup by their whole paths, as the progress
+// names them (the path text of a directory too deep for it names none).
+std::string backupFiles[2];
 
 // After the worker has ended: one message box for each target that failed;
 // false when there was none.
 bool TellFailures(HWND owner) {
     bool any = false;
     for (const BackupTargetOutcome& target : LastBackupOutcome().targets) {
-        char text[400];
+        char text[800];
         if (DescribeBackupFailure(target, text, sizeof text)) {
             ShowMessage(owner, text);
             any = true;
@@ -70,7 +72,10 @@ void StartBackup(HWND hwnd) {
         return;
     }
     QueryCurrentDirText(hwnd, IDT_PATH, WorkTextRoom(), reinterpret_cast<char*>(app.workFree));
-    std::memcpy(backupDir, shown, length + 1);
+    for (int target = 0; target < 2; ++target) {
+        const std::string file = std::string(shown) + kBackupFileNames[target];
+        if (!platform::WholePlatformPath(file.c_str(), backupFiles[target])) backupFiles[target] = file;
+    }
 
     SEL stack = 0;
     TID tid = 0;
@@ -150,8 +155,8 @@ MRESULT BKUPRUNMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_BACKUPPROGRESS:
     case WM_BACKUPPROGRESS + 1:
-        StatusSay("Backup running: %lu of %lu applications to %s%s", static_cast<unsigned long>(LONGFROMMP(mp1)),
-                  static_cast<unsigned long>(LONGFROMMP(mp2)), backupDir, kBackupFileNames[msg - WM_BACKUPPROGRESS]);
+        StatusSay("Backup running: %lu of %lu applications to %s", static_cast<unsigned long>(LONGFROMMP(mp1)),
+                  static_cast<unsigned long>(LONGFROMMP(mp2)), backupFiles[msg - WM_BACKUPPROGRESS].c_str());
         return 0;
     case WM_INITDLG:
         if (BackupRunDialogShown(hwnd)) {  // publishes hwnd in hwndBackupRun

@@ -18,10 +18,12 @@ void CloseOpenedProfile(HWND owner) {
     }
     const HINI hini = app.hiniOpened;
     app.hiniOpened = 0;
+    // Named by its whole path: iniPath may be relative to a deep directory.
+    const std::string path = platform::PrfDrivePath(hini);
     const bool saved = PrfCloseProfile(hini) != FALSE;
     StatusRefresh();
     if (!saved) {
-        ShowProfileFailure(owner, "Could not save", app.iniPath);
+        ShowProfileFailure(owner, "Could not save", path.empty() ? app.iniPath : path.c_str());
     }
 }
 

@@ -16,7 +16,7 @@ const char kKeyHints[] = "F1 Help  F10 Menu  Alt+F File  Alt+F4 Exit";
 
 namespace {
 
-constexpr std::size_t kSayLength = 240;
+constexpr std::size_t kSayLength = 2048;  // room for two whole paths of a deep directory
 constexpr int kGap = 2;              // the window system's blanks between the two sides
 const char kSeparator[] = " \xB3 ";  // " │ " between two files
 const char kShortened[] = "...";     // where a path was shortened

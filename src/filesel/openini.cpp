@@ -203,7 +203,9 @@ void OpenNamedProfile(HWND hwnd) {
     std::memcpy(app.iniPath, path.c_str(), path.size() + 1);
     app.hiniOpened = PrfOpenProfile(app.hab, app.iniPath);
     if (app.hiniOpened == 0) {
-        ShowProfileFailure(hwnd, "Cannot open", app.iniPath);
+        std::string whole;
+        ShowProfileFailure(hwnd, "Cannot open",
+                           platform::WholePlatformPath(app.iniPath, whole) ? whole.c_str() : app.iniPath);
         return;
     }
     StatusSay(existed ? "Opened %s" : "Opened %s (created)", platform::PrfDrivePath(app.hiniOpened).c_str());

@@ -98,6 +98,12 @@ const std::string& DriveRoot();
 // current directory, "\A" from the root) as a host path (UTF-8).  False when
 // it names another drive or holds what the host cannot take.
 bool HostPathFromPlatform(const char* path, std::string& hostPath);
+// The whole drive C: path of a platform path, as a message names the file:
+// "B.INI" with the current directory C:\A gives "C:\A\B.INI".  Resolved
+// against the current directory as HostPathFromPlatform does, links not
+// followed; in code page 850, with a ? for what the code page cannot show.
+// False when HostPathFromPlatform is.
+bool WholePlatformPath(const char* path, std::string& wholePath);
 
 // A search like DosFindFirst (continued with DosFindNext, ended with
 // DosFindClose) that gives names and the directory and hidden bits only: no

@@ -27,8 +27,10 @@
 #include "platform/prf.h"
 #include "resources/ids.h"
 #include "shell/shell.h"
+#include "support/files.h"
 #include "support/save_hook.h"
 #include "support/session.h"
+#include "support/words.h"
 #include "test_hooks.h"
 
 using namespace backup_test;
@@ -399,17 +401,40 @@ TEST_F(BackupDialogTest, AFailingApplicationListIsReportedAndTheCopyGoesOn) {
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
 }
 
-TEST_F(BackupDialogTest, ATargetThatCannotBeOpenedIsReported) {
-    // A directory where the first target should be: it cannot be opened as a profile.
+// A target of the backup's name that is not a profile (a directory, a text
+// file) is told as what it is and left as it is; the other target is written.
+TEST_F(BackupDialogTest, ATargetThatIsNotAProfileIsLeftAsItIs) {
     ChangeTo("TARGET");
     fs::create_directory(Root() + "/TARGET/OS2SV.INI");
     OpenBackupDialog();
     RunBackup();
-    EXPECT_TRUE(session_.Shows("could not create")) << session_.Screen();
-    EXPECT_TRUE(session_.Shows("C:\\TARGET\\OS2SV.INI")) << session_.Screen();
+    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(
+        session_.Screen(), "C:\\TARGET\\OS2SV.INI exists and is not a profile (it is a directory): the backup left "
+                           "it as it is."))
+        << session_.Screen();
+    EXPECT_FALSE(session_.Shows("could not create")) << session_.Screen();
     session_.Key(VKey::Enter);
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    EXPECT_TRUE(fs::is_directory(Root() + "/TARGET/OS2SV.INI"));
     EXPECT_EQ(ReadProfileFile("C:\\TARGET\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
+
+    // A text file named OS2SYSSV.INI, in the current directory: the same.
+    const std::string text = "[Desktop]\nColors=blue\n";
+    talvero_test::WriteBytes(Root() + "/TARGET/OS2SYSSV.INI", text);
+    fs::remove(Root() + "/TARGET/OS2SV.INI");
+    recorder.Clear();
+    OpenBackupDialog();
+    RunBackup();
+    const std::string said =
+        "C:\\TARGET\\OS2SYSSV.INI exists and is not a profile (it is a text file, not a binary profile): the "
+        "backup left it as it is.";
+    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Screen(), said)) << session_.Screen();
+    session_.Key(VKey::Enter);
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Row(24), "C:\\...\\OS2SYSSV.INI exists and is not a profile"))
+        << "the status line repeats it: " << session_.Row(24);
+    EXPECT_EQ(talvero_test::ReadBytes(Root() + "/TARGET/OS2SYSSV.INI"), text);
+    EXPECT_EQ(ReadProfileFile("C:\\TARGET\\OS2SV.INI"), Profile(HINI_USERPROFILE));
 }
 
 // A disk that is full when the targets are saved: each file is told, and
@@ -577,6 +602,25 @@ TEST_F(BackupDialogTest, ADirectoryTooDeepForThePathTextShowsItsEnd) {
     const std::string where = "C:\\A\\" + deep + "\\inner\\";
     EXPECT_EQ(ReadProfileFile((where + "OS2SV.INI").c_str()), Profile(HINI_USERPROFILE));
     EXPECT_EQ(ReadProfileFile((where + "OS2SYSSV.INI").c_str()), Profile(HINI_SYSTEMPROFILE));
+    // The status line names both files by their paths, shortened in the
+    // middle (never by a name alone, which would not say where they went).
+    const std::string said = session_.Row(24);
+    EXPECT_NE(said.find(" applications to C:\\...inner\\OS2SV.INI, "), std::string::npos) << said;
+    EXPECT_NE(said.find(" to C:\\...nner\\OS2SYSSV.INI "), std::string::npos) << said;
+
+    // A text file in the way is named by its whole path, and left as it is.
+    const std::string text = "not a profile\n";
+    talvero_test::WriteBytes(Root() + "/A/" + deep + "/inner/OS2SV.INI", text);
+    recorder.Clear();
+    OpenBackupDialog();
+    FocusOnEnterAndRun();
+    ASSERT_EQ(session_.ActiveDialogId(), 0xFFFE) << session_.Screen();
+    // The box wraps the long path where the row ends.
+    EXPECT_TRUE(session_.Shows("C:\\A\\" + deep.substr(0, 40))) << session_.Screen();
+    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Screen(), "\\inner\\OS2SV.INI exists and is not a profile"))
+        << session_.Screen();
+    session_.Key(VKey::Enter);
+    EXPECT_EQ(talvero_test::ReadBytes(Root() + "/A/" + deep + "/inner/OS2SV.INI"), text);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ protected:
         WriteBytes(Path("bad.txt"), "talvero profile text 1\napplication \"A\"\n  \"k\" = \"\\q\"\n");
         WriteBytes(Path("good.txt"), "talvero profile text 1\napplication \"A\"\n  \"k\" = \"v\"\n");
         fs::create_directory(Path("bk"));
+        WriteBytes(Path("textbk/OS2SV.INI"), "[Desktop]\nColour=blue\n");
         // A directory named in a script the platform's code page lacks.
         fs::create_directory(Path("\xe4\xb8\xad"));
         WriteBytes(Path("\xe4\xb8\xad/TEXT.INI"), "[Desktop]\n");
@@ -195,6 +196,9 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"backup", "{dir}/bk"}, 0, "backed up the user profile (", ""},
         {{"backup", "{dir}/none"}, 1, "", "No such file or directory"},
         {{"backup", "{dir}/TEXT.INI"}, 1, "", "is not a directory"},
+        {{"backup", "{dir}/textbk"}, 1, "backed up the system profile (",
+         "textbk/OS2SV.INI exists and is not a profile (it is a text file, not a binary profile): the backup left it "
+         "as it is."},
         {{"backup", "{dir}/a-directory-whose-name-is-too-long-for-the-backup"}, 1, "", "at most 49 fit"},
         // the text form
         {{"dump", "{dir}/OS2SYS.INI"}, 0, "talvero profile text 1\napplication \"PM_SPOOLER\"\n", ""},
@@ -210,6 +214,7 @@ TEST_F(Commands, TableOfCommandLines) {
     const std::string text = ReadBytes(Path("TEXT.INI"));
     RunTable(cases);
     EXPECT_EQ(ReadBytes(Path("TEXT.INI")), text) << "a file that is not a profile is never written";
+    EXPECT_EQ(ReadBytes(Path("textbk/OS2SV.INI")), text) << "nor is a backup's target that is not a profile";
 
     // What the successful commands wrote.
     EXPECT_TRUE(Parsed(Path("bk/OS2SV.INI")) == Parsed(Path("OS2.INI")));

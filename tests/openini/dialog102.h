@@ -24,6 +24,7 @@
 #include "support/files.h"
 #include "support/profile_bytes.h"
 #include "support/session.h"
+#include "support/words.h"
 
 namespace openini_test {
 
@@ -50,26 +51,7 @@ inline std::string ValidProfile() {
         .Build();
 }
 
-// True when the screen shows the words of text in their order: the way a
-// message box shows a text that it wraps across its lines.
-inline bool ShowsWordsInOrder(const std::string& screen, const std::string& text) {
-    std::size_t at = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t j = std::min(text.find(' ', i), text.size());
-        const std::string word = text.substr(i, j - i);
-        i = j + 1;
-        if (word.empty()) {
-            continue;
-        }
-        at = screen.find(word, at);
-        if (at == std::string::npos) {
-            return false;
-        }
-        at += word.size();
-    }
-    return true;
-}
+using talvero_test::ShowsWordsInOrder;
 
 // The real program in a headless session, with dialog 102 at hand.
 class Dialog102Test : public ::testing::Test {

@@ -209,6 +209,17 @@ TEST_F(OpenIniNames, ADirectoryTooDeepForThePathTextShowsItsEnd) {
     const std::string shown = "C:\xae\\" + deep + "\\inner\\";  // «: the end from a name's start, at most 60
     EXPECT_EQ(DirText(), shown);
     EXPECT_TRUE(session.Shows("inner\\")) << session.Screen();
+    // A file there that is not a profile is named by its whole path, which
+    // the box wraps, not by its name alone.
+    WriteBytes(Host(host + "/TEXT.INI"), "[Section]\nkey=value\n");
+    TypeName("TEXT");
+    session.Key(VKey::Enter);
+    const std::string box = DismissBox();
+    EXPECT_TRUE(box.find("C:\\" + parent.substr(0, 30)) != std::string::npos) << box;
+    EXPECT_TRUE(ShowsWordsInOrder(box, "\\inner\\TEXT.INI is not a profile: it is a text file")) << box;
+    EXPECT_TRUE(session.Shows("C:\\...inner\\TEXT.INI is not a profile")) << "the status line: " << session.Screen();
+    EXPECT_EQ(ReadBytes(Host(host + "/TEXT.INI")), "[Section]\nkey=value\n");
+    ASSERT_EQ(session.ActiveDialogId(), kDialog);
     TypeName("NEW");
     session.Key(VKey::Enter);
     EXPECT_EQ(session.ActiveDialogId(), 0) << session.Screen();

@@ -277,6 +277,17 @@ TEST(SafetyDialogs, AGroupTitledAsADesktopApplicationIsRefused) {
     }
 }
 
+// Dialog 100 to 101 for the group "Twins" of GroupFile, whose two lines both
+// read "Editor": Space on the first, then on the second, and Enter.
+void TransferBothTwins(Desk& d) {
+    d.OpenGroup("Twins");
+    d.CursorTo(kProgramList, 0);
+    d.s.Char(' ');
+    d.CursorTo(kProgramList, 1);
+    d.s.Char(' ');
+    d.PressEnterButton();
+}
+
 // Two selected programs of one title: the group keeps one program of a
 // title, so the second is not written, and the message names it.
 TEST(SafetyDialogs, TwoSelectedProgramsOfOneTitleAreNotLostSilently) {
@@ -285,13 +296,7 @@ TEST(SafetyDialogs, TwoSelectedProgramsOfOneTitleAreNotLostSilently) {
     WriteBytes(d.RootFile("H.INI"), GroupFile("Twins", {{"Editor", "C:\\ONE.EXE"}, {"Editor", "C:\\TWO.EXE"}}));
     d.Reload();
     d.NameFile("H");
-    d.OpenGroup("Twins");
-    // Both lines read "Editor": Space on the first, then on the second.
-    d.CursorTo(kProgramList, 0);
-    d.s.Char(' ');
-    d.CursorTo(kProgramList, 1);
-    d.s.Char(' ');
-    d.PressEnterButton();
+    TransferBothTwins(d);
     ASSERT_EQ(d.Dialog(), 0xFFFE) << d.s.Screen();
     EXPECT_TRUE(ShowsWords(d.s, "Not written: - program \"Editor\": a program of the same title was written already"))
         << d.s.Screen();
@@ -304,6 +309,31 @@ TEST(SafetyDialogs, TwoSelectedProgramsOfOneTitleAreNotLostSilently) {
     });
     ASSERT_EQ(definitions.size(), 1u);
     EXPECT_NE(definitions[0].second.find("C:\\ONE.EXE"), std::string::npos) << "the first program was replaced";
+}
+
+// In a directory too deep for the path text, the name typed in dialog 102
+// stands for a file of that directory: what could not be written names the
+// target by its whole path, not by that name alone.
+TEST(SafetyDialogs, AnExtractionInADeepDirectoryNamesItsTargetWhole) {
+    Desk d;
+    const std::string user = d.s.TempDir() + "/TWINS.INI";
+    WriteBytes(user, GroupFile("Twins", {{"Editor", "C:\\ONE.EXE"}, {"Editor", "C:\\TWO.EXE"}}));
+    d.s.SetEnv("USER_INI", user);
+    d.Start();
+    const std::string outer(40, 'p'), inner(40, 'q');
+    fs::create_directories(d.RootFile(outer + "/" + inner));
+    d.Run([&] { DosChDir(("C:\\" + outer + "\\" + inner).c_str(), 0); });
+    d.Extract();
+    TransferBothTwins(d);
+    d.NameFile("OUT");
+    ASSERT_EQ(d.Dialog(), 0xFFFE) << d.s.Screen();
+    EXPECT_EQ(d.Run([] { return std::string(app.iniPath); }), "OUT.INI");
+    // The box wraps the long path where its row ends.
+    EXPECT_TRUE(ShowsWords(d.s, "could be written to C:\\" + outer.substr(0, 20))) << d.s.Screen();
+    EXPECT_TRUE(ShowsWords(d.s, inner.substr(0, 20))) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("\\OUT.INI")) << d.s.Screen();
+    EXPECT_TRUE(fs::exists(d.RootFile(outer + "/" + inner + "/OUT.INI")));
+    LeaveDialogs(d);
 }
 
 }  // namespace

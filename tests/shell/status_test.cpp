@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/appstate.h"
+#include "common/status.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
 #include "resources/ids.h"
@@ -248,6 +249,14 @@ TEST_F(StatusLineTest, ALongPathIsShortenedInItsMiddleAndKeepsItsFileName) {
     EXPECT_NE(said.find(" to C:\\..."), std::string::npos) << said;
     EXPECT_TRUE(said.ends_with("\\OS2SYSSV.INI")) << said;
     EXPECT_LT(said.find("\\OS2SV.INI, "), said.rfind(" to C:\\...")) << said;
+
+    // The paths of a directory deeper than the dialogs' path text (the
+    // program started there) are longer still: both keep their file names.
+    const std::string deep = "C:\\" + std::string(150, 'x') + "\\";
+    session.OnProgramThread([&] {
+        StatusSay("Backup: 1 applications to %sOS2SV.INI, 2 to %sOS2SYSSV.INI", deep.c_str(), deep.c_str());
+    });
+    EXPECT_EQ(Said(), "Backup: 1 applications to C:\\...xxxxxx\\OS2SV.INI, 2 to C:\\...xxxx\\OS2SYSSV.INI");
 }
 
 // F1 from the main window and from inside a dialog: the help tells what the

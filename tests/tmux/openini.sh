@@ -3,7 +3,8 @@
 # name and Enter create the profile in the current directory; a file that is
 # not a profile is refused in a box that Enter dismisses; a directory too deep
 # for the path text is not entered, and one the program starts in shows its
-# end; Exit ends the program with status 0.
+# end, backs up there, names the backup's files by their paths and leaves a
+# text file of a target's name as it is; Exit ends the program with status 0.
 source "$(dirname "$0")/lib.sh"
 tmux_init
 tmux_start "$1"
@@ -95,5 +96,26 @@ tmux_wait_for "Path:  C:«$(printf 'D%.0s' $(seq 50))\\inner\\" || tmux_fail "di
 tmux_send Enter
 tmux_wait_gone "Backup OS2.INI" || tmux_fail "the backup did not end dialog 103"
 [ -f "$TMUX_WORK/$deep/inner/OS2SV.INI" ] || tmux_fail "no OS2SV.INI in the deep directory"
+# The status line names the files by their paths, shortened in the middle
+# (a name alone would not say where they went).
+status=$(tmux_screen | tail -n 1)
+case "$status" in
+    " Backup: "*" applications to C:\..."*"\OS2SV.INI, "*" to C:\..."*"\OS2SYSSV.INI"*) ;;
+    *) tmux_fail "run 2: the status line does not name the backup's files: '$status'" ;;
+esac
+# A text file named OS2SYSSV.INI there: the box says that it is not a
+# profile and was left as it is, naming it by its whole path.
+printf '[Desktop]\nShell=PMSHELL.EXE\n' >"$TMUX_WORK/$deep/inner/OS2SYSSV.INI"
+before=$(md5sum <"$TMUX_WORK/$deep/inner/OS2SYSSV.INI")
+tmux_file_open "Backup system INIs..." b "Backup OS2.INI" "dialog 103" "run 2"
+tmux_send Enter
+tmux_wait_for "[ OK ]" || tmux_fail "run 2: no box for the text file OS2SYSSV.INI"
+tmux_expect "exists and is not a profile" "run 2: the box does not say what OS2SYSSV.INI is"
+tmux_expect "left it as it is." "run 2: the box does not say that OS2SYSSV.INI was left alone"
+tmux_expect "C:${TMUX_WORK//\//\\}\\DDD" "run 2: the box does not name OS2SYSSV.INI by its whole path"
+tmux_lacks "could not create" || tmux_fail "run 2: the box says 'could not create' of a file that is there"
+tmux_send Enter
+tmux_wait_gone "[ OK ]" || tmux_fail "run 2: Enter did not dismiss the box"
+[ "$(md5sum <"$TMUX_WORK/$deep/inner/OS2SYSSV.INI")" = "$before" ] || tmux_fail "run 2: OS2SYSSV.INI was written over"
 tmux_file_exit "run 2"
 echo "ok"

@@ -187,6 +187,16 @@ bool HostPathFromPlatform(const char* path, std::string& hostPath) {
     return true;
 }
 
+bool WholePlatformPath(const char* path, std::string& wholePath) {
+    using namespace platform::dos;
+    Components parts;
+    if (!ResolvePlatformPath(path, CurrentDriveState().current, parts)) return false;
+    wholePath = "C:";
+    for (const std::string& part : parts) wholePath += '\\' + Utf8ToCp850Shown(part);
+    if (parts.empty()) wholePath += '\\';
+    return true;
+}
+
 }  // namespace platform
 
 using namespace platform::dos;

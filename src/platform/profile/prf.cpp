@@ -473,24 +473,27 @@ HINI OpenProfile(const char* path, bool forCopy) {
         Fail("No profile file was named");
         return 0;
     }
-    std::string host;
-    if (!platform::HostPathFromPlatform(path, host)) {
+    std::string host, shown;
+    if (!platform::HostPathFromPlatform(path, host) || !platform::WholePlatformPath(path, shown)) {
         Fail(std::string("Cannot open ") + path + ": not a valid path on drive C:");
         return 0;
     }
+    // The messages name the file by its whole path: a name relative to the
+    // current directory (one too deep for the dialogs' path text) would not
+    // tell the user which file it is.
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
     std::string canonical, reason;
     if (!platform::profile::CanonicalPath(host, canonical, reason)) {
-        Fail(std::string("Cannot open ") + path + ": " + reason);
+        Fail("Cannot open " + shown + ": " + reason);
         return 0;
     }
     // A link on the way may lead off the drive; the file would be written there.
     if (!OnDrive(canonical)) {
-        Fail(std::string("Cannot open ") + path + ": it leads outside drive C:");
+        Fail("Cannot open " + shown + ": it leads outside drive C:");
         return 0;
     }
-    return OpenCanonical(layer, canonical, path, forCopy ? platform::HostOpen::copyTarget : platform::HostOpen::create);
+    return OpenCanonical(layer, canonical, shown, forCopy ? platform::HostOpen::copyTarget : platform::HostOpen::create);
 }
 
 // The checks and the write of PrfWriteProfileData, the layer locked.
