@@ -182,8 +182,19 @@ void RunCommand(HWND hwnd, USHORT command) {
 
 }  // namespace
 
+// Changes whose save failed stay pending and are saved again here, when the
+// program goes idle.  Once that works (space was made, the directory can be
+// written again), the status line says so: its last word was the failure.
+namespace {
+bool idleSaveFailed = false;  // the last idle save failed; reset at each start
+}  // namespace
+
 void IdleWork() {
-    platform::PrfSaveAll();
+    const bool saved = platform::PrfSaveAll() != FALSE;
+    if (saved && idleSaveFailed) {
+        StatusSay("Saved now: the changes that could not be written before are on disk.");
+    }
+    idleSaveFailed = !saved;
     platform::ForgetDirectoryReads();
 }
 
@@ -292,6 +303,7 @@ int RunProgram() {
         return 1;
     }
     platform::InstallResources(ProgramResources());
+    idleSaveFailed = false;
     platform::InstallIdleHook(IdleWork);
     app.hab = WinInitialize(0);
     if (app.hab == 0) {

@@ -6,7 +6,9 @@
 
 #include "common/workarea.h"
 #include "desk.h"
+#include "platform/profile/profile_format.h"
 #include "platform/profile/program_list.h"
+#include "support/save_hook.h"
 
 namespace transfer_test {
 namespace {
@@ -439,6 +441,48 @@ TEST(TransferCases, WhatCouldNotBeWrittenIsReported) {
     d.s.Key(VKey::Enter);
     EXPECT_EQ(d.Dialog(), kGroupDialog);
     d.s.Key(VKey::Esc);
+}
+
+// A save that fails (a full disk) keeps the changes pending; once an idle
+// save gets them onto the disk, the status line, whose last word was the
+// failure, says so.
+TEST(TransferCases, ASaveThatWorksLaterIsTold) {
+    Desk d;
+    d.Start();
+    const Group group = MakeGroup(d, "Later Kit", 2);
+    ExtractLines(d, group, {0}, "LATER");
+    const HINI file = Opened(d);
+    d.Extract();
+    d.OpenGroup(group.title);
+    const std::string second = d.Lines(kProgramList).at(1);
+    d.PickPrograms({second});
+    {
+        talvero_test::ScopedSaveHook full([](talvero_test::SaveStep step, const std::string& path) {
+            return step == talvero_test::SaveStep::write && path.ends_with("/LATER.INI") ? ENOSPC : 0;
+        });
+        d.PressEnterButton();
+        ASSERT_EQ(d.Dialog(), kMessageBox) << d.s.Screen();
+        EXPECT_TRUE(d.s.Shows("No space left on device")) << d.s.Screen();
+        d.s.Key(VKey::Enter);
+        ASSERT_EQ(d.Dialog(), kGroupDialog);
+        EXPECT_EQ(d.Said().rfind("Not everything of group \"Later Kit\" could be written to C:\\LATER.INI", 0), 0u)
+            << d.Said();
+        d.s.Key(VKey::Tab);  // the idle save still fails: nothing new to say
+        EXPECT_EQ(d.Said().rfind("Not everything of group", 0), 0u) << d.Said();
+    }
+    d.s.Key(VKey::Tab);  // the disk has room again
+    EXPECT_EQ(d.Said(), "Saved now: the changes that could not be written before are on disk.");
+    // The file on disk is a whole profile that holds the second program.
+    platform::profile::Profile onDisk;
+    std::string fault;
+    const std::string bytes = ReadBytes(d.RootFile("LATER.INI"));
+    ASSERT_TRUE(platform::profile::Profile::Parse(std::vector<char>(bytes.begin(), bytes.end()), onDisk, fault))
+        << fault;
+    EXPECT_NE(bytes.find(second), std::string::npos);
+    EXPECT_EQ(d.Run([&] { return Programs(file, Groups(file).at(0).handle).size(); }), 2u);
+    d.s.Key(VKey::Tab);
+    EXPECT_EQ(d.Said(), "Saved now: the changes that could not be written before are on disk.")
+        << "said once, and it stays until the next command";
 }
 
 TEST(TransferCases, UnreadableDefinitionIsNotAddedAndIsReported) {
