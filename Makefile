@@ -71,8 +71,9 @@ fuzz-check: fuzz-build
 	  $(FUZZ_BUILD)/corpus fuzz/corpus
 
 # The benchmarks at full width, then held to two cores, then the peak memory
-# of a backup; the fixtures (a directory of a million entries among them)
-# are kept in $(BENCH_BUILD)/fixtures from run to run.
+# of a backup and of the command line's commands; the fixtures (a directory
+# of a million entries among them) are kept in $(BENCH_BUILD)/fixtures from
+# run to run.
 bench: setup
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTALVERO_BENCH=ON >/dev/null
@@ -82,6 +83,7 @@ bench: setup
 	TALVERO_BENCH_FIXTURES=$(abspath $(BENCH_BUILD))/fixtures taskset -c 0,1 ./$(BENCH_BUILD)/bench/talvero_bench $(BENCH_ARGS) \
 	  $(if $(BENCH_JSON),--benchmark_out=$(basename $(BENCH_JSON))-2cores.json --benchmark_out_format=json)
 	bench/peak_memory.sh $(BENCH_BUILD)/talvero
+	bench/command_memory.sh $(BENCH_BUILD)/talvero
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

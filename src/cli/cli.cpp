@@ -16,7 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -75,14 +75,32 @@ std::string Shown(std::string_view cp850) {
     return out;
 }
 
-// Writes the whole text to standard output; false (after saying so) when it
-// could not be written, e.g. to a full disk.
-bool Emit(const std::string& text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+// Standard output, written a piece at a time as a command makes it, so that
+// an output as large as a profile is never built whole first.  The first
+// failure (a full disk) is said once; whatever follows it is dropped.
+class Output {
+public:
+    bool Write(std::string_view text) {
+        if (failed_) return false;
+        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() || Failed();
+    }
+    // Flushes what is written; false when any of it could not be written.
+    bool Finish() { return !failed_ && (std::fflush(stdout) == 0 || Failed()); }
+
+private:
+    bool Failed() {
         Say(std::string("cannot write the output: ") + std::strerror(errno));
+        failed_ = true;
         return false;
     }
-    return true;
+    bool failed_ = false;
+};
+
+// Writes the whole text to standard output; false (after saying so) when it
+// could not be written, e.g. to a full disk.
+bool Emit(std::string_view text) {
+    Output out;
+    return out.Write(text) && out.Finish();
 }
 
 // A command-line text (UTF-8) as the profile's code page 850; false after
@@ -192,36 +210,17 @@ private:
     HINI hini_ = 0;
 };
 
-// The whole of an opened profile, every entry, in its order.
-bool Snapshot(HINI hini, Profile& out) {
-    std::vector<platform::PrfEntry> entries;
-    if (!platform::PrfQueryEntries(hini, entries)) {
-        Say(LayerError());
-        return false;
-    }
-    out = Profile();
-    for (const platform::PrfEntry& e : entries) {
-        if (e.hasKey)
-            out.Write(e.app, e.key, e.value);
-        else
-            out.AddApp(e.app);
-    }
-    return true;
+// Reads an opened profile where the layer holds it, every entry in its
+// order, rather than a copy of it (a profile's records and bytes are most
+// of what a command holds); false after saying why.
+bool ReadContent(HINI hini, const std::function<void(const Profile&)>& read) {
+    if (platform::PrfReadContent(hini, read)) return true;
+    Say(LayerError());
+    return false;
 }
 
-std::vector<platform::PrfEntry> Entries(const Profile& p) {
-    std::vector<platform::PrfEntry> entries;
-    for (std::size_t a = 0; a < p.AppCount(); ++a) {
-        if (p.KeyCount(a) == 0) entries.push_back({std::string(p.AppName(a)), {}, {}, false});
-        for (std::size_t k = 0; k < p.KeyCount(a); ++k)
-            entries.push_back({std::string(p.AppName(a)), std::string(p.KeyName(a, k)), std::string(p.Value(a, k)), true});
-    }
-    return entries;
-}
-
-bool ReadFileProfile(const std::string& path, Profile& out) {
-    OpenFile file;
-    return file.Open(path, platform::HostOpen::readOnly) && Snapshot(file.Handle(), out);
+std::string Counts(const Profile& p) {
+    return std::to_string(p.AppCount()) + " applications, " + std::to_string(p.TotalKeys()) + " keys";
 }
 
 // ---------------------------------------------------------------- groups
@@ -258,14 +257,7 @@ nlohmann::json ProgramJson(const Profile& profile, const platform::profile::Prog
     return j;
 }
 
-int Groups(const Options& options, const std::string& file, bool json) {
-    Session session;
-    Profile profile;
-    if (file.empty()) {
-        if (!session.Start(options, Needs::readUser) || !Snapshot(HINI_USERPROFILE, profile)) return kFailed;
-    } else if (!ReadFileProfile(file, profile)) {
-        return kFailed;
-    }
+std::string GroupsText(const Profile& profile, bool json) {
     const std::vector<GroupView> groups = ReadGroups(profile);
     std::string out;
     if (json) {
@@ -282,6 +274,19 @@ int Groups(const Options& options, const std::string& file, bool json) {
             for (const auto& p : g.programs) out += "  " + Shown(p.title) + "\n";
         }
     }
+    return out;
+}
+
+int Groups(const Options& options, const std::string& file, bool json) {
+    Session session;
+    OpenFile source;
+    if (file.empty() ? !session.Start(options, Needs::readUser) : !source.Open(file, platform::HostOpen::readOnly))
+        return kFailed;
+    std::string out;
+    if (!ReadContent(file.empty() ? HINI_USERPROFILE : source.Handle(),
+                     [&](const Profile& profile) { out = GroupsText(profile, json); }))
+        return kFailed;
+    source.Close();
     if (!Emit(out)) return kFailed;
     return session.Finish() ? kDone : kFailed;
 }
@@ -386,9 +391,10 @@ bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choice
 int Extract(const Options& options, const std::string& group, const std::vector<std::string>& programs,
             const std::string& to) {
     Session session;
-    Profile user;
-    if (!session.Start(options, Needs::readUser) || !Snapshot(HINI_USERPROFILE, user)) return kFailed;
-    const std::vector<GroupView> groups = ReadGroups(user);
+    std::vector<GroupView> groups;
+    if (!session.Start(options, Needs::readUser) ||
+        !ReadContent(HINI_USERPROFILE, [&](const Profile& user) { groups = ReadGroups(user); }))
+        return kFailed;
     std::vector<Choice> choices;
     // Everything named is found before the target is touched.
     if (!Choose(groups, {group}, programs, "the user profile", choices)) return kFailed;
@@ -411,9 +417,10 @@ int Reload(const Options& options, const std::string& from, const std::vector<st
     if (!session.Start(options, Needs::writeUser)) return kFailed;
     // The source is only read: without its lock, as every file a command only reads.
     OpenFile source;
-    Profile profile;
-    if (!source.Open(from, platform::HostOpen::readOnly) || !Snapshot(source.Handle(), profile)) return kFailed;
-    const std::vector<GroupView> groups = ReadGroups(profile);
+    std::vector<GroupView> groups;
+    if (!source.Open(from, platform::HostOpen::readOnly) ||
+        !ReadContent(source.Handle(), [&](const Profile& profile) { groups = ReadGroups(profile); }))
+        return kFailed;
     std::vector<Choice> choices;
     if (!Choose(groups, groupNames, programs, from, choices)) return kFailed;
     if (choices.empty()) {
@@ -466,9 +473,10 @@ int Backup(const Options& options, const std::string& dir) {
         return kFailed;
     }
     Session session;
-    Profile user, system;
-    if (!session.Start(options, Needs::readBoth) || !Snapshot(HINI_USERPROFILE, user) ||
-        !Snapshot(HINI_SYSTEMPROFILE, system))
+    std::string user, system;  // their counts, as they were before the backup
+    if (!session.Start(options, Needs::readBoth) ||
+        !ReadContent(HINI_USERPROFILE, [&](const Profile& p) { user = Counts(p); }) ||
+        !ReadContent(HINI_SYSTEMPROFILE, [&](const Profile& p) { system = Counts(p); }))
         return kFailed;
     BackUpBothProfiles(targetDir.c_str());
     bool whole[2] = {true, true};
@@ -484,18 +492,15 @@ int Backup(const Options& options, const std::string& dir) {
             whole[i] = false;
         }
     }
-    const auto counts = [](const Profile& p) {
-        return std::to_string(p.AppCount()) + " applications, " + std::to_string(p.TotalKeys()) + " keys";
-    };
     const bool ok = whole[0] && whole[1];
     std::string summary;
     if (ok) {
-        summary = "backed up the user profile (" + counts(user) + ") to OS2SV.INI and the system profile (" +
-                  counts(system) + ") to OS2SYSSV.INI in " + hostDir + "\n";
+        summary = "backed up the user profile (" + user + ") to OS2SV.INI and the system profile (" +
+                  system + ") to OS2SYSSV.INI in " + hostDir + "\n";
     } else if (whole[0] || whole[1]) {
         // The target that was written whole is told too, since it changed.
-        summary = whole[0] ? "backed up the user profile (" + counts(user) + ") to OS2SV.INI in " + hostDir + "\n"
-                           : "backed up the system profile (" + counts(system) + ") to OS2SYSSV.INI in " + hostDir +
+        summary = whole[0] ? "backed up the user profile (" + user + ") to OS2SV.INI in " + hostDir + "\n"
+                           : "backed up the system profile (" + system + ") to OS2SYSSV.INI in " + hostDir +
                                  "\n";
     }
     const bool said = Emit(summary);
@@ -509,22 +514,24 @@ int Check(const std::vector<std::string>& files, bool json) {
     nlohmann::json list = nlohmann::json::array();
     std::string out;
     for (const std::string& file : files) {
+        // Each file is opened, counted where the layer holds it and closed
+        // before the next: one profile at a time is in memory.
         const HINI hini = platform::PrfOpenHostProfile(file, platform::HostOpen::readOnly);
-        Profile profile;
-        if (hini != 0 && Snapshot(hini, profile)) {
-            PrfCloseProfile(hini);
-            const std::string counts = std::to_string(profile.AppCount()) + " applications, " +
-                                       std::to_string(profile.TotalKeys()) + " keys";
-            out += file + ": a valid profile (" + counts + ")\n";
-            list.push_back({{"file", file},
-                            {"valid", true},
-                            {"applications", profile.AppCount()},
-                            {"keys", profile.TotalKeys()}});
+        std::size_t apps = 0, keys = 0;
+        const bool valid = hini != 0 && platform::PrfReadContent(hini, [&](const Profile& profile) {
+            apps = profile.AppCount();
+            keys = profile.TotalKeys();
+        });
+        // The layer's message names the file: "F is not a profile: a key chain loops".
+        const std::string message = valid ? std::string() : LayerError();
+        if (hini != 0) PrfCloseProfile(hini);
+        if (valid) {
+            out += file + ": a valid profile (" + std::to_string(apps) + " applications, " + std::to_string(keys) +
+                   " keys)\n";
+            list.push_back({{"file", file}, {"valid", true}, {"applications", apps}, {"keys", keys}});
             continue;
         }
         all = false;
-        // The layer's message names the file: "F is not a profile: a key chain loops".
-        const std::string message = LayerError();
         out += message + "\n";
         constexpr std::string_view kNot = " is not a profile: ";
         const std::size_t at = message.find(kNot);
@@ -538,18 +545,27 @@ int Check(const std::vector<std::string>& files, bool json) {
 // ---------------------------------------------------------------- the text form
 
 int Dump(const std::string& file) {
-    Profile profile;
-    if (!ReadFileProfile(file, profile)) return kFailed;
-    return Emit(text::Dump(profile)) ? kDone : kFailed;
+    OpenFile source;
+    if (!source.Open(file, platform::HostOpen::readOnly)) return kFailed;
+    // Written as it is laid out, a piece at a time: the text is never whole in memory.
+    Output out;
+    bool written = false;
+    if (!ReadContent(source.Handle(), [&](const Profile& profile) {
+            written = text::DumpTo(profile, [&](std::string_view piece) { return out.Write(piece); });
+        }))
+        return kFailed;
+    return written && out.Finish() ? kDone : kFailed;
 }
 
-bool ReadText(const std::string& path, std::string& text) {
+// Reads the file at path (- is standard input) to its end, handing take each
+// piece as it comes; false after saying why it could not.
+bool ReadText(const std::string& path, const std::function<void(const char* data, std::size_t n)>& take) {
     errno = 0;
+    char buffer[65536];
     if (path == "-") {
         // main holds Ctrl+C and SIGTERM over a command (they end it once its
         // saves are done), so a read that waits for a terminal looks out for
         // them between waits instead of blocking on.
-        char buffer[65536];
         for (;;) {
             if (platform::TerminationSignal() != 0) {
                 Say("standard input was not read to its end; nothing was written");
@@ -563,7 +579,7 @@ bool ReadText(const std::string& path, std::string& text) {
             if (n == 0) return true;
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
+            take(buffer, static_cast<std::size_t>(n));
         }
         Say(std::string("cannot read standard input: ") + std::strerror(errno));
         return false;
@@ -578,9 +594,53 @@ bool ReadText(const std::string& path, std::string& text) {
         Say("cannot read " + path + ": " + std::strerror(errno ? errno : ENOENT));
         return false;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) take(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
         Say("cannot read " + path);
+        return false;
+    }
+    return true;
+}
+
+// Reads the text form at path (- is standard input) into profile as it
+// arrives, a line at a time: the text is never held whole.  The text is
+// read to its end even past a fault, so that a read error is told as
+// before and whatever writes into a pipe can finish.  False after saying why.
+bool ReadTextForm(const std::string& path, Profile& profile) {
+    text::Reader reader(profile);
+    text::Fault fault;
+    bool faulted = false;
+    std::string held;  // the start of a line whose end has not come yet
+    const auto lines = [&](const char* data, std::size_t n) {
+        if (faulted) return;
+        const char* const end = data + n;
+        for (const char* at = data; at < end;) {
+            const auto* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            if (!feed) {
+                held.append(at, end);
+                return;
+            }
+            bool sound;
+            if (held.empty()) {
+                sound = reader.Line(std::string_view(at, static_cast<std::size_t>(feed - at)), fault);
+            } else {
+                held.append(at, feed);
+                sound = reader.Line(held, fault);
+                held.clear();
+            }
+            if (!sound) {
+                faulted = true;
+                return;
+            }
+            at = feed + 1;
+        }
+    };
+    if (!ReadText(path, lines)) return false;
+    if (!faulted && !held.empty()) faulted = !reader.Line(held, fault);
+    if (!faulted) faulted = !reader.End(fault);
+    if (faulted) {
+        Say((path == "-" ? std::string("standard input") : path) + ":" + std::to_string(fault.line) + ":" +
+            std::to_string(fault.column) + ": " + fault.reason + "; nothing was written");
         return false;
     }
     return true;
@@ -594,15 +654,8 @@ int Load(const std::string& textPath, const std::string& file, bool force) {
             "name ./- for a file called -; see 'talvero load --help'");
         return kUsage;
     }
-    std::string text;
-    if (!ReadText(textPath, text)) return kFailed;
     Profile profile;
-    text::Fault fault;
-    if (!text::Load(text, profile, fault)) {
-        Say((textPath == "-" ? std::string("standard input") : textPath) + ":" + std::to_string(fault.line) + ":" +
-            std::to_string(fault.column) + ": " + fault.reason + "; nothing was written");
-        return kFailed;
-    }
+    if (!ReadTextForm(textPath, profile)) return kFailed;
     struct stat st {};
     const bool exists = ::lstat(file.c_str(), &st) == 0;
     if (exists && !force) {
@@ -614,74 +667,129 @@ int Load(const std::string& textPath, const std::string& file, bool force) {
     // refused and left alone.  The new content reaches the disk whole at the
     // close, or not at all.
     if (!target.Open(file, platform::HostOpen::copyTarget)) return kFailed;
-    if (!platform::PrfReplaceEntries(target.Handle(), Entries(profile))) {
+    if (!platform::PrfReplaceContent(target.Handle(), std::move(profile))) {
         Say(LayerError());
         return kFailed;
     }
     return target.Close() ? kDone : kFailed;
 }
 
+// The lines of a diff, handed to standard output a piece at a time; the
+// header that names both files goes first, once there is a line to show.
+class DiffLines {
+public:
+    DiffLines(Output& out, std::string header) : out_(out), header_(std::move(header)) {}
+    std::string& Pending() { return pending_; }
+    // Hands the pending lines over once they fill a piece, or at the end.
+    void Flush(bool last = false) {
+        if (pending_.empty() || (!last && pending_.size() < text::kDumpPiece)) return;
+        if (!started_) out_.Write(header_);
+        started_ = true;
+        out_.Write(pending_);
+        pending_.clear();
+    }
+    bool Started() const { return started_; }
+
+private:
+    Output& out_;
+    std::string header_;
+    std::string pending_;
+    bool started_ = false;
+};
+
 // The entries that differ between two profiles, in the text form's notation:
 // "-" what only A holds, "+" what only B holds, an application line without
-// a sign heads the changes inside an application both hold.
-std::string Difference(const Profile& a, const Profile& b) {
-    std::string out;
-    const auto keys = [](const Profile& p, std::size_t app, std::string& text, char sign) {
-        for (std::size_t k = 0; k < p.KeyCount(app); ++k)
-            text += sign + text::KeyLine(p.KeyName(app, k), p.Value(app, k)).substr(1) + "\n";
+// a sign heads the changes inside an application both hold.  Written to
+// lines; whether anything differs.  Walking both in order, each lookup tries
+// the same position in the other first, so profiles in the same order are
+// compared without their key indexes.
+bool Difference(const Profile& a, const Profile& b, DiffLines& lines) {
+    std::string& out = lines.Pending();
+    const auto keyLine = [](std::string& text, char sign, std::string_view key, std::string_view value) {
+        text += sign;
+        text += ' ';
+        text::AppendKey(text, key, value);
+        text += '\n';
+    };
+    const auto appLine = [](std::string& text, char sign, std::string_view name) {
+        text += sign;
+        text += text::ApplicationLine(name);
+        text += '\n';
+    };
+    const auto keys = [&](const Profile& p, std::size_t app, char sign) {
+        for (std::size_t k = 0; k < p.KeyCount(app); ++k) {
+            keyLine(out, sign, p.KeyName(app, k), p.Value(app, k));
+            lines.Flush();
+        }
     };
     bool sameOrder = a.AppCount() == b.AppCount();
+    std::string changes;
     for (std::size_t i = 0; i < a.AppCount(); ++i) {
         const std::string_view name = a.AppName(i);
-        const std::int64_t j = b.FindApp(name);
+        const std::int64_t j = b.FindAppNear(name, i);
         if (j < 0) {
-            out += "-" + text::ApplicationLine(name) + "\n";
-            keys(a, i, out, '-');
+            appLine(out, '-', name);
+            keys(a, i, '-');
             sameOrder = false;
             continue;
         }
         if (sameOrder && b.AppName(i) != name) sameOrder = false;
         const auto bj = static_cast<std::size_t>(j);
-        std::string changes;
+        changes.clear();
         bool keyOrder = a.KeyCount(i) == b.KeyCount(bj);
         for (std::size_t k = 0; k < a.KeyCount(i); ++k) {
             const std::string_view key = a.KeyName(i, k);
-            const std::int64_t l = b.FindKey(bj, key);
+            const std::int64_t l = b.FindKeyNear(bj, key, k);
             if (l < 0) {
-                changes += "-" + text::KeyLine(key, a.Value(i, k)).substr(1) + "\n";
+                keyLine(changes, '-', key, a.Value(i, k));
                 keyOrder = false;
                 continue;
             }
             if (keyOrder && b.KeyName(bj, k) != key) keyOrder = false;
             const std::string_view bv = b.Value(bj, static_cast<std::size_t>(l));
             if (bv != a.Value(i, k)) {
-                changes += "-" + text::KeyLine(key, a.Value(i, k)).substr(1) + "\n";
-                changes += "+" + text::KeyLine(key, bv).substr(1) + "\n";
+                keyLine(changes, '-', key, a.Value(i, k));
+                keyLine(changes, '+', key, bv);
             }
         }
         for (std::size_t l = 0; l < b.KeyCount(bj); ++l) {
-            if (a.FindKey(i, b.KeyName(bj, l)) < 0)
-                changes += "+" + text::KeyLine(b.KeyName(bj, l), b.Value(bj, l)).substr(1) + "\n";
+            if (a.FindKeyNear(i, b.KeyName(bj, l), l) < 0) keyLine(changes, '+', b.KeyName(bj, l), b.Value(bj, l));
         }
         if (changes.empty() && !keyOrder) changes = "# the keys are the same, in another order\n";
-        if (!changes.empty()) out += " " + text::ApplicationLine(name) + "\n" + changes;
+        if (!changes.empty()) {
+            appLine(out, ' ', name);
+            out += changes;
+            lines.Flush();
+        }
     }
     for (std::size_t j = 0; j < b.AppCount(); ++j) {
-        if (a.FindApp(b.AppName(j)) >= 0) continue;
-        out += "+" + text::ApplicationLine(b.AppName(j)) + "\n";
-        keys(b, j, out, '+');
+        if (a.FindAppNear(b.AppName(j), j) >= 0) continue;
+        appLine(out, '+', b.AppName(j));
+        keys(b, j, '+');
     }
-    if (out.empty() && !sameOrder) out = "# the applications are the same, in another order\n";
-    return out;
+    if (!lines.Started() && out.empty() && !sameOrder) out = "# the applications are the same, in another order\n";
+    lines.Flush(true);
+    return lines.Started();
 }
 
 int Diff(const std::string& first, const std::string& second) {
-    Profile a, b;
-    if (!ReadFileProfile(first, a) || !ReadFileProfile(second, b)) return kFailed;
-    const std::string out = Difference(a, b);
-    if (out.empty()) return kDone;
-    if (!Emit("--- " + first + "\n+++ " + second + "\n" + out)) return kFailed;
-    return kFailed;
+    // A is kept as a copy, which shares the bytes of the layer's, and the
+    // layer's is let go: both profiles are in memory once, not twice.
+    Profile a;
+    {
+        OpenFile file;
+        if (!file.Open(first, platform::HostOpen::readOnly) ||
+            !ReadContent(file.Handle(), [&](const Profile& content) { a = content; }))
+            return kFailed;
+    }
+    OpenFile file;
+    if (!file.Open(second, platform::HostOpen::readOnly)) return kFailed;
+    Output out;
+    DiffLines lines(out, "--- " + first + "\n+++ " + second + "\n");
+    bool differ = false;
+    if (!ReadContent(file.Handle(), [&](const Profile& b) { differ = Difference(a, b, lines); })) return kFailed;
+    if (differ) out.Finish();
+    return differ ? kFailed : kDone;
 }
 
 // ---------------------------------------------------------------- the parser

@@ -56,6 +56,34 @@ bool PlainText(std::string_view value) {
 
 }  // namespace
 
+namespace {
+
+void AppendValue(std::string& out, std::string_view value) {
+    if (PlainText(value)) {
+        AppendQuoted(out, value.substr(0, value.size() - 1));
+        return;
+    }
+    std::size_t readable = 0;
+    for (const char c : value) readable += Readable(static_cast<std::uint8_t>(c)) ? 1 : 0;
+    if (readable * 2 >= value.size()) {
+        out += 'b';
+        AppendQuoted(out, value);
+        return;
+    }
+    out += "hex ";
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (i > 0 && i % 4 == 0) out += ' ';
+        AppendHexByte(out, static_cast<std::uint8_t>(value[i]));
+    }
+}
+
+void AppendApplicationLine(std::string& out, std::string_view name) {
+    out += "application ";
+    AppendQuoted(out, name);
+}
+
+}  // namespace
+
 std::string QuoteName(std::string_view name) {
     std::string out;
     AppendQuoted(out, name);
@@ -64,45 +92,63 @@ std::string QuoteName(std::string_view name) {
 
 std::string ValueNotation(std::string_view value) {
     std::string out;
-    if (PlainText(value)) {
-        AppendQuoted(out, value.substr(0, value.size() - 1));
-        return out;
-    }
-    std::size_t readable = 0;
-    for (const char c : value) readable += Readable(static_cast<std::uint8_t>(c)) ? 1 : 0;
-    if (readable * 2 >= value.size()) {
-        out += 'b';
-        AppendQuoted(out, value);
-        return out;
-    }
-    out += "hex ";
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (i > 0 && i % 4 == 0) out += ' ';
-        AppendHexByte(out, static_cast<std::uint8_t>(value[i]));
-    }
+    AppendValue(out, value);
     return out;
 }
 
-std::string ApplicationLine(std::string_view name) { return "application " + QuoteName(name); }
+std::string ApplicationLine(std::string_view name) {
+    std::string out;
+    AppendApplicationLine(out, name);
+    return out;
+}
+
+void AppendKey(std::string& out, std::string_view name, std::string_view value) {
+    AppendQuoted(out, name);
+    out += " = ";
+    AppendValue(out, value);
+}
 
 std::string KeyLine(std::string_view name, std::string_view value) {
-    return "  " + QuoteName(name) + " = " + ValueNotation(value);
+    std::string out = "  ";
+    AppendKey(out, name, value);
+    return out;
+}
+
+bool DumpTo(const Profile& profile, const TextWriter& write) {
+    // A line goes whole into the piece; the piece is handed over once it
+    // holds kDumpPiece bytes, so it passes that by one line at most.
+    std::string piece;
+    piece.reserve(kDumpPiece + 1024);
+    piece += kHeaderName;
+    piece += ' ';
+    piece += std::to_string(kVersion);
+    piece += '\n';
+    for (std::size_t a = 0; a < profile.AppCount(); ++a) {
+        AppendApplicationLine(piece, profile.AppName(a));
+        piece += '\n';
+        for (std::size_t k = 0; k < profile.KeyCount(a); ++k) {
+            if (piece.size() >= kDumpPiece) {
+                if (!write(piece)) return false;
+                piece.clear();
+            }
+            piece += "  ";
+            AppendKey(piece, profile.KeyName(a, k), profile.Value(a, k));
+            piece += '\n';
+        }
+        if (piece.size() >= kDumpPiece) {
+            if (!write(piece)) return false;
+            piece.clear();
+        }
+    }
+    return piece.empty() || write(piece);
 }
 
 std::string Dump(const Profile& profile) {
     std::string out;
-    out += kHeaderName;
-    out += ' ';
-    out += std::to_string(kVersion);
-    out += '\n';
-    for (std::size_t a = 0; a < profile.AppCount(); ++a) {
-        out += ApplicationLine(profile.AppName(a));
-        out += '\n';
-        for (std::size_t k = 0; k < profile.KeyCount(a); ++k) {
-            out += KeyLine(profile.KeyName(a, k), profile.Value(a, k));
-            out += '\n';
-        }
-    }
+    DumpTo(profile, [&](std::string_view text) {
+        out += text;
+        return true;
+    });
     return out;
 }
 
@@ -268,87 +314,93 @@ bool ReadHeader(std::string_view line, Fault& fault) {
 
 }  // namespace
 
-bool Load(std::string_view text, Profile& out, Fault& fault) {
-    out = Profile();
-    if (text.empty()) {
-        fault = {1, 1, "the text is empty; a text form starts with \"" + std::string(kHeaderName) + " " +
-                           std::to_string(kVersion) + "\""};
-        return false;
+Reader::Reader(Profile& out) : out_(out) { out_ = Profile(); }
+
+bool Reader::End(Fault& fault) {
+    if (number_ > 0) return true;
+    fault = {1, 1, "the text is empty; a text form starts with \"" + std::string(kHeaderName) + " " +
+                       std::to_string(kVersion) + "\""};
+    return false;
+}
+
+bool Reader::Line(std::string_view line, Fault& fault) {
+    const std::size_t number = ++number_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // written on another host
+    if (number == 1) return ReadHeader(line, fault);
+    LineReader reader(line, number);
+    reader.SkipBlanks();
+    if (reader.AtEnd() || reader.Peek() == '#') return true;
+
+    Profile& out = out_;
+    std::string& appName = appName_;
+    std::string& keyName = keyName_;
+    std::string& value = value_;
+    constexpr std::string_view kApplication = "application";
+    if (reader.Rest().substr(0, kApplication.size()) == kApplication) {
+        reader.Skip(kApplication.size());
+        if (reader.Peek() != ' ' && reader.Peek() != '\t')
+            return reader.Fail(fault, "a blank and the application's quoted name were expected here");
+        reader.SkipBlanks();
+        const std::size_t nameAt = reader.Position();
+        if (!reader.Quoted(appName, fault) || !CheckName(reader, nameAt, appName, "n application", fault))
+            return false;
+        reader.SkipBlanks();
+        if (!reader.AtEnd()) return reader.Fail(fault, "nothing may follow the application's name");
+        if (out.FindApp(appName) >= 0)
+            return reader.FailAt(fault, nameAt, "the application " + QuoteName(appName) + " appears twice");
+        if (out.AddApp(appName) == Profile::WriteResult::tooLarge)
+            return reader.FailAt(fault, nameAt, "the profile would grow past 4 GB");
+        app_ = out.FindApp(appName);
+        return true;
     }
-    std::int64_t app = -1;
-    std::string appName, keyName, value;
-    std::size_t number = 0;
+    if (reader.Peek() != '"')
+        return reader.Fail(fault, "expected an application line, a key line (a quoted name) or a comment (#)");
+    const std::size_t nameAt = reader.Position();
+    if (!reader.Quoted(keyName, fault) || !CheckName(reader, nameAt, keyName, " key", fault)) return false;
+    if (app_ < 0) return reader.FailAt(fault, nameAt, "a key comes before any application line");
+    reader.SkipBlanks();
+    if (reader.Peek() != '=') return reader.Fail(fault, "\"=\" was expected here");
+    reader.Skip(1);
+    reader.SkipBlanks();
+    const std::size_t valueAt = reader.Position();
+    const std::string_view rest = reader.Rest();
+    if (rest.substr(0, 1) == "\"") {
+        if (!reader.Quoted(value, fault)) return false;
+        value += '\0';
+    } else if (rest.substr(0, 2) == "b\"") {
+        reader.Skip(1);
+        if (!reader.Quoted(value, fault)) return false;
+    } else if (rest.substr(0, 3) == "hex" && (rest.size() == 3 || rest[3] == ' ' || rest[3] == '\t')) {
+        reader.Skip(3);
+        if (!reader.Hex(value, fault)) return false;
+    } else {
+        return reader.Fail(fault, "a value was expected here: \"text\", b\"bytes\" or hex");
+    }
+    reader.SkipBlanks();
+    if (!reader.AtEnd()) return reader.Fail(fault, "nothing may follow the value");
+    if (value.size() > platform::profile::kMaxValueLength)
+        return reader.FailAt(fault, valueAt,
+                             "a value holds at most 65,535 bytes; this one has " + std::to_string(value.size()));
+    const auto a = static_cast<std::size_t>(app_);
+    if (out.FindKey(a, keyName) >= 0)
+        return reader.FailAt(fault, nameAt,
+                             "the key " + QuoteName(keyName) + " appears twice in the application " +
+                                 QuoteName(out.AppName(a)));
+    if (out.Write(appName, keyName, value) == Profile::WriteResult::tooLarge)
+        return reader.FailAt(fault, nameAt, "the profile would grow past 4 GB");
+    return true;
+}
+
+bool Load(std::string_view text, Profile& out, Fault& fault) {
+    Reader reader(out);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
+        if (!reader.Line(text.substr(start, end - start), fault)) return false;
         start = end + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // written on another host
-        if (number == 1) {
-            if (!ReadHeader(line, fault)) return false;
-            continue;
-        }
-        LineReader reader(line, number);
-        reader.SkipBlanks();
-        if (reader.AtEnd() || reader.Peek() == '#') continue;
-
-        constexpr std::string_view kApplication = "application";
-        if (reader.Rest().substr(0, kApplication.size()) == kApplication) {
-            reader.Skip(kApplication.size());
-            if (reader.Peek() != ' ' && reader.Peek() != '\t')
-                return reader.Fail(fault, "a blank and the application's quoted name were expected here");
-            reader.SkipBlanks();
-            const std::size_t nameAt = reader.Position();
-            if (!reader.Quoted(appName, fault) || !CheckName(reader, nameAt, appName, "n application", fault))
-                return false;
-            reader.SkipBlanks();
-            if (!reader.AtEnd()) return reader.Fail(fault, "nothing may follow the application's name");
-            if (out.FindApp(appName) >= 0)
-                return reader.FailAt(fault, nameAt, "the application " + QuoteName(appName) + " appears twice");
-            if (out.AddApp(appName) == Profile::WriteResult::tooLarge)
-                return reader.FailAt(fault, nameAt, "the profile would grow past 4 GB");
-            app = out.FindApp(appName);
-            continue;
-        }
-        if (reader.Peek() != '"')
-            return reader.Fail(fault, "expected an application line, a key line (a quoted name) or a comment (#)");
-        const std::size_t nameAt = reader.Position();
-        if (!reader.Quoted(keyName, fault) || !CheckName(reader, nameAt, keyName, " key", fault)) return false;
-        if (app < 0) return reader.FailAt(fault, nameAt, "a key comes before any application line");
-        reader.SkipBlanks();
-        if (reader.Peek() != '=') return reader.Fail(fault, "\"=\" was expected here");
-        reader.Skip(1);
-        reader.SkipBlanks();
-        const std::size_t valueAt = reader.Position();
-        const std::string_view rest = reader.Rest();
-        if (rest.substr(0, 1) == "\"") {
-            if (!reader.Quoted(value, fault)) return false;
-            value += '\0';
-        } else if (rest.substr(0, 2) == "b\"") {
-            reader.Skip(1);
-            if (!reader.Quoted(value, fault)) return false;
-        } else if (rest.substr(0, 3) == "hex" && (rest.size() == 3 || rest[3] == ' ' || rest[3] == '\t')) {
-            reader.Skip(3);
-            if (!reader.Hex(value, fault)) return false;
-        } else {
-            return reader.Fail(fault, "a value was expected here: \"text\", b\"bytes\" or hex");
-        }
-        reader.SkipBlanks();
-        if (!reader.AtEnd()) return reader.Fail(fault, "nothing may follow the value");
-        if (value.size() > platform::profile::kMaxValueLength)
-            return reader.FailAt(fault, valueAt,
-                                 "a value holds at most 65,535 bytes; this one has " + std::to_string(value.size()));
-        const auto a = static_cast<std::size_t>(app);
-        if (out.FindKey(a, keyName) >= 0)
-            return reader.FailAt(fault, nameAt,
-                                 "the key " + QuoteName(keyName) + " appears twice in the application " +
-                                     QuoteName(out.AppName(a)));
-        if (out.Write(appName, keyName, value) == Profile::WriteResult::tooLarge)
-            return reader.FailAt(fault, nameAt, "the profile would grow past 4 GB");
     }
-    return true;
+    return reader.End(fault);
 }
 
 }  // namespace talvero::text

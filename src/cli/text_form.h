@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,10 +31,18 @@ inline constexpr int kVersion = 1;
 // The whole profile in the text form, header first, one line per
 // application and per key, in the profile's order.
 std::string Dump(const platform::profile::Profile& profile);
+// The same text handed to write a piece of whole lines at a time (about
+// kDumpPiece bytes), so that no text of the profile's size is built; false
+// as soon as write returns false (no later piece is handed over).
+inline constexpr std::size_t kDumpPiece = 64 * 1024;
+using TextWriter = std::function<bool(std::string_view text)>;
+bool DumpTo(const platform::profile::Profile& profile, const TextWriter& write);
 
 // The parts of a line, for those that show entries (the diff).
 std::string ApplicationLine(std::string_view name);
 std::string KeyLine(std::string_view name, std::string_view value);
+// `"NAME" = VALUE`, the key line without its indent and line feed, added to out.
+void AppendKey(std::string& out, std::string_view name, std::string_view value);
 // A name or a value in the form's notation.
 std::string QuoteName(std::string_view name);
 std::string ValueNotation(std::string_view value);
@@ -48,5 +58,22 @@ struct Fault {
 // Reads a text form into out (which it replaces); false with the first fault,
 // out then unspecified.
 bool Load(std::string_view text, platform::profile::Profile& out, Fault& fault);
+
+// The same reading a line at a time, for a text that arrives in pieces: each
+// line without its line feed, in order, then End.  Load is Line for each
+// line of the text and End; after a false, out is unspecified and no more
+// lines may be given.
+class Reader {
+public:
+    explicit Reader(platform::profile::Profile& out);
+    bool Line(std::string_view line, Fault& fault);
+    bool End(Fault& fault);
+
+private:
+    platform::profile::Profile& out_;
+    std::size_t number_ = 0;
+    std::int64_t app_ = -1;
+    std::string appName_, keyName_, value_;
+};
 
 }  // namespace talvero::text

@@ -9,6 +9,10 @@
 
 #include "platform/os2def.h"
 
+namespace platform::profile {
+class Profile;
+}
+
 constexpr HINI HINI_USERPROFILE = -1;
 constexpr HINI HINI_SYSTEMPROFILE = -2;
 
@@ -88,6 +92,20 @@ BOOL PrfQueryKeyNames(HINI hini, const char* app, std::vector<std::string>& name
 // FALSE, the profile unchanged, when a name or value is out of the format's
 // limits.
 BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries);
+
+// Calls read with the profile's content as it is now, the layer locked, for
+// a caller that reads a whole profile (a dump, a check, a comparison): it
+// reads the profile where it lies instead of a copy of every entry.  A copy
+// of the Profile that read keeps shares its bytes (profile_format.h); read
+// must not call the profile layer.  FALSE (read not called) when the handle
+// is not open.
+BOOL PrfReadContent(HINI hini, const std::function<void(const profile::Profile& content)>& read);
+// PrfReplaceEntries for entries that are a whole Profile already (a text
+// form read): the profile takes content over, with the same checks of
+// every name and value, instead of building it again.  FALSE, the profile
+// unchanged (and content left as it was), when a name or value is out of
+// the format's limits.
+BOOL PrfReplaceContent(HINI hini, profile::Profile&& content);
 
 // Opens a profile, as PrfOpenProfile does, as the target of a copy that must
 // reach the disk only whole: an absent file is not created at the open, and

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/text_form.h"
 #include "platform/prf.h"
 #include "platform/profile/profile_format.h"
 #include "platform/profile/program_list.h"
@@ -365,6 +367,90 @@ TEST_F(Commands, DumpThenLoadGivesBackTheProfile) {
     const CommandResult piped = RunTalvero({"load", "-", Path("C.INI")}, Env(), Path("a.txt"));
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(ReadBytes(Path("C.INI")), ReadBytes(Path("A.INI")));
+}
+
+// A profile whose text is many times the pieces that dump writes and load
+// reads at a time, with a line longer than either (the largest value in
+// hexadecimal): dump, load through a file and standard input (also with
+// carriage returns, and without the last line feed), diff and a fault far
+// into the text come out as they would for a small one.
+TEST_F(Commands, ALargeProfileGoesThroughInPieces) {
+    Profile p;
+    for (int a = 0; a < 30; ++a) {
+        for (int k = 0; k < 100; ++k)
+            p.Write("Application " + std::to_string(a), "Key " + std::to_string(k), std::string(40 + k % 61, 'v') + '\0');
+    }
+    p.Write("Largest", "hex", std::string(platform::profile::kMaxValueLength, '\x01'));
+    p.Write("Last", "k", std::string("last\0", 5));
+    WriteBytes(Path("BIG.INI"), Bytes(p));
+    WriteBytes(Path("EMPTY.INI"), Bytes(Profile()));
+
+    const CommandResult dump = Run({"dump", "{dir}/BIG.INI"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    ASSERT_GT(dump.out.size(), 6 * talvero::text::kDumpPiece);
+    EXPECT_TRUE(dump.out.ends_with("application \"Last\"\n  \"k\" = \"last\"\n"));
+    std::string crlf;
+    for (const char c : dump.out) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    WriteBytes(Path("big.txt"), dump.out);
+    WriteBytes(Path("crlf.txt"), crlf);
+    WriteBytes(Path("unended.txt"), dump.out.substr(0, dump.out.size() - 1));
+    const struct {
+        const char* text;
+        bool piped;
+        const char* target;
+    } loads[] = {{"big.txt", false, "L1.INI"}, {"big.txt", true, "L2.INI"}, {"crlf.txt", true, "L3.INI"},
+                 {"unended.txt", true, "L4.INI"}, {"crlf.txt", false, "L5.INI"}};
+    for (const auto& l : loads) {
+        SCOPED_TRACE(std::string(l.text) + (l.piped ? " on standard input" : ""));
+        const CommandResult load = l.piped ? RunTalvero({"load", "-", Path(l.target)}, Env(), Path(l.text))
+                                           : Run({"load", Path(l.text), Path(l.target)});
+        ASSERT_EQ(load.status, 0) << load.err;
+        EXPECT_EQ(ReadBytes(Path(l.target)), ReadBytes(Path("BIG.INI")));
+    }
+
+    // Against an empty profile every line is in the diff, headed once.
+    std::string added = "--- " + Path("EMPTY.INI") + "\n+++ " + Path("BIG.INI") + "\n";
+    std::string removed = "--- " + Path("BIG.INI") + "\n+++ " + Path("EMPTY.INI") + "\n";
+    for (std::size_t at = dump.out.find('\n') + 1; at < dump.out.size();) {
+        const std::size_t end = dump.out.find('\n', at) + 1;
+        const std::string line = dump.out.substr(at, end - at);
+        added += line[0] == ' ' ? "+" + line.substr(1) : "+" + line;
+        removed += line[0] == ' ' ? "-" + line.substr(1) : "-" + line;
+        at = end;
+    }
+    const CommandResult grown = Run({"diff", "{dir}/EMPTY.INI", "{dir}/BIG.INI"});
+    EXPECT_EQ(grown.status, 1);
+    EXPECT_EQ(grown.out, added);
+    const CommandResult emptied = Run({"diff", "{dir}/BIG.INI", "{dir}/EMPTY.INI"});
+    EXPECT_EQ(emptied.status, 1);
+    EXPECT_EQ(emptied.out, removed);
+    // One change at the very end, after many equal applications.
+    p.Write("Last", "k", std::string("changed\0", 8));
+    WriteBytes(Path("CHANGED.INI"), Bytes(p));
+    const CommandResult changed = Run({"diff", "{dir}/BIG.INI", "{dir}/CHANGED.INI"});
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_EQ(changed.out, "--- " + Path("BIG.INI") + "\n+++ " + Path("CHANGED.INI") +
+                               "\n application \"Last\"\n- \"k\" = \"last\"\n+ \"k\" = \"changed\"\n");
+
+    // A fault far into the text names its line, and nothing is written.
+    const std::size_t lines = static_cast<std::size_t>(std::count(dump.out.begin(), dump.out.end(), '\n'));
+    WriteBytes(Path("late.txt"), dump.out + "  \"k\" = \"\\q\"\n");
+    const CommandResult late = RunTalvero({"load", "-", Path("LATE.INI")}, Env(), Path("late.txt"));
+    EXPECT_EQ(late.status, 1);
+    EXPECT_EQ(late.err, "talvero: standard input:" + std::to_string(lines + 1) +
+                            ":10: unknown escape; the escapes are \\\" \\\\ \\n \\t \\r \\0 and \\xHH; nothing was written\n");
+    EXPECT_FALSE(fs::exists(Path("LATE.INI")));
+
+    // Output that cannot be written is said once, however many pieces fail.
+    if (::access("/dev/full", W_OK) == 0) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"dump", Path("BIG.INI")},
+              std::vector<std::string>{"diff", Path("EMPTY.INI"), Path("BIG.INI")}}) {
+            const CommandResult full = RunTalvero(args, Env(), "/dev/null", "", "/dev/full");
+            EXPECT_EQ(full.status, 1) << args[0];
+            EXPECT_EQ(full.err, "talvero: cannot write the output: No space left on device\n") << args[0];
+        }
+    }
 }
 
 TEST_F(Commands, DiffShowsChangedAddedAndRemovedEntries) {

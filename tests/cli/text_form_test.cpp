@@ -48,6 +48,38 @@ TEST(TextForm, EveryValidProfileOfTheCorpusComesBack) {
     EXPECT_GT(valid, 10) << "the corpus holds valid profiles";
 }
 
+// A dump handed over in pieces: whole lines each, none much past the piece's
+// size, together the whole text; a writer that fails gets nothing more.
+TEST(TextForm, ADumpInPiecesIsTheWholeTextInWholeLines) {
+    Profile p;
+    for (int a = 0; a < 40; ++a) {
+        for (int k = 0; k < 100; ++k) p.Write("App " + std::to_string(a), "Key " + std::to_string(k), std::string(60, 'v') + '\0');
+    }
+    p.Write("Largest", "hex", std::string(platform::profile::kMaxValueLength, '\x01'));  // one line of 160 KB
+    p.AddApp("No keys at the end");
+    std::vector<std::string> pieces;
+    ASSERT_TRUE(text::DumpTo(p, [&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    }));
+    ASSERT_GT(pieces.size(), 3u);
+    std::string whole;
+    for (const std::string& piece : pieces) {
+        ASSERT_FALSE(piece.empty());
+        EXPECT_EQ(piece.back(), '\n');
+        if (piece.find("hex 0101") == std::string::npos) {
+            EXPECT_LT(piece.size(), text::kDumpPiece + 1024);
+        }
+        whole += piece;
+    }
+    EXPECT_EQ(whole, text::Dump(p));
+    EXPECT_TRUE(whole.ends_with("application \"No keys at the end\"\n"));
+
+    std::size_t calls = 0;
+    EXPECT_FALSE(text::DumpTo(p, [&](std::string_view) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2u);
+}
+
 // Names of every byte 1-255 (one name a byte, and one name of all of them),
 // values of every length class: empty, one NUL, NULs inside, the largest.
 TEST(TextForm, EveryByteOfNamesAndValuesComesBack) {

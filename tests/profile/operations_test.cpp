@@ -221,6 +221,60 @@ TEST_F(ProfileOperations, AnUnchangedProfileIsNeverRewritten) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
+// A whole profile read where the layer holds it, and a whole one put in its
+// place: the content goes in only when every name and value passes the
+// checks of a write, and then reaches the file at the next save.
+TEST_F(ProfileOperations, WholeContentIsReadInPlaceAndReplacedOnlyWhenSound) {
+    std::size_t apps = 0;
+    Profile copy;
+    EXPECT_TRUE(platform::PrfReadContent(h_, [&](const Profile& content) {
+        apps = content.AppCount();
+        copy = content;
+    }));
+    EXPECT_EQ(apps, 2u);
+    EXPECT_EQ(copy.Value(0, 0), std::string("v1\0", 3));
+    bool called = false;
+    for (const HINI closed : {HINI(0), HINI(4242)}) {
+        EXPECT_FALSE(platform::PrfReadContent(closed, [&](const Profile&) { called = true; }));
+    }
+    EXPECT_FALSE(called);
+
+    // Each fault refuses the whole content; the profile keeps what it held.
+    struct Unsound {
+        const char* what;
+        std::string app, key, value;
+        const char* message;
+    };
+    const Unsound unsound[] = {
+        {"a NUL in a key name", "A", "k\0x"s, "v", "at most 65,534 characters and no NUL"},
+        {"a NUL in an application name", "A\0x"s, "k", "v", "at most 65,534 characters and no NUL"},
+        {"a key name too long", "A", std::string(platform::profile::kMaxNameLength + 1, 'k'), "v",
+         "at most 65,534 characters"},
+        {"a value too long", "A", "k", std::string(platform::profile::kMaxValueLength + 1, 'v'),
+         "at most 65,535 bytes, not 65536"},
+    };
+    for (const Unsound& u : unsound) {
+        SCOPED_TRACE(u.what);
+        Profile content;
+        content.Write("Sound", "k", "v");
+        content.Write(u.app, u.key, u.value);
+        EXPECT_FALSE(platform::PrfReplaceContent(h_, std::move(content)));
+        EXPECT_NE(platform::PrfLastError().find(u.message), std::string::npos) << platform::PrfLastError();
+        EXPECT_TRUE(platform::PrfReadContent(h_, [&](const Profile& now) { EXPECT_TRUE(now == copy); }));
+    }
+
+    Profile content;
+    content.Write("New", "", "empty key name");
+    content.AddApp("");
+    const Profile expected = content;
+    EXPECT_TRUE(platform::PrfReplaceContent(h_, std::move(content)));
+    EXPECT_TRUE(PrfCloseProfile(h_));
+    Profile saved;
+    std::string fault;
+    ASSERT_TRUE(ParseBytes(ReadBytes(Host("OPS.INI")), saved, fault)) << fault;
+    EXPECT_TRUE(saved == expected);
+}
+
 TEST_F(ProfileOperations, LookupsInAnyOrderAndAcrossHandlesFindTheirValues) {
     // Lookups try the place after the last one found first: in order, backwards,
     // repeated, skipping, alternating between two profiles and two applications.

@@ -194,6 +194,7 @@ TEST_F(ProfileStartup, ProfilesOnlyReadAreNeverWrittenAndTakeNoLock) {
             << platform::PrfLastError();
         EXPECT_EQ(PrfCreateGroup(h, "New", 0), 0u);
         EXPECT_FALSE(platform::PrfReplaceEntries(h, {}));
+        EXPECT_FALSE(platform::PrfReplaceContent(h, platform::profile::Profile()));
         platform::PrfCopyShortfall shortfall;
         EXPECT_FALSE(platform::PrfCopyProfile(HINI_SYSTEMPROFILE, h, shortfall));
     }

@@ -918,6 +918,49 @@ BOOL PrfQueryKeyNames(HINI hini, const char* app, std::vector<std::string>& name
     return TRUE;
 }
 
+BOOL PrfReadContent(HINI hini, const std::function<void(const profile::Profile&)>& read) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    const LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return FALSE;
+    read(p->data);
+    return TRUE;
+}
+
+namespace {
+
+// Puts content, which has passed the checks of a write, in the place of the
+// profile's data (the layer locked).
+void InstallContent(LoadedProfile& p, Profile& content) {
+    if (p.data == content) return;
+    p.data = std::move(content);
+    p.dirty = true;
+    p.queriedApp = p.nextKey = 0;
+}
+
+// The checks of a write, for every name and value of content.
+bool SoundContent(const Profile& content) {
+    const auto refuse = [](std::string message) {
+        Fail(std::move(message));
+        return false;
+    };
+    constexpr char kBadName[] = "A name must have at most 65,534 characters and no NUL";
+    for (std::size_t a = 0; a < content.AppCount(); ++a) {
+        if (!Profile::ValidName(content.AppName(a))) return refuse(kBadName);
+        for (std::size_t k = 0; k < content.KeyCount(a); ++k) {
+            if (!Profile::ValidName(content.KeyName(a, k))) return refuse(kBadName);
+            const std::size_t length = content.Value(a, k).size();
+            if (length > profile::kMaxValueLength)
+                return refuse("A value holds at most 65,535 bytes, not " + std::to_string(length));
+        }
+    }
+    if (content.SerialisedSize() > std::numeric_limits<std::uint32_t>::max())
+        return refuse("The profile would grow past 4 GB");
+    return true;
+}
+
+}  // namespace
+
 BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
@@ -939,10 +982,16 @@ BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries) {
             return FALSE;
         }
     }
-    if (p->data == content) return TRUE;
-    p->data = std::move(content);
-    p->dirty = true;
-    p->queriedApp = p->nextKey = 0;
+    InstallContent(*p, content);
+    return TRUE;
+}
+
+BOOL PrfReplaceContent(HINI hini, Profile&& content) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p || !Writable(*p) || !SoundContent(content)) return FALSE;
+    InstallContent(*p, content);
     return TRUE;
 }
 
