@@ -25,6 +25,9 @@ constexpr std::size_t kDirTextMax = 60;  // characters of 3060 that a path may t
 constexpr std::size_t kPathMax = sizeof(app.iniPath) - 1;  // 61
 const char kSuffix[] = ".INI";
 
+// The last open created its file.
+bool openedCreated = false;
+
 // The line read from a list: drive and directory actions and the file list.
 char itemText[kItemLimit];
 // The file line whose name the file list last put into the name field; empty
@@ -208,11 +211,14 @@ void OpenNamedProfile(HWND hwnd) {
                            platform::WholePlatformPath(app.iniPath, whole) ? whole.c_str() : app.iniPath);
         return;
     }
+    openedCreated = !existed;
     StatusSay(existed ? "Opened %s" : "Opened %s (created)", platform::PrfDrivePath(app.hiniOpened).c_str());
     WinDismissDlg(hwnd, 1);
 }
 
 }  // namespace
+
+bool OpenedFileWasCreated() { return openedCreated; }
 
 MRESULT OPENINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {

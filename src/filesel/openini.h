@@ -4,3 +4,7 @@
 #include "platform/os2def.h"
 
 MRESULT OPENINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+
+// True when the profile file that dialog 102 last opened did not exist and
+// was created by that open (an empty profile).
+bool OpenedFileWasCreated();

@@ -96,6 +96,9 @@ bool MakeRoomForGroupList(HWND hwnd) {
 void SayNoGroups() {
     if (app.hiniSource == HINI_USERPROFILE) {
         StatusSay("Nothing to extract: the user profile holds no program groups.");
+    } else if (app.hiniSource == app.hiniOpened && OpenedFileWasCreated()) {
+        // A name typed for a file that was not there: dialog 102 made it.
+        StatusSay("Nothing to reload: %s did not exist, and was made empty.", ProfileName(app.hiniSource).c_str());
     } else {
         StatusSay("Nothing to reload, nothing changed: %s holds no program groups.",
                   ProfileName(app.hiniSource).c_str());

@@ -2,7 +2,7 @@
 # Extraction and reload in a real terminal, by keyboard: the starter desktop's
 # group "Games" with two of its three programs goes into a new file GAMES.INI
 # (Enter in dialogs 100 and 101 with nothing selected is told on the status
-# line); a reload from a new empty file says that it holds no groups; a later
+# line); a reload from a new empty file says that there is nothing; a later
 # run, whose user profile has no groups, reloads GAMES.INI and then finds the
 # group and the two programs in its own user profile.
 source "$(dirname "$0")/lib.sh"
@@ -67,10 +67,10 @@ tmux_type BLANK
 tmux_send Enter
 tmux_wait_gone '"Restore from"' || tmux_fail "run 2: dialog 102 did not end"
 # A reload from it finds no group: an empty list, and the status line says
-# that nothing was reloaded.
+# that nothing was reloaded, from a file that the open has just made.
 tmux_file_open "Reload to System..." r "Currently Installed Groups" "dialog 100" "run 2"
-tmux_wait_for "Nothing to reload, nothing changed: C:" || tmux_fail "run 2: a reload without groups says nothing"
-tmux_expect "BLANK.INI holds no program groups." "run 2: the status line does not name the file"
+tmux_wait_for "Nothing to reload: C:" || tmux_fail "run 2: a reload without groups says nothing"
+tmux_expect "BLANK.INI did not exist, and was made empty." "run 2: the status line does not name the file"
 tmux_send Escape
 tmux_wait_gone "Currently Installed Groups" || tmux_fail "run 2: Esc did not end dialog 100"
 tmux_file_exit "run 2"

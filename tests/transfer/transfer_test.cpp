@@ -262,8 +262,9 @@ TEST(Transfer, ProgramEnterWithoutSelectionDoesNothing) {
 }
 
 // A reload from a profile file without program groups: the list stays
-// empty, the status line says that there is nothing to reload, and Enter
-// writes nothing into the user profile.
+// empty, the status line says that there is nothing to reload (and that the
+// file was made, for a name typed that no file had), and Enter writes
+// nothing into the user profile.
 TEST(Transfer, ReloadFromAFileWithoutGroupsSaysSo) {
     Desk d;
     d.Start();
@@ -283,6 +284,16 @@ TEST(Transfer, ReloadFromAFileWithoutGroupsSaysSo) {
     ASSERT_EQ(d.Dialog(), 0);
     EXPECT_EQ(ReadBytes(userIni), userBytes);
     EXPECT_EQ(ReadBytes(d.RootFile("NOGROUPS.INI")), ProfileWithoutGroups());
+
+    // A name typed for a file that is not there: the open made it, empty.
+    d.Command('o');
+    d.NameFile("NOPE");
+    ASSERT_EQ(d.Dialog(), 0) << d.s.Screen();
+    d.Reload();
+    ASSERT_EQ(d.Dialog(), kGroupDialog) << d.s.Screen();
+    EXPECT_EQ(d.Said(), "Nothing to reload: C:\\NOPE.INI did not exist, and was made empty.");
+    d.s.Key(VKey::Esc);
+    EXPECT_EQ(ReadBytes(userIni), userBytes);
 }
 
 // Two records with the same title: either line opens the first record.
