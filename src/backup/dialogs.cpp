@@ -25,17 +25,27 @@ constexpr USHORT kStackSize = 4096;
 std::string backupFiles[2];
 
 // After the worker has ended: one message box for each target that failed;
-// false when there was none.
+// false when there was none.  When the other target was written whole, the
+// status line says so after the box, naming the one that failed: the box
+// told only of the failure.
 bool TellFailures(HWND owner) {
-    bool any = false;
-    for (const BackupTargetOutcome& target : LastBackupOutcome().targets) {
+    const BackupOutcome& outcome = LastBackupOutcome();
+    int failed = -1;
+    int failures = 0;
+    for (int i = 0; i < 2; ++i) {
         char text[800];
-        if (DescribeBackupFailure(target, text, sizeof text)) {
+        if (DescribeBackupFailure(outcome.targets[i], text, sizeof text)) {
             ShowMessage(owner, text);
-            any = true;
+            failed = i;
+            ++failures;
         }
     }
-    return any;
+    if (failures == 1) {
+        const BackupTargetOutcome& whole = outcome.targets[1 - failed];
+        StatusSay("Backup: %lu applications to %s; %s failed", static_cast<unsigned long>(whole.copy.applications),
+                  whole.file, outcome.targets[failed].file);
+    }
+    return failures > 0;
 }
 
 // After a backup without failures: what went where.  early: dialog 104 was

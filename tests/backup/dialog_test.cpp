@@ -415,6 +415,10 @@ TEST_F(BackupDialogTest, ATargetThatIsNotAProfileIsLeftAsItIs) {
     EXPECT_FALSE(session_.Shows("could not create")) << session_.Screen();
     session_.Key(VKey::Enter);
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    // The status line tells what the box did not: the other file was written.
+    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Row(24), "Backup: applications to "
+                                                                  "C:\\TARGET\\OS2SYSSV.INI; C:\\TARGET\\OS2SV.INI failed"))
+        << session_.Row(24);
     EXPECT_TRUE(fs::is_directory(Root() + "/TARGET/OS2SV.INI"));
     EXPECT_EQ(ReadProfileFile("C:\\TARGET\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
 
@@ -431,8 +435,9 @@ TEST_F(BackupDialogTest, ATargetThatIsNotAProfileIsLeftAsItIs) {
     EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Screen(), said)) << session_.Screen();
     session_.Key(VKey::Enter);
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
-    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Row(24), "C:\\...\\OS2SYSSV.INI exists and is not a profile"))
-        << "the status line repeats it: " << session_.Row(24);
+    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Row(24), "applications to C:\\TARGET\\OS2SV.INI; "
+                                                                  "C:\\TARGET\\OS2SYSSV.INI failed"))
+        << session_.Row(24);
     EXPECT_EQ(talvero_test::ReadBytes(Root() + "/TARGET/OS2SYSSV.INI"), text);
     EXPECT_EQ(ReadProfileFile("C:\\TARGET\\OS2SV.INI"), Profile(HINI_USERPROFILE));
 }
