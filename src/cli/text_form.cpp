@@ -25,10 +25,20 @@ void AppendHexByte(std::string& out, std::uint8_t b) {
     out += digits[b & 0xF];
 }
 
+// The characters that stand for themselves between the quotes.
+bool Plain(std::uint8_t b) { return b >= 0x20 && b < 0x7F && b != '"' && b != '\\'; }
+
 void AppendQuoted(std::string& out, std::string_view bytes) {
     out += '"';
-    for (const char c : bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+        // A run of plain characters goes in at once.
+        const char* const run = at;
+        while (at < end && Plain(static_cast<std::uint8_t>(*at))) ++at;
+        out.append(run, at);
+        if (at == end) break;
+        const auto b = static_cast<std::uint8_t>(*at++);
         switch (b) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -195,6 +205,17 @@ public:
             }
             if (b == '\\') {
                 if (!Escape(out, fault)) return false;
+                continue;
+            }
+            // A character below 0x80 is the same byte in code page 850: a
+            // run of them goes in at once.
+            std::size_t run = at_;
+            while (run < line_.size() && static_cast<std::uint8_t>(line_[run]) < 0x80 && line_[run] != '"' &&
+                   line_[run] != '\\')
+                ++run;
+            if (run > at_) {
+                out.append(line_.substr(at_, run - at_));
+                at_ = run;
                 continue;
             }
             if (!Character(out, fault)) return false;
