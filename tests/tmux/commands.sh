@@ -2,7 +2,8 @@
 # The command line in a real terminal: a command prints its result and ends,
 # with no screen of the interactive program, no alternate screen and the
 # terminal's title untouched; --help reads as a help; Ctrl+C ends a load that
-# waits for its text on the terminal, and nothing is written.
+# waits for its text on the terminal, and nothing is written; a profile of
+# some MB goes through dump | load in a pipe and comes back byte for byte.
 #
 #   bash tests/tmux/commands.sh build/talvero
 set -u
@@ -64,4 +65,19 @@ tmux_send C-c
 tmux_wait_exit 1 || tmux_fail "Ctrl+C did not end load -"
 expect_printed "standard input was not read to its end; nothing was written" "load - and Ctrl+C"
 [ ! -e "$TMUX_WORK/NEW.INI" ] || tmux_fail "load - wrote NEW.INI after Ctrl+C"
+# A profile of 300 applications of 100 keys (3 MB, many times the pieces that
+# dump writes and load reads) through a pipe of the shell, and back.
+awk 'BEGIN {
+    v = "vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv"
+    print "talvero profile text 1"
+    for (a = 0; a < 300; a++) {
+        printf "application \"Application_%05d\"\n", a
+        for (k = 0; k < 100; k++) printf "  \"Key_%07d\" = \"%s\"\n", a * 100 + k, substr(v, 1, 39 + (a * 37 + k * 11) % 61)
+    }
+}' >"$TMUX_WORK/big.txt"
+tmux_start bash -c "'$bin' load big.txt BIG.INI && '$bin' dump BIG.INI | '$bin' load - COPY.INI &&
+    '$bin' diff BIG.INI COPY.INI && '$bin' check COPY.INI"
+tmux_wait_exit 0 || tmux_fail "load, dump | load, diff and check of a 3 MB profile did not all succeed"
+expect_printed "COPY.INI: a valid profile (300 applications, 30000 keys)" "check of the copy"
+cmp -s "$TMUX_WORK/BIG.INI" "$TMUX_WORK/COPY.INI" || tmux_fail "dump | load did not give back the same bytes"
 echo "commands.sh: ok"
