@@ -105,11 +105,26 @@ void SayNoGroups() {
     }
 }
 
+// The status line shows what Enter with nothing chosen needs; once Enter
+// goes on with a choice, or the dialog is cancelled, the hint is taken back
+// (it would stand there, wrong, while the next dialog is up).
+bool hintShown = false;
+
+void TakeBackHint() {
+    if (hintShown) {
+        hintShown = false;
+        StatusNewCommand();
+    }
+}
+
 // Enter with no chosen title does nothing: the status line says what to do.
 void SayNoGroupChosen(HWND hwnd) {
     if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_QUERYITEMCOUNT, 0, 0)) <= 0) {
-        SayNoGroups();
-    } else if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_QUERYSELECTION, 0, 0)) == LIT_NONE) {
+        SayNoGroups();  // the outcome of the command, which stays
+        return;
+    }
+    hintShown = true;
+    if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_QUERYSELECTION, 0, 0)) == LIT_NONE) {
         StatusSay("No group selected: pick one in the list, then press Enter.");
     } else {
         // The title chosen was used up by the program dialog's run.
@@ -118,6 +133,7 @@ void SayNoGroupChosen(HWND hwnd) {
 }
 
 MRESULT GroupsInit(HWND hwnd) {
+    hintShown = false;
     WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_DELETEALL, 0, 0);
     if (app.hiniSource == 0) {
         if (WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, IDD_OPENINI, nullptr) == 0) {
@@ -196,6 +212,7 @@ MRESULT GroupsCommand(HWND hwnd, MPARAM mp1) {
             return 0;
         }
         app.currentGroup = group;
+        TakeBackHint();
         WinDlgBox(HWND_DESKTOP, hwnd, SAVEPGMSMSGPROC, 0, IDD_PROGRAMS, nullptr);
         // The next chosen title is read to workFree: when dialog 101 left too
         // little room for a whole one, its titles (no dialog uses them now)
@@ -207,6 +224,7 @@ MRESULT GroupsCommand(HWND hwnd, MPARAM mp1) {
         return 0;
     }
     case DID_CANCEL:
+        TakeBackHint();
         WinDismissDlg(hwnd, 0);
         return 0;
     default:
@@ -321,6 +339,7 @@ std::vector<TransferProgram> SelectedPrograms(HWND hwnd) {
 
 // Enter with no program selected does nothing: the status line says why.
 void SayNoProgramSelected(HWND hwnd) {
+    hintShown = true;
     if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_QUERYITEMCOUNT, 0, 0)) <= 0) {
         StatusSay("Nothing to write: the group \"%s\" holds no programs.", GroupTitle(app.currentGroup));
     } else {
@@ -334,6 +353,7 @@ MRESULT ProgramsEnter(HWND hwnd) {
         SayNoProgramSelected(hwnd);
         return 0;
     }
+    TakeBackHint();
     if (app.hiniTarget == 0) {
         if (WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, IDD_OPENINI, nullptr) == 0) {
             return 0;
@@ -388,6 +408,7 @@ MRESULT SAVEPGMSMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         case DID_OK:
             return ProgramsEnter(hwnd);
         case DID_CANCEL:
+            TakeBackHint();
             WinDismissDlg(hwnd, 0);
             return 0;
         default:

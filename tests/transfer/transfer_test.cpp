@@ -221,6 +221,7 @@ TEST(Transfer, EnterNeedsAChosenTitleAndDoubleClickActsAsEnter) {
     ASSERT_TRUE(d.s.ClickText(group.title, true));
     ASSERT_EQ(d.Dialog(), kProgramDialog) << "a double click copies the line and acts as Enter";
     EXPECT_EQ(d.Text(2901), group.title);
+    EXPECT_EQ(d.Said(), Desk::kHints) << "the hint is taken back once a group is chosen";
     d.s.Key(VKey::Esc);
     ASSERT_EQ(d.Dialog(), kGroupDialog);
     const ULONG remaining = d.Remaining();
@@ -259,6 +260,9 @@ TEST(Transfer, ProgramEnterWithoutSelectionDoesNothing) {
     EXPECT_EQ(d.Dialog(), kProgramDialog) << "no program selected";
     EXPECT_EQ(d.Run([] { return app.hiniTarget; }), 0);
     EXPECT_EQ(d.Said(), "No program selected: pick some with Space (Ctrl+/ for all), then press Enter.");
+    d.s.Key(VKey::Esc);
+    EXPECT_EQ(d.Dialog(), kGroupDialog);
+    EXPECT_EQ(d.Said(), Desk::kHints) << "Cancel takes the hint back";
 }
 
 // A reload from a profile file without program groups: the list stays
@@ -282,6 +286,7 @@ TEST(Transfer, ReloadFromAFileWithoutGroupsSaysSo) {
     EXPECT_EQ(d.Said(), said) << "Enter tells it again";
     d.s.Key(VKey::Esc);
     ASSERT_EQ(d.Dialog(), 0);
+    EXPECT_EQ(d.Said(), said) << "the command's outcome stays after it";
     EXPECT_EQ(ReadBytes(userIni), userBytes);
     EXPECT_EQ(ReadBytes(d.RootFile("NOGROUPS.INI")), ProfileWithoutGroups());
 
