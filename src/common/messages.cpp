@@ -18,8 +18,9 @@ void CloseOpenedProfile(HWND owner) {
     }
     const HINI hini = app.hiniOpened;
     app.hiniOpened = 0;
-    // Named by its whole path: iniPath may be relative to a deep directory.
-    const std::string path = platform::PrfDrivePath(hini);
+    // Named as the layer's reasons name it, by its whole path: iniPath may
+    // be relative to a deep directory that is no longer the current one.
+    const std::string path = platform::PrfShownPath(hini);
     const bool saved = PrfCloseProfile(hini) != FALSE;
     StatusRefresh();
     if (!saved) {

@@ -56,6 +56,11 @@ HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how);
 // ("C:\home\ann\OS2.INI") when the file lies on drive C:, else the host
 // path; "" for a handle that is not open.  Sets no error.
 std::string PrfDrivePath(HINI hini);
+// How the profile layer's messages name the profile's file: the whole path
+// it was opened by (links not resolved), or the host path given at the
+// start; "" for a handle that is not open.  Sets no error.  A message of a
+// caller that names the file this way names it as the layer's reasons do.
+std::string PrfShownPath(HINI hini);
 
 // Writes the profile's pending changes to disk now; FALSE when that failed.
 BOOL PrfSaveProfile(HINI hini);

@@ -43,14 +43,14 @@ const char* GroupTitle(const BYTE* record) { return reinterpret_cast<const char*
 // The handle of the group record at currentGroup.
 HPROGRAM CurrentGroupHandle() { return ReadULong(app.currentGroup + kGroupHandleOffset); }
 
-// How the messages name a profile: a file by its whole drive C: path, also
-// where iniPath holds a name relative to a directory too deep for the
-// dialogs' path text.
+// How the messages name a profile: a file as the profile layer's reasons
+// name it, by its whole path, also where iniPath holds a name relative to a
+// directory too deep for the dialogs' path text.
 std::string ProfileName(HINI hini) {
     if (hini == HINI_USERPROFILE) {
         return "the user profile";
     }
-    const std::string path = platform::PrfDrivePath(hini);
+    const std::string path = platform::PrfShownPath(hini);
     return path.empty() ? std::string(app.iniPath) : path;
 }
 

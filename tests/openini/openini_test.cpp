@@ -8,6 +8,7 @@
 
 #include "openini/dialog102.h"
 #include "platform/prf.h"
+#include "support/save_hook.h"
 
 namespace openini_test {
 namespace {
@@ -268,6 +269,53 @@ TEST_F(OpenIniTest, ASecondOpenClosesTheFirstEvenWhenItFails) {
     session.Key(VKey::Esc);
     EXPECT_EQ(State().hiniOpened, 0);
     EXPECT_EQ(ReadBytes(Host("BROKEN.INI")), "[section]\nkey=value\n");
+}
+
+// The close of the file opened before fails (a full disk): the box names it
+// once, by the path it was opened by, whole: through a link, and in a
+// directory too deep for the path text that is no longer the current one.
+TEST_F(OpenIniTest, AFailedSaveAtTheCloseNamesTheFileAsItWasOpened) {
+    const std::string deep = std::string(40, 'p') + "/" + std::string(40, 'q');
+    fs::create_directories(Host("REAL"));
+    fs::create_directories(Host(deep));
+    fs::create_directory_symlink(Host("REAL"), Host("LINK"));
+    struct Case {
+        std::string dir;                 // where the file is opened
+        std::vector<std::string> named;  // how the box names it, in the pieces that its rows may wrap into
+    };
+    const Case cases[] = {
+        {"C:\\LINK", {"Could not save C:\\LINK\\A.INI: No space left on device"}},
+        {"C:\\" + std::string(40, 'p') + "\\" + std::string(40, 'q'),
+         {"Could not save", "C:\\" + std::string(40, 'p') + "\\q", std::string(20, 'q') + "\\A.INI: No space left"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        ChangeDir(c.dir);
+        OpenDialog();
+        TypeName("A");
+        session.Key(VKey::Enter);
+        ASSERT_EQ(session.ActiveDialogId(), 0) << session.Screen();
+        const HINI first = State().hiniOpened;
+        ChangeDir("C:\\");
+        {
+            talvero_test::ScopedSaveHook full([](talvero_test::SaveStep step, const std::string& path) {
+                return step == talvero_test::SaveStep::write && path.ends_with("/A.INI") ? ENOSPC : 0;
+            });
+            session.OnProgramThread([&] { PrfWriteProfileData(first, "Talvero", "Pending", "1", 1); });
+            OpenDialog();
+            TypeName("B");
+            session.Key(VKey::Enter);
+            std::string box = DismissBox();
+            box.erase(box.rfind('\n', box.size() - 2));  // the status line, which repeats the box
+            for (const std::string& piece : c.named) EXPECT_NE(box.find(piece), std::string::npos) << piece << box;
+            EXPECT_EQ(box.find("Could not save"), box.rfind("Could not save")) << "named once: " << box;
+            EXPECT_EQ(box.find("C:\\REAL"), std::string::npos) << box;
+        }
+        EXPECT_EQ(session.ActiveDialogId(), 0) << session.Screen();
+        session.Key(VKey::Tab);  // an idle save, with room again, writes A.INI
+        EXPECT_NE(ReadBytes(Host(c.dir == "C:\\LINK" ? "REAL/A.INI" : deep + "/A.INI")).find("Pending"),
+                  std::string::npos);
+    }
 }
 
 // A file that cannot be opened: the reason shows, the dialog stays open and

@@ -741,17 +741,30 @@ HPROGRAM PrfAddProgram(HINI hini, const void* details, HPROGRAM group) {
 
 namespace platform {
 
+namespace {
+
+// The profile of a handle, the user and system profiles included; null when
+// it is not open.  The layer is locked.
+const LoadedProfile* ProfileOf(const Layer& layer, HINI hini) {
+    if (hini == HINI_USERPROFILE) return layer.user;
+    if (hini == HINI_SYSTEMPROFILE) return layer.system;
+    const auto it = layer.handles.find(hini);
+    return it != layer.handles.end() ? it->second : nullptr;
+}
+
+}  // namespace
+
+std::string PrfShownPath(HINI hini) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    const LoadedProfile* p = ProfileOf(layer, hini);
+    return p ? p->shownPath : std::string();
+}
+
 std::string PrfDrivePath(HINI hini) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
-    const LoadedProfile* p = nullptr;
-    if (hini == HINI_USERPROFILE) {
-        p = layer.user;
-    } else if (hini == HINI_SYSTEMPROFILE) {
-        p = layer.system;
-    } else if (const auto it = layer.handles.find(hini); it != layer.handles.end()) {
-        p = it->second;
-    }
+    const LoadedProfile* p = ProfileOf(layer, hini);
     if (!p) return {};
     if (!OnDrive(p->hostPath)) return p->shownPath;
     const std::string& root = DriveRoot();
