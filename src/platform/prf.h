@@ -52,6 +52,11 @@ namespace platform {
 enum class HostOpen { existing, create, copyTarget, readOnly };
 HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how);
 
+// The programs of the group that PrfQueryProgramTitles leaves out because
+// their stored definitions are damaged (they could not be copied); 0 when
+// there are none, or the handle or the group is not there.  Sets no error.
+ULONG PrfUnreadablePrograms(HINI hini, HPROGRAM group);
+
 // Where the profile's file is, as the user reads it: a drive C: path
 // ("C:\home\ann\OS2.INI") when the file lies on drive C:, else the host
 // path; "" for a handle that is not open.  Sets no error.

@@ -285,7 +285,26 @@ bool PlaceTitles(HWND hwnd, ULONG& bytes, ULONG& count) {
     return false;
 }
 
+// The programs of the current group whose stored definitions are damaged:
+// the title list leaves them out, and no transfer can copy them.
+ULONG damagedPrograms = 0;
+
+const char* Plural(ULONG n) { return n == 1 ? "" : "s"; }
+
+// Dialog 101 lists the readable programs only: the status line says what
+// is missing from its list, which the user would otherwise take for whole.
+void SayDamagedPrograms() {
+    damagedPrograms = platform::PrfUnreadablePrograms(app.hiniSource, CurrentGroupHandle());
+    if (damagedPrograms == 0) {
+        return;
+    }
+    StatusSay("%lu program%s of the group \"%s\" %s damaged: not listed, and cannot be copied.",
+              static_cast<unsigned long>(damagedPrograms), Plural(damagedPrograms), GroupTitle(app.currentGroup),
+              damagedPrograms == 1 ? "is" : "are");
+}
+
 MRESULT ProgramsInit(HWND hwnd) {
+    damagedPrograms = 0;
     WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_DELETEALL, 0, 0);
     WinSetDlgItemText(hwnd, IDT_GROUPTITLE, GroupTitle(app.currentGroup));
     WinSetDlgItemText(hwnd, IDT_INSTRUCTION,
@@ -310,6 +329,7 @@ MRESULT ProgramsInit(HWND hwnd) {
     }
     app.titleCursor = app.workFree;
     WorkReserve(app.titleBytes + 1);
+    SayDamagedPrograms();
     return 0;
 }
 
@@ -341,7 +361,11 @@ std::vector<TransferProgram> SelectedPrograms(HWND hwnd) {
 void SayNoProgramSelected(HWND hwnd) {
     hintShown = true;
     if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_QUERYITEMCOUNT, 0, 0)) <= 0) {
-        StatusSay("Nothing to write: the group \"%s\" holds no programs.", GroupTitle(app.currentGroup));
+        if (damagedPrograms > 0) {
+            StatusSay("Nothing to write: the group \"%s\" holds only damaged programs.", GroupTitle(app.currentGroup));
+        } else {
+            StatusSay("Nothing to write: the group \"%s\" holds no programs.", GroupTitle(app.currentGroup));
+        }
     } else {
         StatusSay("No program selected: pick some with Space (Ctrl+/ for all), then press Enter.");
     }
@@ -370,11 +394,15 @@ MRESULT ProgramsEnter(HWND hwnd) {
     } else {
         const std::size_t n = programs.size();
         const char* plural = n == 1 ? "" : "s";
+        char left[80] = {};
+        if (damagedPrograms > 0) {
+            std::snprintf(left, sizeof left, " (%lu damaged left out)", static_cast<unsigned long>(damagedPrograms));
+        }
         if (app.hiniTarget == HINI_USERPROFILE) {
-            StatusSay("%s: group and %zu program%s written into the user profile", title, n, plural);
+            StatusSay("%s: group and %zu program%s written into the user profile%s", title, n, plural, left);
         } else {
-            StatusSay("%s: group and %zu program%s written to %s", title, n, plural,
-                      platform::PrfDrivePath(app.hiniTarget).c_str());
+            StatusSay("%s: group and %zu program%s written to %s%s", title, n, plural,
+                      platform::PrfDrivePath(app.hiniTarget).c_str(), left);
         }
     }
     WinDismissDlg(hwnd, 1);

@@ -311,6 +311,43 @@ TEST(SafetyDialogs, TwoSelectedProgramsOfOneTitleAreNotLostSilently) {
     EXPECT_NE(definitions[0].second.find("C:\\ONE.EXE"), std::string::npos) << "the first program was replaced";
 }
 
+// A group with a damaged program (its stored block cut short): the program
+// cannot be listed or copied, and the status line says so when dialog 101
+// opens and after the transfer, which otherwise looks whole.  A group of
+// damaged programs only says that at Enter.
+TEST(SafetyDialogs, DamagedProgramsAreToldNotLeftOutSilently) {
+    Desk d;
+    d.Start();
+    platform::profile::Profile p;
+    std::string records = GroupRecord(1, "Kit") + GroupRecord(5, "Wrecks");
+    p.Write("PM_ProgramList000", "ProgramEntry", records);
+    std::string block;
+    ASSERT_TRUE(platform::profile::BuildProgramDetails({0, "Editor", "C:\\ED.EXE", "", "", ""}, block));
+    p.Write(platform::profile::GroupAppName(1), "2", block);
+    p.Write(platform::profile::GroupAppName(1), "3", block.substr(0, block.size() - 3));  // damaged
+    p.Write(platform::profile::GroupAppName(1), "4", block.substr(0, block.size() - 1) + "x");  // no end
+    p.Write(platform::profile::GroupAppName(5), "6", "PDEF");
+    WriteBytes(d.RootFile("H.INI"), ProfileBytes(p));
+
+    d.Reload();
+    d.NameFile("H");
+    d.OpenGroup("Kit");
+    ASSERT_EQ(d.Dialog(), kProgramDialog) << d.s.Screen();
+    EXPECT_EQ(d.Lines(kProgramList), std::vector<std::string>{"Editor"});
+    EXPECT_EQ(d.Said(), "2 programs of the group \"Kit\" are damaged: not listed, and cannot be copied.");
+    d.PickPrograms({"Editor"});
+    d.PressEnterButton();
+    ASSERT_EQ(d.Dialog(), kGroupDialog) << d.s.Screen();
+    EXPECT_EQ(d.Said(), "Kit: group and 1 program written into the user profile (2 damaged left out)");
+
+    d.OpenGroup("Wrecks");
+    ASSERT_EQ(d.Dialog(), kProgramDialog) << d.s.Screen();
+    EXPECT_EQ(d.Said(), "1 program of the group \"Wrecks\" is damaged: not listed, and cannot be copied.");
+    d.s.Key(VKey::Enter);
+    EXPECT_EQ(d.Said(), "Nothing to write: the group \"Wrecks\" holds only damaged programs.");
+    LeaveDialogs(d);
+}
+
 // In a directory too deep for the path text, the name typed in dialog 102
 // stands for a file of that directory: what could not be written names the
 // target by its whole path, not by that name alone.

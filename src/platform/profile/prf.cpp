@@ -754,6 +754,16 @@ const LoadedProfile* ProfileOf(const Layer& layer, HINI hini) {
 
 }  // namespace
 
+ULONG PrfUnreadablePrograms(HINI hini, HPROGRAM group) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    const LoadedProfile* p = ProfileOf(layer, hini);
+    std::vector<profile::ProgramEntry> programs;
+    std::size_t unreadable = 0;
+    if (!p || !profile::Programs(p->data, group, programs, &unreadable)) return 0;
+    return static_cast<ULONG>(unreadable);
+}
+
 std::string PrfShownPath(HINI hini) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);

@@ -200,20 +200,23 @@ HPROGRAM CreateGroup(Profile& profile, std::string_view title, std::uint8_t visi
     return handle;
 }
 
-bool Programs(const Profile& profile, HPROGRAM group, std::vector<ProgramEntry>& out) {
+bool Programs(const Profile& profile, HPROGRAM group, std::vector<ProgramEntry>& out, std::size_t* unreadable) {
     out.clear();
+    if (unreadable) *unreadable = 0;
     const std::int64_t app = group ? profile.FindApp(GroupAppName(group)) : -1;
     if (app < 0) return HasGroup(profile, group);
     const auto a = static_cast<std::size_t>(app);
     for (std::size_t k = 0; k < profile.KeyCount(a); ++k) {
         HPROGRAM h = 0;
+        if (!ParseHandle(profile.KeyName(a, k), h)) continue;  // not a program: left alone, never listed
         ProgramInfo info;
         const std::string_view value = profile.Value(a, k);
         // A block whose length is not its value's is not a program either: its
         // definition could not be read.
-        if (!ParseHandle(profile.KeyName(a, k), h) ||
-            ReadProgramDetails(value.data(), value.size(), &info) != value.size())
-            continue;  // not a program: left alone, never listed
+        if (ReadProgramDetails(value.data(), value.size(), &info) != value.size()) {
+            if (unreadable) ++*unreadable;
+            continue;
+        }
         out.push_back({h, std::move(info.title)});
     }
     return true;

@@ -94,7 +94,11 @@ bool HasGroup(const Profile& profile, HPROGRAM group);
 HPROGRAM CreateGroup(Profile& profile, std::string_view title, std::uint8_t visibility, bool& changed,
                      std::string& error);
 // The programs of a group in order; false when the profile knows no such group.
-bool Programs(const Profile& profile, HPROGRAM group, std::vector<ProgramEntry>& out);
+// `unreadable`, when given, receives the number of the group's programs left
+// out because their blocks are not sound (keys named by a handle whose value
+// is no ProgramDetails block of its length).
+bool Programs(const Profile& profile, HPROGRAM group, std::vector<ProgramEntry>& out,
+              std::size_t* unreadable = nullptr);
 // The stored ProgramDetails block of a program; empty when there is none, or
 // when groups hold different programs under its handle (then *ambiguous is set).
 std::string_view Definition(const Profile& profile, HPROGRAM program, bool* ambiguous = nullptr);
