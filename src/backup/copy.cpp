@@ -128,14 +128,23 @@ bool DescribeBackupFailure(const BackupTargetOutcome& target, char* text, std::s
         return true;
     }
     if (!target.opened || !target.saved) {
-        const char* verb = target.opened ? "save" : "create";
-        const char* why =
-            WhyAfter(target.reason, target.opened ? "Could not save " : "Could not create ", target.file);
-        if (why != nullptr) {
-            std::snprintf(text, room, "The backup could not %s %s: %s.", verb, target.file, why);
-        } else {
-            std::snprintf(text, room, "The backup could not %s %s. %s", verb, target.file, target.reason);
+        // The reason names the file, as a rule: the box says it once, with
+        // what the backup could not do to it ("Could not read FILE: why" of
+        // a target that is there is not a failure to create it).
+        static const char* const kForms[][2] = {
+            {"Could not create ", "create"}, {"Could not save ", "save"}, {"Could not read ", "read"}};
+        for (const auto& form : kForms) {
+            if (const char* why = WhyAfter(target.reason, form[0], target.file)) {
+                std::snprintf(text, room, "The backup could not %s %s: %s.", form[1], target.file, why);
+                return true;
+            }
         }
+        if (const char* rest = WhyAfter(target.reason, "", target.file, " ")) {  // "FILE is in use by ..."
+            std::snprintf(text, room, "The backup could not write %s: it %s.", target.file, rest);
+            return true;
+        }
+        std::snprintf(text, room, "The backup could not %s %s. %s", target.opened ? "save" : "create", target.file,
+                      target.reason);
         return true;
     }
     if (target.copy.missed != 0) {

@@ -42,7 +42,9 @@ bool TellFailures(HWND owner) {
     }
     if (failures == 1) {
         const BackupTargetOutcome& whole = outcome.targets[1 - failed];
-        StatusSay("Backup: %lu applications to %s; %s failed", static_cast<unsigned long>(whole.copy.applications),
+        // A word between the two paths, so that the line shortens each of
+        // them apart and both file names stay in view.
+        StatusSay("Backup: %lu applications to %s; failed: %s", static_cast<unsigned long>(whole.copy.applications),
                   whole.file, outcome.targets[failed].file);
     }
     return failures > 0;

@@ -417,7 +417,7 @@ TEST_F(BackupDialogTest, ATargetThatIsNotAProfileIsLeftAsItIs) {
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
     // The status line tells what the box did not: the other file was written.
     EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Row(24), "Backup: applications to "
-                                                                  "C:\\TARGET\\OS2SYSSV.INI; C:\\TARGET\\OS2SV.INI failed"))
+                                                                  "C:\\TARGET\\OS2SYSSV.INI; failed: C:\\TARGET\\OS2SV.INI"))
         << session_.Row(24);
     EXPECT_TRUE(fs::is_directory(Root() + "/TARGET/OS2SV.INI"));
     EXPECT_EQ(ReadProfileFile("C:\\TARGET\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
@@ -435,8 +435,8 @@ TEST_F(BackupDialogTest, ATargetThatIsNotAProfileIsLeftAsItIs) {
     EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Screen(), said)) << session_.Screen();
     session_.Key(VKey::Enter);
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
-    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Row(24), "applications to C:\\TARGET\\OS2SV.INI; "
-                                                                  "C:\\TARGET\\OS2SYSSV.INI failed"))
+    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Row(24), "applications to C:\\TARGET\\OS2SV.INI; failed: "
+                                                                  "C:\\TARGET\\OS2SYSSV.INI"))
         << session_.Row(24);
     EXPECT_EQ(talvero_test::ReadBytes(Root() + "/TARGET/OS2SYSSV.INI"), text);
     EXPECT_EQ(ReadProfileFile("C:\\TARGET\\OS2SV.INI"), Profile(HINI_USERPROFILE));
@@ -542,6 +542,28 @@ TEST_F(BackupDialogPermissions, AReadOnlyDirectoryIsReportedForBothTargets) {
     fs::permissions(Root() + "/READONLY", fs::perms::owner_all);
 }
 
+// A target that is there but cannot be read is told as that, not as a file
+// that could not be created, and is left as it is.
+TEST_F(BackupDialogPermissions, ATargetThatCannotBeReadIsToldAsSuch) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "a file without read permission does not stop root";
+    }
+    ChangeTo("UNREAD");
+    const std::string text = "[Desktop]\n";
+    talvero_test::WriteBytes(Root() + "/UNREAD/OS2SV.INI", text);
+    fs::permissions(Root() + "/UNREAD/OS2SV.INI", fs::perms::none);
+    OpenBackupDialog();
+    RunBackup();
+    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(
+        session_.Screen(), "The backup could not read C:\\UNREAD\\OS2SV.INI: Permission denied."))
+        << session_.Screen();
+    EXPECT_FALSE(session_.Shows("could not create")) << session_.Screen();
+    session_.Key(VKey::Enter);
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    fs::permissions(Root() + "/UNREAD/OS2SV.INI", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(talvero_test::ReadBytes(Root() + "/UNREAD/OS2SV.INI"), text);
+}
+
 TEST_F(BackupDialogTest, ADirectoryTooLongForTheNamesIsRefused) {
     // C:\ and a name and \: 49 characters still fit, 50 do not.
     const std::string fits(45, 'F');
@@ -626,6 +648,11 @@ TEST_F(BackupDialogTest, ADirectoryTooDeepForThePathTextShowsItsEnd) {
         << session_.Screen();
     session_.Key(VKey::Enter);
     EXPECT_EQ(talvero_test::ReadBytes(Root() + "/A/" + deep + "/inner/OS2SV.INI"), text);
+    // The status line names the file written and the one that failed, each
+    // path shortened on its own so that both file names show.
+    const std::string status = session_.Row(24);
+    EXPECT_NE(status.find("\\OS2SYSSV.INI; failed: C:\\..."), std::string::npos) << status;
+    EXPECT_NE(status.find("\\inner\\OS2SV.INI "), std::string::npos) << status;
 }
 
 }  // namespace

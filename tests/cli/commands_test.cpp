@@ -275,7 +275,8 @@ TEST_F(Commands, ReadingCommandsWorkWhileAnotherTalveroHoldsTheFiles) {
         {{"reload", "{dir}/TOOLS.INI"}, 1, "", "OS2.INI is in use by another program"},
         {{"extract", "Games", "--to", "{dir}/GROUPS.INI"}, 1, "", "GROUPS.INI is in use by another program"},
         {{"load", "{dir}/good.txt", "{dir}/GROUPS.INI", "--force"}, 1, "", "GROUPS.INI is in use by another program"},
-        {{"backup", "{dir}/held"}, 1, "", "OS2SV.INI"},
+        {{"backup", "{dir}/held"}, 1, "",
+         "The backup could not write " + dir_ + "/held/OS2SV.INI: it is in use by another program."},
     };
     RunTable(cases);
     EXPECT_EQ(ReadBytes(Path("OS2.INI")), user);

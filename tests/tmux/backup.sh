@@ -2,7 +2,8 @@
 # The backup in a real terminal: the File menu, "Backup system INIs...", Esc
 # alone cancels dialog 103; again, Enter on the directory line [SAVE] moves
 # there and the Enter button writes OS2SV.INI and OS2SYSSV.INI into it while
-# "INI Backup Process Running" shows; Exit ends the program with status 0.
+# "INI Backup Process Running" shows; a text file named OS2SV.INI in another
+# directory is left as it is and told; Exit ends the program with status 0.
 source "$(dirname "$0")/lib.sh"
 tmux_init
 mkdir -p "$TMUX_WORK/SAVE"
@@ -50,6 +51,33 @@ if command -v python3 >/dev/null 2>&1; then
         tmux_fail "OS2SYSSV.INI does not hold what OS2SYS.INI holds"
     [ -n "$(profile_entries "$TMUX_WORK/SAVE/OS2SV.INI")" ] || tmux_fail "OS2SV.INI is empty"
 fi
+
+# A text file named OS2SV.INI in the directory: the box says that it is not a
+# profile and was left as it is, and the status line names the file that
+# was written and the one that failed.
+mkdir -p "$TMUX_WORK/TEXT"
+printf '[Desktop]\nShell=PMSHELL.EXE\n' >"$TMUX_WORK/TEXT/OS2SV.INI"
+before=$(md5sum <"$TMUX_WORK/TEXT/OS2SV.INI")
+tmux_file_open "Backup system INIs..." b "Backup OS2.INI and OS2SYS.INI" "dialog 103 (TEXT)"
+# The backup left the current directory in SAVE: [..] up, then [TEXT], the
+# last line.
+tmux_send Tab Tab Tab
+tmux_send End Enter
+tmux_wait_for "[TEXT]" || tmux_fail "Enter on [..] did not move up from SAVE"
+tmux_send End Enter
+tmux_wait_for "work\\TEXT\\" || tmux_fail "Enter on [TEXT] did not move there"
+tmux_send Tab Enter
+tmux_wait_for "exists and is not a profile" || tmux_fail "no box for the text file OS2SV.INI"
+tmux_expect "left it as it is." "the box does not say that OS2SV.INI was left alone"
+tmux_send Enter
+tmux_wait_gone "Backup OS2.INI and OS2SYS.INI" || tmux_fail "the backup into TEXT did not end"
+status=$(tmux_screen | tail -n 1)
+case "$status" in
+    " Backup: "*" applications to C:"*"\TEXT\OS2SYSSV.INI; failed: C:"*"\TEXT\OS2SV.INI"*) ;;
+    *) tmux_fail "the status line does not tell which file was written: '$status'" ;;
+esac
+[ "$(md5sum <"$TMUX_WORK/TEXT/OS2SV.INI")" = "$before" ] || tmux_fail "the text file OS2SV.INI was written over"
+[ -f "$TMUX_WORK/TEXT/OS2SYSSV.INI" ] || tmux_fail "no OS2SYSSV.INI beside the text file"
 
 tmux_file_exit
 echo "ok"
