@@ -70,8 +70,9 @@ std::string PrfShownPath(HINI hini);
 // Writes the profile's pending changes to disk now; FALSE when that failed.
 BOOL PrfSaveProfile(HINI hini);
 // Saves every changed profile; called by the message loop when it goes idle.
-// FALSE when any save failed.
-BOOL PrfSaveAll();
+// FALSE when any save failed.  `written`, when given, receives the number of
+// profiles whose changes this call wrote.
+BOOL PrfSaveAll(ULONG* written = nullptr);
 
 // Why the last failing profile call on this thread failed, in words a
 // message box can show ("" when nothing failed).

@@ -191,8 +191,11 @@ bool idleSaveFailed = false;  // the last idle save failed; reset at each start
 }  // namespace
 
 void IdleWork() {
-    const bool saved = platform::PrfSaveAll() != FALSE;
-    if (saved && idleSaveFailed) {
+    ULONG written = 0;
+    const bool saved = platform::PrfSaveAll(&written) != FALSE;
+    // Said only when changes were written: a profile whose file another
+    // program changed is given up when it is opened again, unwritten.
+    if (saved && idleSaveFailed && written > 0) {
         StatusSay("Saved now: the changes that could not be written before are on disk.");
     }
     idleSaveFailed = !saved;

@@ -485,6 +485,40 @@ TEST(TransferCases, ASaveThatWorksLaterIsTold) {
         << "said once, and it stays until the next command";
 }
 
+// Changes that cannot be saved because another program changed the file are
+// given up when the file is opened again (it is read as it is now): nothing
+// is written, and the status line does not say that it was.
+TEST(TransferCases, ChangesGivenUpAreNotToldAsSaved) {
+    Desk d;
+    d.Start();
+    const Group group = MakeGroup(d, "Outside Kit", 2);
+    ExtractLines(d, group, {0}, "OUTSIDE");
+    platform::profile::Profile other;
+    other.Write("Another program", "Key", "its own");
+    std::vector<char> bytes;
+    ASSERT_TRUE(other.Serialise(bytes));
+    const std::string theirs(bytes.begin(), bytes.end());
+    WriteBytes(d.RootFile("OUTSIDE.INI"), theirs);
+
+    d.Extract();
+    d.OpenGroup(group.title);
+    d.PickPrograms({d.Lines(kProgramList).at(1)});
+    d.PressEnterButton();
+    ASSERT_EQ(d.Dialog(), kMessageBox) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("was changed outside Talvero")) << d.s.Screen();
+    d.s.Key(VKey::Enter);
+    d.s.Key(VKey::Esc);
+    ASSERT_EQ(d.Dialog(), 0) << d.s.Screen();
+    d.Command('o');
+    d.NameFile("OUTSIDE");
+    ASSERT_EQ(d.Dialog(), kMessageBox) << "the close of the file opened before fails the same way\n" << d.s.Screen();
+    d.s.Key(VKey::Enter);
+    ASSERT_EQ(d.Dialog(), 0) << d.s.Screen();
+    d.s.Key(VKey::Tab);
+    EXPECT_EQ(d.Said(), "Opened C:\\OUTSIDE.INI");
+    EXPECT_EQ(ReadBytes(d.RootFile("OUTSIDE.INI")), theirs);
+}
+
 TEST(TransferCases, UnreadableDefinitionIsNotAddedAndIsReported) {
     Desk d;
     d.Start();

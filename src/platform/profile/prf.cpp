@@ -868,17 +868,23 @@ BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall, const
     return TRUE;
 }
 
-BOOL PrfSaveAll() {
+BOOL PrfSaveAll(ULONG* written) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
     bool all = true;
     std::string first;
+    if (written) *written = 0;
     for (std::size_t i = 0; i < layer.profiles.size();) {
         LoadedProfile& p = *layer.profiles[i];
+        const bool pending = p.dirty && p.copyHolds == 0 && !p.readOnly;  // what Save writes
         if (!Save(p)) {
             if (all) first = ErrorSlot();
             all = false;
-        } else if (p.handles == 0 && !p.pinned) {
+            ++i;
+            continue;
+        }
+        if (pending && written) ++*written;
+        if (p.handles == 0 && !p.pinned) {
             Forget(layer, &p);  // closed earlier while its save failed; now kept
             continue;
         }
