@@ -56,6 +56,10 @@ void Say(const std::string& utf8) {
     std::cerr << "talvero: " << utf8 << '\n';
 }
 
+// A note that is said each time, however like an earlier one it reads: two
+// groups of one title can each hold damaged programs.
+void Note(const std::string& utf8) { std::cerr << "talvero: " << utf8 << '\n'; }
+
 // A text of the profile layer or of the application (code page 850) for the terminal.
 std::string FromCp850(std::string_view text) { return platform::Cp850ToUtf8(text); }
 std::string LayerError() { return FromCp850(platform::PrfLastError()); }
@@ -229,6 +233,7 @@ struct GroupView {
     HPROGRAM handle = 0;
     std::string title;  // code page 850, cut at 60 characters as dialog 100 shows it
     std::vector<platform::profile::ProgramEntry> programs;
+    std::size_t damaged = 0;  // programs left out: their stored definitions cannot be read
 };
 
 std::vector<GroupView> ReadGroups(const Profile& profile) {
@@ -237,7 +242,7 @@ std::vector<GroupView> ReadGroups(const Profile& profile) {
         GroupView view;
         view.handle = g.handle;
         view.title = g.title.substr(0, platform::profile::kMaxGroupTitle);
-        platform::profile::Programs(profile, g.handle, view.programs);
+        platform::profile::Programs(profile, g.handle, view.programs, &view.damaged);
         groups.push_back(std::move(view));
     }
     return groups;
@@ -257,15 +262,24 @@ nlohmann::json ProgramJson(const Profile& profile, const platform::profile::Prog
     return j;
 }
 
-std::string GroupsText(const Profile& profile, bool json) {
-    const std::vector<GroupView> groups = ReadGroups(profile);
+// "N program(s) of the group "G" of SOURCE is (are) damaged", as dialog 101
+// tells it of the group it opens.
+std::string Damaged(const GroupView& g, const std::string& sourceName) {
+    return std::to_string(g.damaged) + (g.damaged == 1 ? " program" : " programs") + " of the group \"" +
+           Shown(g.title) + "\" of " + sourceName + (g.damaged == 1 ? " is" : " are") + " damaged";
+}
+
+std::string GroupsText(const std::vector<GroupView>& groups, const Profile& profile, bool json) {
     std::string out;
     if (json) {
         nlohmann::json list = nlohmann::json::array();
         for (const GroupView& g : groups) {
             nlohmann::json programs = nlohmann::json::array();
             for (const auto& p : g.programs) programs.push_back(ProgramJson(profile, p));
-            list.push_back({{"title", FromCp850(g.title)}, {"handle", g.handle}, {"programs", programs}});
+            list.push_back({{"title", FromCp850(g.title)},
+                            {"handle", g.handle},
+                            {"programs", programs},
+                            {"damaged", g.damaged}});
         }
         out = list.dump(2) + "\n";
     } else {
@@ -283,11 +297,19 @@ int Groups(const Options& options, const std::string& file, bool json) {
     if (file.empty() ? !session.Start(options, Needs::readUser) : !source.Open(file, platform::HostOpen::readOnly))
         return kFailed;
     std::string out;
-    if (!ReadContent(file.empty() ? HINI_USERPROFILE : source.Handle(),
-                     [&](const Profile& profile) { out = GroupsText(profile, json); }))
+    std::vector<GroupView> groups;
+    if (!ReadContent(file.empty() ? HINI_USERPROFILE : source.Handle(), [&](const Profile& profile) {
+            groups = ReadGroups(profile);
+            out = GroupsText(groups, profile, json);
+        }))
         return kFailed;
     source.Close();
     if (!Emit(out)) return kFailed;
+    // What the listing leaves out is told after it, a line for each group;
+    // the listing itself worked.
+    for (const GroupView& g : groups) {
+        if (g.damaged > 0) Note(Damaged(g, file.empty() ? "the user profile" : file) + ": not listed, and cannot be copied");
+    }
     return session.Finish() ? kDone : kFailed;
 }
 
@@ -297,6 +319,7 @@ int Groups(const Options& options, const std::string& file, bool json) {
 struct Choice {
     const GroupView* group = nullptr;
     std::vector<TransferProgram> programs;
+    bool all = false;  // every program of the group was asked for (none by name)
 };
 
 // Picks the groups and programs named (all groups when none is; all programs
@@ -337,6 +360,7 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
     for (const GroupView* g : picked) {
         Choice choice;
         choice.group = g;
+        choice.all = wanted.empty();
         for (const auto& p : g->programs) {
             bool take = wanted.empty();
             for (const std::string& w : wanted) take = take || p.title == w;
@@ -346,11 +370,20 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
         }
         out.push_back(std::move(choice));
     }
+    std::size_t damaged = 0;
+    for (const GroupView* g : picked) damaged += g->damaged;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         if (seen.count(wanted[i]) == 0) {
+            // A damaged program's title cannot be read: it may be the one named.
+            const std::string unread =
+                damaged == 0 ? std::string()
+                             : std::string(picked.size() == 1 ? " (it holds " : " (they hold ") +
+                                   std::to_string(damaged) +
+                                   (damaged == 1 ? " damaged program, whose title cannot be read)"
+                                                 : " damaged programs, whose titles cannot be read)");
             Say((picked.size() == 1 ? "the group \"" + Shown(picked[0]->title) + "\" of " + sourceName
                                     : sourceName + ": no group named") +
-                " has no program \"" + programNames[i] + "\"");
+                " has no program \"" + programNames[i] + "\"" + unread);
             return false;
         }
     }
@@ -358,10 +391,12 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
 }
 
 // Runs the transfer's writing procedure for each choice, from source into
-// target.  The summary names the groups written whole; the caller prints it
-// once their saves are done.
+// target.  The summary names the groups written whole, and the damaged
+// programs that the copy of a whole group had to leave out (the notes, a
+// line each); the caller prints them once their saves are done.
 bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choices, const char* targetName,
-                     const std::string& verb, const std::string& where, std::string& summary) {
+                     const std::string& verb, const std::string& where, const std::string& sourceName,
+                     std::string& summary, std::vector<std::string>& notes) {
     app.hiniSource = source;
     app.hiniTarget = target;
     bool all = true;
@@ -381,11 +416,22 @@ bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choice
             all = false;
             continue;
         }
+        const bool left = c.all && c.group->damaged > 0;
         summary += verb + " group \"" + Shown(c.group->title) + "\" with " + std::to_string(c.programs.size()) +
-                   (c.programs.size() == 1 ? " program " : " programs ") + where + "\n";
+                   (c.programs.size() == 1 ? " program " : " programs ") + where +
+                   (left ? " (" + std::to_string(c.group->damaged) + " damaged left out)" : "") + "\n";
+        if (left) notes.push_back(Damaged(*c.group, sourceName) + ": not copied");
     }
     app.hiniSource = app.hiniTarget = 0;
     return all;
+}
+
+// The summary of a transfer on standard output, then its notes on standard
+// error; false when the summary could not be written.
+bool Report(const std::string& summary, const std::vector<std::string>& notes) {
+    if (!Emit(summary)) return false;
+    for (const std::string& note : notes) Note(note);
+    return true;
 }
 
 int Extract(const Options& options, const std::string& group, const std::vector<std::string>& programs,
@@ -403,12 +449,13 @@ int Extract(const Options& options, const std::string& group, const std::vector<
     std::string targetName;
     if (!platform::Utf8ToCp850(to, targetName)) targetName = to;
     std::string summary;
+    std::vector<std::string> notes;
     const bool ok = TransferChoices(HINI_USERPROFILE, target.Handle(), choices, targetName.c_str(), "extracted",
-                              "to " + to, summary);
+                                    "to " + to, "the user profile", summary, notes);
     // The groups written whole are told once they are on disk.
     const bool closed = target.Close();
     const bool saved = session.Finish() && closed;
-    return saved && Emit(summary) && ok ? kDone : kFailed;
+    return saved && Report(summary, notes) && ok ? kDone : kFailed;
 }
 
 int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames,
@@ -428,11 +475,12 @@ int Reload(const Options& options, const std::string& from, const std::vector<st
         return kFailed;
     }
     std::string summary;
+    std::vector<std::string> notes;
     const bool ok = TransferChoices(source.Handle(), HINI_USERPROFILE, choices, "the user profile", "reloaded",
-                              "into the user profile", summary);
+                                    "into the user profile", from, summary, notes);
     const bool closed = source.Close();
     const bool saved = session.Finish() && closed;
-    return saved && Emit(summary) && ok ? kDone : kFailed;
+    return saved && Report(summary, notes) && ok ? kDone : kFailed;
 }
 
 // ---------------------------------------------------------------- backup

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,89 @@ TEST_F(Commands, TableOfCommandLines) {
     loaded.Write("A", "k", std::string("v\0", 2));
     EXPECT_TRUE(Parsed(Path("L.INI")) == loaded);
     EXPECT_TRUE(Parsed(Path("G.INI")) == loaded) << "--force replaced it";
+}
+
+// Programs whose stored definitions are damaged are left out of the listing
+// and of every copy, as dialog 101 leaves them out: the listing and a copy of
+// a whole group tell it (a line for each group on standard error, a field of
+// the JSON, the summary) and still end with 0; a copy of a program named by a
+// title that no readable program has fails, and says that a damaged one may
+// be it.
+TEST_F(Commands, DamagedProgramsAreToldWhereverTheyAreLeftOut) {
+    Profile p = platform::profile::StarterUserProfile();
+    // Reversi (Games) and Print Manager (Utilities): blocks that are no ProgramDetails.
+    p.Write("PM_Group:12", "13", std::string("XDEF\0\0\0\0", 8));
+    p.Write("PM_Group:7", "9", std::string("PDEF", 4));
+    WriteBytes(Path("DAMAGED.INI"), Bytes(p));
+    WriteToolsProfile();
+    const std::string games = "1 program of the group \"Games\" of ";
+    const std::string utilities = "1 program of the group \"Utilities\" of ";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // a part of standard output
+        std::string err;  // the whole of standard error
+        std::string absent;
+    };
+    const std::vector<Case> cases = {
+        {{"groups", "{dir}/DAMAGED.INI"}, 0, "Utilities\n  File Manager\n  Check Disk\n",
+         "talvero: " + utilities + dir_ + "/DAMAGED.INI is damaged: not listed, and cannot be copied\n"
+         "talvero: " + games + dir_ + "/DAMAGED.INI is damaged: not listed, and cannot be copied\n"},
+        {{"--user", "{dir}/DAMAGED.INI", "groups", "--json"}, 0, "\"damaged\": 1",
+         "talvero: " + utilities + "the user profile is damaged: not listed, and cannot be copied\n"
+         "talvero: " + games + "the user profile is damaged: not listed, and cannot be copied\n"},
+        {{"groups", "{dir}/TOOLS.INI"}, 0, "Tools\n  Editor\n", ""},
+        {{"--user", "{dir}/DAMAGED.INI", "extract", "Games", "--to", "{dir}/G.INI"}, 0,
+         "extracted group \"Games\" with 2 programs to " + dir_ + "/G.INI (1 damaged left out)\n",
+         "talvero: " + games + "the user profile is damaged: not copied\n"},
+        // Programs named and found: the damaged one was not asked for.
+        {{"--user", "{dir}/DAMAGED.INI", "extract", "Games", "--program", "Solitaire", "--to", "{dir}/S.INI"}, 0,
+         "extracted group \"Games\" with 1 program to", ""},
+        {{"--user", "{dir}/DAMAGED.INI", "extract", "Games", "--program", "Reversi", "--to", "{dir}/R.INI"}, 1, "",
+         "talvero: the group \"Games\" of the user profile has no program \"Reversi\" (it holds 1 damaged program, "
+         "whose title cannot be read)\n",
+         "R.INI"},
+        {{"--user", "{dir}/TOOLS.INI", "reload", "{dir}/DAMAGED.INI", "Games", "Utilities", "--program", "Nope"}, 1, "",
+         "talvero: " + dir_ + "/DAMAGED.INI: no group named has no program \"Nope\" (they hold 2 damaged programs, "
+         "whose titles cannot be read)\n"},
+        {{"--user", "{dir}/TOOLS.INI", "reload", "{dir}/DAMAGED.INI"}, 0,
+         "reloaded group \"Main Group\" with 5 programs into the user profile\n"
+         "reloaded group \"Utilities\" with 3 programs into the user profile (1 damaged left out)\n"
+         "reloaded group \"Games\" with 2 programs into the user profile (1 damaged left out)\n",
+         "talvero: " + utilities + dir_ + "/DAMAGED.INI is damaged: not copied\n"
+         "talvero: " + games + dir_ + "/DAMAGED.INI is damaged: not copied\n"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += " " + a;
+        const CommandResult r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << "talvero" << line << "\n" << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << "talvero" << line << "\nstdout: " << r.out;
+        EXPECT_EQ(r.err, c.err) << "talvero" << line;
+        if (!c.absent.empty()) {
+            EXPECT_FALSE(fs::exists(Path(c.absent))) << "talvero" << line;
+        }
+    }
+
+    // The JSON keeps every field it had and gives each group the count.
+    const nlohmann::json groups = nlohmann::json::parse(Run({"groups", "{dir}/DAMAGED.INI", "--json"}).out);
+    ASSERT_EQ(groups.size(), 3u);
+    const std::size_t damaged[] = {0, 1, 1}, listed[] = {5, 3, 2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(groups[i]["damaged"], damaged[i]) << groups[i]["title"];
+        EXPECT_EQ(groups[i]["programs"].size(), listed[i]) << groups[i]["title"];
+        for (const char* field : {"title", "handle", "programs"}) EXPECT_TRUE(groups[i].contains(field)) << field;
+    }
+    EXPECT_EQ(groups[2]["title"], "Games");
+    // What was copied is what could be read: the damaged block stays behind.
+    std::vector<platform::profile::ProgramEntry> copied;
+    const Profile extracted = Parsed(Path("G.INI"));
+    for (const auto& g : platform::profile::Groups(extracted)) {
+        std::size_t unreadable = 9;
+        ASSERT_TRUE(platform::profile::Programs(extracted, g.handle, copied, &unreadable));
+        EXPECT_EQ(copied.size(), 2u);
+        EXPECT_EQ(unreadable, 0u);
+    }
 }
 
 // A group or a program named twice is copied and told once; the help of a
