@@ -860,11 +860,28 @@ const char kFooter[] =
 const char kGlobalOptions[] = "Global options: --user FILE, --system FILE (see 'talvero --help')\n";
 
 // The words of a usage error for arguments that nothing takes.
-std::string NotExpected(const std::vector<std::string>& extras) {
+std::string NotExpected(const std::vector<std::string>& extras, const std::string& see = "'talvero --help'") {
     std::string text = extras.size() == 1 ? "The following argument was not expected:"
                                           : "The following arguments were not expected:";
     for (const std::string& extra : extras) text += " " + extra;
-    return text + "; see 'talvero --help'";
+    return text + "; see " + see;
+}
+
+// The help that a usage error points to: that of the command given, unless
+// what is wrong comes before the command (a global option's), or no command
+// was given.
+std::string HelpFor(const CLI::App& cli, int argc, char** argv, const std::vector<std::string>& extras) {
+    const std::vector<CLI::App*> given = cli.get_subcommands();
+    if (given.size() != 1) return "'talvero --help'";
+    const std::string& name = given.front()->get_name();
+    int command = 1;
+    while (command < argc && argv[command] != name) ++command;
+    if (!extras.empty()) {
+        for (int i = 1; i < command; ++i) {
+            if (argv[i] == extras.front()) return "'talvero --help'";
+        }
+    }
+    return "'talvero " + name + " --help'";
 }
 
 }  // namespace
@@ -970,6 +987,7 @@ int Run(int argc, char** argv) {
         return Emit(std::string(e.what()) + '\n') ? kDone : kFailed;
     } catch (const CLI::ParseError& e) {
         const std::vector<std::string> extras = cli.remaining();
+        std::string see = HelpFor(cli, argc, argv, extras);
         if (cli.get_subcommands().empty() && extras.empty() && (cli.count("--user") > 0 || cli.count("--system") > 0)) {
             // The options stand for the variables for one command; the
             // interactive program starts without arguments.
@@ -980,25 +998,34 @@ int Run(int argc, char** argv) {
         if (cli.get_subcommands().empty() && !extras.empty() && extras.front().rfind('-', 0) != 0) {
             Say("unknown command '" + extras.front() + "'; see 'talvero --help'");
         } else if (!extras.empty() && extras.front().rfind('-', 0) == 0) {
-            Say("unknown option '" + extras.front() + "'; see 'talvero --help'");
+            Say("unknown option '" + extras.front() + "'; see " + see);
         } else {
             std::string what = e.what();
             if (!what.empty() && what.back() == '\n') what.pop_back();
             // CLI11 names a missing value by its type ("--to: 1 required TEXT
             // missing"); the help names it FILE or TITLE.
+            // A one-value option given twice reads "--to: At Most 1 required
+            // but received 2"; it is told as the option given twice.
             constexpr std::string_view kMissing = ": 1 required TEXT missing";
-            if (what.ends_with(kMissing)) {
-                const std::string name = what.substr(0, what.size() - kMissing.size());
+            constexpr std::string_view kTwice = ": At Most 1 required but received ";
+            const std::size_t twice = what.find(kTwice);
+            if (what.ends_with(kMissing) || twice != std::string::npos) {
+                const std::string name = what.substr(0, twice != std::string::npos ? twice : what.size() - kMissing.size());
                 std::string takes = "a value";
                 std::vector<CLI::App*> apps = cli.get_subcommands({});
                 apps.push_back(&cli);
                 for (CLI::App* a : apps) {
                     const CLI::Option* option = a->get_option_no_throw(name);
                     if (option && !option->get_option_text().empty()) takes = "a " + option->get_option_text();
+                    // A global option's help is the program's.
+                    if (option && a == &cli) see = "'talvero --help'";
                 }
-                what = name + " needs " + takes;
+                what = twice == std::string::npos
+                           ? name + " needs " + takes
+                           : name + " is given " + what.substr(twice + kTwice.size()) + " times; it takes " + takes +
+                                 ", once";
             }
-            Say(what + "; see 'talvero --help'");
+            Say(what + "; see " + see);
         }
         return kUsage;
     }

@@ -156,6 +156,16 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"--user"}, 2, "", "talvero: --user needs a FILE; see 'talvero --help'"},
         {{"extract", "Games", "--to"}, 2, "", "talvero: --to needs a FILE; see"},
         {{"extract", "Games", "--program"}, 2, "", "talvero: --program needs a TITLE; see"},
+        // A usage error of a command points to that command's help; one of
+        // what comes before the command, to the program's.
+        {{"extract"}, 2, "", "talvero: GROUP is required; see 'talvero extract --help'"},
+        {{"groups", "a", "b"}, 2, "", "talvero: The following argument was not expected: b; see 'talvero groups --help'"},
+        {{"groups", "--frob"}, 2, "", "talvero: unknown option '--frob'; see 'talvero groups --help'"},
+        {{"--frob", "groups"}, 2, "", "talvero: unknown option '--frob'; see 'talvero --help'"},
+        {{"load", "{dir}/good.txt"}, 2, "", "talvero: FILE is required; see 'talvero load --help'"},
+        {{"extract", "Games", "--to", "{dir}/A.INI", "--to", "{dir}/B.INI"}, 2, "",
+         "talvero: --to is given 2 times; it takes a FILE, once; see 'talvero extract --help'", "A.INI"},
+        {{"--user", "{dir}/OS2.INI", "groups", "--user", "{dir}/GROUPS.INI"}, 2, "", "talvero: --user is given 2 times; it takes a FILE, once; see 'talvero --help'"},
         // The options stand for USER_INI and SYSTEM_INI for a command only.
         {{"--user", "{dir}/OS2.INI"}, 2, "", "--user and --system go with a command"},
         {{"--system", "{dir}/OS2SYS.INI"}, 2, "", "set USER_INI and SYSTEM_INI"},
