@@ -1,6 +1,7 @@
 #include "cli/text_form.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/cp850.h"
 
@@ -282,21 +283,22 @@ private:
 
     // One UTF-8 character, as its code page 850 byte.
     bool Character(std::string& out, Fault& fault) {
-        const auto b = static_cast<std::uint8_t>(line_[at_]);
-        std::size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || at_ + length > line_.size()) return Fail(fault, "this is not UTF-8 text");
-        std::string byte;
-        if (!platform::Utf8ToCp850(line_.substr(at_, length), byte)) {
-            // Valid UTF-8 that the code page cannot hold, or not UTF-8 at all.
-            bool validUtf8 = true;
-            for (std::size_t k = 1; k < length; ++k)
-                validUtf8 = validUtf8 && (static_cast<std::uint8_t>(line_[at_ + k]) & 0xC0) == 0x80;
-            return Fail(fault, validUtf8 ? "code page 850 has no character \"" +
-                                               std::string(line_.substr(at_, length)) +
-                                               "\"; write the byte as \\xHH"
-                                         : "this is not UTF-8 text");
+        char32_t cp;
+        std::size_t length;
+        std::uint8_t byte;
+        if (!platform::DecodeUtf8(line_, at_, cp, length)) return Fail(fault, "this is not UTF-8 text");
+        if (!platform::UnicodeToCp850(cp, byte)) {
+            // Named by its number too, as it may not show (a zero-width
+            // space); a control character, by its number alone.
+            char number[16];
+            std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(cp));
+            return Fail(fault, "code page 850 has no character " +
+                                   (cp < 0xA0 ? std::string(number)
+                                              : "\"" + std::string(line_.substr(at_, length)) + "\" (" +
+                                                    number + ")") +
+                                   "; write the byte as \\xHH");
         }
-        out += byte;
+        out += static_cast<char>(byte);
         at_ += length;
         return true;
     }
@@ -325,11 +327,17 @@ bool ReadHeader(std::string_view line, Fault& fault) {
     std::string_view trimmed = line;
     while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.remove_suffix(1);
     if (trimmed == expected) return true;
-    if (trimmed.substr(0, kHeaderName.size() + 1) == std::string(kHeaderName) + ' ')
+    if (trimmed.substr(0, kHeaderName.size() + 1) == std::string(kHeaderName) + ' ') {
+        // The version is named when it is a short word of visible
+        // characters: the message goes to a terminal.
+        const std::string_view version = trimmed.substr(kHeaderName.size() + 1);
+        bool shown = version.size() <= 16;
+        for (const char c : version) shown = shown && c > ' ' && c < 0x7F;
         return reader.FailAt(fault, kHeaderName.size() + 1,
-                             "version " + std::string(trimmed.substr(kHeaderName.size() + 1)) +
+                             (shown ? "version " + std::string(version) : std::string("this version")) +
                                  " of the text form is not known; this program reads version " +
                                  std::to_string(kVersion));
+    }
     return reader.FailAt(fault, 0, "the first line must be \"" + expected + "\"; this is not a profile's text form");
 }
 

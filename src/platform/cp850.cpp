@@ -88,10 +88,6 @@ std::string GlyphUtf8(std::uint8_t ch) {
     return out;
 }
 
-namespace {
-
-// The character that starts at utf8[i] and its length in bytes; false when
-// the bytes there are not valid UTF-8 (len is then 1).
 bool DecodeUtf8(std::string_view utf8, std::size_t i, char32_t& cp, std::size_t& len) {
     const auto b = static_cast<std::uint8_t>(utf8[i]);
     len = 1;
@@ -124,8 +120,6 @@ bool DecodeUtf8(std::string_view utf8, std::size_t i, char32_t& cp, std::size_t&
     len = need;
     return true;
 }
-
-}  // namespace
 
 bool Utf8ToCp850(std::string_view utf8, std::string& out) {
     out.clear();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ std::string Cp850ToUtf8(std::string_view cp850);
 // False when the text is not valid UTF-8 or holds a character that the code
 // page cannot hold; out is then incomplete.
 bool Utf8ToCp850(std::string_view utf8, std::string& out);
+// The character that starts at utf8[i] (i < utf8.size()) and its length in
+// bytes; false when the bytes there are not valid UTF-8 (a broken sequence,
+// an overlong form, a surrogate), len then 1.
+bool DecodeUtf8(std::string_view utf8, std::size_t i, char32_t& cp, std::size_t& len);
 // For showing: the same with a ? for each character the code page cannot
 // hold and for each broken sequence.
 std::string Utf8ToCp850Shown(std::string_view utf8);

@@ -187,6 +187,14 @@ TEST(TextForm, FaultsNameTheirLineAndColumn) {
         {h + "application \"A\"\n  \"k\" = hex 012\n", 3, 15, "half a byte"},
         {h + "application \"\xc3\xa9\xe4\xb8\xad\"\n", 2, 15, "code page 850 has no character"},
         {h + "application \"\xff\"\n", 2, 14, "not UTF-8"},
+        // A message shows what cannot be seen by its number, and never hands
+        // the text's control characters to the terminal.
+        {h + "application \"\xe2\x80\x8b\"\n", 2, 14, "no character \"\xe2\x80\x8b\" (U+200B);"},
+        {h + "application \"\xc2\x9b\"\n", 2, 14, "no character U+009B;"},
+        {h + "application \"\xc0\x80\"\n", 2, 14, "not UTF-8"},  // an overlong NUL
+        {h + "application \"\xed\xa0\x80\"\n", 2, 14, "not UTF-8"},  // a surrogate
+        {"talvero profile text 2\x1b]0;title\x07\n", 1, 22, "this version of the text form is not known"},
+        {"talvero profile text " + std::string(100000, '9') + "\n", 1, 22, "this version"},
         {h + "application \"a\\0b\"\n", 2, 13, "cannot hold a NUL"},
         {h + "application \"A\"\n  \"k\" = hex " + std::string(2 * 65536, 'a') + "\n", 3, 9, "at most 65,535"},
         {h + "application \"A\"\n  \"k\" = \"" + std::string(65535, 'a') + "\"\n", 3, 9, "at most 65,535"},
@@ -201,6 +209,8 @@ TEST(TextForm, FaultsNameTheirLineAndColumn) {
         EXPECT_EQ(fault.line, c.line) << c.reason << ": " << fault.reason;
         EXPECT_EQ(fault.column, c.column) << c.reason << ": " << fault.reason;
         EXPECT_NE(fault.reason.find(c.reason), std::string::npos) << fault.reason;
+        for (const char ch : fault.reason) EXPECT_FALSE(ch >= 0 && ch < ' ') << c.reason << ": " << fault.reason;
+        EXPECT_LT(fault.reason.size(), 200u) << c.reason;
     }
 }
 

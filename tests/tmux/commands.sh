@@ -2,7 +2,8 @@
 # The command line in a real terminal: a command prints its result and ends,
 # with no screen of the interactive program, no alternate screen and the
 # terminal's title untouched; --help reads as a help; Ctrl+C ends a load that
-# waits for its text on the terminal, and nothing is written; a profile of
+# waits for its text on the terminal, and nothing is written; a refused text
+# hands none of its control characters to the terminal; a profile of
 # some MB goes through dump | load in a pipe and comes back byte for byte.
 #
 #   bash tests/tmux/commands.sh build/talvero
@@ -65,6 +66,14 @@ tmux_send C-c
 tmux_wait_exit 1 || tmux_fail "Ctrl+C did not end load -"
 expect_printed "standard input was not read to its end; nothing was written" "load - and Ctrl+C"
 [ ! -e "$TMUX_WORK/NEW.INI" ] || tmux_fail "load - wrote NEW.INI after Ctrl+C"
+# A text whose first line holds an escape sequence that sets the terminal's
+# title: load refuses it, names no such version and leaves the title alone.
+printf 'talvero profile text 1\033]2;HOSTILE\007\napplication "A"\n' >"$TMUX_WORK/hostile.txt"
+tmux_start "$bin" load hostile.txt HOSTILE.INI
+tmux_wait_exit 1 || tmux_fail "load of a text with an escape sequence in its first line: the exit status is not 1"
+[ "$(tmux_format '#{pane_title}')" != HOSTILE ] || tmux_fail "load handed the text's escape sequence to the terminal"
+expect_printed "hostile.txt:1:22: this version of the text form is not known" "load of a hostile first line"
+[ ! -e "$TMUX_WORK/HOSTILE.INI" ] || tmux_fail "load wrote HOSTILE.INI from a text it refused"
 # A profile of 300 applications of 100 keys (3 MB, many times the pieces that
 # dump writes and load reads) through a pipe of the shell, and back.
 awk 'BEGIN {
