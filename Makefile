@@ -1,5 +1,5 @@
 # Talvero: `make` builds build/talvero, `make run` starts it, `make check`
-# runs every test, `make bench` the benchmarks, `make fuzz` the fuzzer.
+# runs every test, `make bench` the benchmarks, `make fuzz` the fuzzers.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -58,17 +58,24 @@ tsan: setup
 fuzz-build: setup
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTALVERO_TESTS=OFF \
 	  -DTALVERO_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) --target fuzz_profile
+	@cmake --build $(FUZZ_BUILD) --target fuzz_profile fuzz_textform
+
+# Each fuzzer grows its corpus in $(FUZZ_BUILD) from the seeds in fuzz/:
+# fuzz_profile on profile files, fuzz_textform on text forms (with the
+# form's words in fuzz/textform.dict).
+FUZZ_PROFILE  = ./$(FUZZ_BUILD)/fuzz/fuzz_profile -max_len=65536 $(FUZZ_BUILD)/corpus fuzz/corpus
+FUZZ_TEXTFORM = ./$(FUZZ_BUILD)/fuzz/fuzz_textform -max_len=65536 -dict=fuzz/textform.dict \
+  $(FUZZ_BUILD)/corpus-text fuzz/corpus-text
 
 fuzz: fuzz-build
-	@mkdir -p $(FUZZ_BUILD)/corpus
-	./$(FUZZ_BUILD)/fuzz/fuzz_profile -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
-	  $(FUZZ_BUILD)/corpus fuzz/corpus
+	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-text
+	$(FUZZ_PROFILE) -max_total_time=$(FUZZ_SECONDS)
+	$(FUZZ_TEXTFORM) -max_total_time=$(FUZZ_SECONDS)
 
 fuzz-check: fuzz-build
-	@mkdir -p $(FUZZ_BUILD)/corpus
-	./$(FUZZ_BUILD)/fuzz/fuzz_profile -max_total_time=$(CHECK_FUZZ_SECONDS) -max_len=65536 \
-	  $(FUZZ_BUILD)/corpus fuzz/corpus
+	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-text
+	$(FUZZ_PROFILE) -max_total_time=$(CHECK_FUZZ_SECONDS)
+	$(FUZZ_TEXTFORM) -max_total_time=$(CHECK_FUZZ_SECONDS)
 
 # The benchmarks at full width, then held to two cores, then the peak memory
 # of a backup and of the command line's commands; the fixtures (a directory

@@ -51,11 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Profile second;
     if (!Profile::Parse(bytes, second, fault)) std::abort();
     if (!(first == second)) std::abort();
-    // Its text form reads back as the same profile.
+    // Its text form reads back as the same profile, which dumps to the same
+    // text and saves to the same bytes.
     {
+        const std::string dumped = talvero::text::Dump(first);
         Profile back;
         talvero::text::Fault textFault;
-        if (!talvero::text::Load(talvero::text::Dump(first), back, textFault) || !(back == first)) std::abort();
+        if (!talvero::text::Load(dumped, back, textFault) || !(back == first)) std::abort();
+        std::vector<char> saved;
+        if (talvero::text::Dump(back) != dumped || !back.Serialise(saved) || saved != bytes) std::abort();
     }
     std::vector<char> again;
     if (!second.Serialise(again) || again != bytes) std::abort();
