@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -867,6 +868,17 @@ std::string NotExpected(const std::vector<std::string>& extras, const std::strin
     return text + "; see " + see;
 }
 
+// Whether the argument comes after "--", where it is a name, not an option.
+bool AfterMark(int argc, char** argv, const std::string& arg) {
+    bool marked = false;
+    for (int i = 1; i < argc; ++i) {
+        if (marked && argv[i] == arg) return true;
+        if (!marked && argv[i] == arg) return false;
+        marked = marked || std::string_view(argv[i]) == "--";
+    }
+    return false;
+}
+
 // The help that a usage error points to: that of the command given, unless
 // what is wrong comes before the command (a global option's), or no command
 // was given.
@@ -884,10 +896,28 @@ std::string HelpFor(const CLI::App& cli, int argc, char** argv, const std::vecto
     return "'talvero " + name + " --help'";
 }
 
+// The name of the hidden last argument of each command (see Run), which the
+// usage line leaves out as the list of arguments does.
+constexpr char kRest[] = "REST";
+
+class Formatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        std::string usage = CLI::Formatter::make_usage(app, std::move(name));
+        if (app->get_option_no_throw(kRest) == nullptr) return usage;
+        for (const std::string_view shown : {" [...]", " []"}) {
+            const std::size_t at = usage.find(shown);
+            if (at != std::string::npos) return usage.erase(at, shown.size());
+        }
+        return usage;
+    }
+};
+
 }  // namespace
 
 int Run(int argc, char** argv) {
     CLI::App cli(kDescription, "talvero");
+    cli.formatter(std::make_shared<Formatter>());
     cli.footer(kFooter);
     cli.set_version_flag("--version", std::string("talvero ") + TALVERO_VERSION, "Show the version and end");
     cli.set_help_flag("-h,--help", "Show this help and end");
@@ -957,10 +987,21 @@ int Run(int argc, char** argv) {
     CLI::App* help = cli.add_subcommand("help", "Describe one command");
     help->add_option("COMMAND", helpTopic, "The command to describe");
 
+    // The arguments after "--" are names, also those that read like options
+    // ("check A -- --B", "reload FILE G -- --x").  CLI11 hands them back to
+    // the top level, which takes them for its own options or as strays, once
+    // each of a command's arguments has a value; a last, hidden argument of
+    // each command, which its other arguments leave empty, keeps them with
+    // the command.  What lands there is an argument not expected (a list of
+    // names, as check's and reload's, takes them all before).
+    std::map<const CLI::App*, std::vector<std::string>> rest;
     for (CLI::App* sub : cli.get_subcommands({})) {
         sub->group("Commands");
         sub->fallthrough();
         sub->set_help_flag("-h,--help", "Show this help and end");
+        CLI::Option* strays = sub->add_option(kRest, rest[sub])->group("");
+        // CLI11 takes one list of any length a command.
+        if (sub == check || sub == reload) strays->expected(1);
     }
     for (CLI::App* sub : {groups, extract, reload, backup}) sub->footer(std::string(kGlobalOptions) + kFooter);
 
@@ -997,7 +1038,7 @@ int Run(int argc, char** argv) {
         }
         if (cli.get_subcommands().empty() && !extras.empty() && extras.front().rfind('-', 0) != 0) {
             Say("unknown command '" + extras.front() + "'; see 'talvero --help'");
-        } else if (!extras.empty() && extras.front().rfind('-', 0) == 0) {
+        } else if (!extras.empty() && extras.front().rfind('-', 0) == 0 && !AfterMark(argc, argv, extras.front())) {
             Say("unknown option '" + extras.front() + "'; see " + see);
         } else {
             std::string what = e.what();
@@ -1027,6 +1068,12 @@ int Run(int argc, char** argv) {
             }
             Say(what + "; see " + see);
         }
+        return kUsage;
+    }
+
+    for (const auto& [sub, more] : rest) {
+        if (sub->count(kRest) == 0) continue;
+        Say(NotExpected(more, "'talvero " + sub->get_name() + " --help'"));
         return kUsage;
     }
 

@@ -78,14 +78,19 @@ protected:
     }
 
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    // Adds a group of one windowed program to the profile (titles in code page 850).
+    static void AddGroup(Profile& profile, const std::string& group, const std::string& program,
+                         const std::string& executable) {
+        bool changed = false;
+        std::string error, block;
+        const HPROGRAM handle = platform::profile::CreateGroup(profile, group, 0, changed, error);
+        ASSERT_TRUE(platform::profile::BuildProgramDetails({2, program, executable, "", "C:\\", ""}, block));
+        ASSERT_NE(platform::profile::AddProgram(profile, block, handle, changed, error), 0u) << error;
+    }
     // TOOLS.INI: a profile with a group, "Tools", that the user profile lacks.
     void WriteToolsProfile() {
         Profile tools;
-        bool changed = false;
-        std::string error, block;
-        const HPROGRAM group = platform::profile::CreateGroup(tools, "Tools", 0, changed, error);
-        ASSERT_TRUE(platform::profile::BuildProgramDetails({2, "Editor", "C:\\E.EXE", "", "C:\\", ""}, block));
-        ASSERT_NE(platform::profile::AddProgram(tools, block, group, changed, error), 0u) << error;
+        AddGroup(tools, "Tools", "Editor", "C:\\E.EXE");
         WriteBytes(Path("TOOLS.INI"), Bytes(tools));
     }
     std::map<std::string, std::string> Env() const {
@@ -318,6 +323,50 @@ TEST_F(Commands, DamagedProgramsAreToldWhereverTheyAreLeftOut) {
         ASSERT_TRUE(platform::profile::Programs(extracted, g.handle, copied, &unreadable));
         EXPECT_EQ(copied.size(), 2u);
         EXPECT_EQ(unreadable, 0u);
+    }
+}
+
+// After "--" every argument is a name, also one that reads like an option or
+// names a command, wherever the command's other arguments stand; titles of
+// the code page's characters go both ways.  Before, a name after "--" that
+// followed one already given was refused as an unknown option or a stray, or
+// taken for a global option.
+TEST_F(Commands, NamesThatReadLikeOptionsGoAfterTheMark) {
+    Profile odd;
+    AddGroup(odd, "--x", "--y", "C:\\Y.EXE");
+    AddGroup(odd, "Caf\x82", "\x9an\x8b" "code", "C:\\U.EXE");
+    ASSERT_FALSE(HasFailure());
+    WriteBytes(Path("ODD.INI"), Bytes(odd));
+    const std::string user = ReadBytes(Path("OS2.INI"));
+    RunTable({
+        {{"groups", "--", "{dir}/ODD.INI"}, 0, "--x\n  --y\nCaf\xc3\xa9\n  \xc3\x9cn\xc3\xaf" "code\n", ""},
+        {{"check", "{dir}/OS2.INI", "--", "{dir}/ODD.INI", "--x"}, 1,
+         "ODD.INI: a valid profile (3 applications, 3 keys)\n--x does not exist\n", ""},
+        {{"check", "--", "groups", "--json"}, 1, "groups does not exist\n--json does not exist\n", ""},
+        // Too many names after the mark are strays, never options.
+        {{"dump", "{dir}/OS2.INI", "--", "--user", "{dir}/ODD.INI"}, 2, "",
+         "talvero: The following arguments were not expected: --user " + dir_ + "/ODD.INI; see 'talvero dump --help'"},
+        {{"extract", "Games", "--to", "{dir}/N.INI", "--", "--user", "{dir}/ODD.INI"}, 2, "",
+         "arguments were not expected: --user " + dir_ + "/ODD.INI; see 'talvero extract --help'", "N.INI"},
+        {{"reload", "{dir}/ODD.INI", "Caf\xc3\xa9", "--", "--z"}, 1, "", "ODD.INI has no group \"--z\""},
+    });
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), user) << "a name not found writes nothing";
+    RunTable({
+        {{"reload", "{dir}/ODD.INI", "Caf\xc3\xa9", "--", "--x"}, 0,
+         "reloaded group \"Caf\xc3\xa9\" with 1 program into the user profile\n"
+         "reloaded group \"--x\" with 1 program into the user profile\n", ""},
+        {{"extract", "--program", "--y", "--to", "{dir}/E.INI", "--", "--x"}, 0, "extracted group \"--x\" with 1 program", ""},
+        {{"extract", "Caf\xc3\xa9", "--program", "\xc3\x9cn\xc3\xaf" "code", "--to", "{dir}/C.INI"}, 0,
+         "extracted group \"Caf\xc3\xa9\" with 1 program", ""},
+    });
+    for (const char* file : {"E.INI", "C.INI"}) {
+        const Profile written = Parsed(Path(file));
+        const auto groups = platform::profile::Groups(written);
+        ASSERT_EQ(groups.size(), 1u) << file;
+        std::vector<platform::profile::ProgramEntry> programs;
+        ASSERT_TRUE(platform::profile::Programs(written, groups[0].handle, programs));
+        ASSERT_EQ(programs.size(), 1u) << file;
+        EXPECT_EQ(groups[0].title + "/" + programs[0].title, file[0] == 'E' ? "--x/--y" : "Caf\x82/\x9an\x8b" "code");
     }
 }
 
