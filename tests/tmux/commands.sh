@@ -46,6 +46,32 @@ tmux_start "$bin" frobnicate
 tmux_wait_exit 2 || tmux_fail "an unknown command: the exit status is not 2"
 expect_printed "talvero: unknown command 'frobnicate'; see 'talvero --help'" "an unknown command"
 
+# A usage error points to the command's help.
+tmux_start "$bin" extract
+tmux_wait_exit 2 || tmux_fail "extract without a group: the exit status is not 2"
+expect_printed "talvero: GROUP is required; see 'talvero extract --help'" "extract without a group"
+
+# A profile of which one program's stored definition is damaged (Reversi's
+# block made from the starter desktop's text form): the listing and the copy
+# of its group leave it out, and say so, and end with 0.
+HOME=$TMUX_DIR/home XDG_CONFIG_HOME=$TMUX_DIR/home/.config env -u USER_INI -u SYSTEM_INI "$bin" dump \
+    "$TMUX_CONFIG/OS2.INI" | sed 's/^\(  "13" = b"\)PDEF/\1XDEF/' >"$TMUX_WORK/damaged.txt"
+"$bin" load "$TMUX_WORK/damaged.txt" "$TMUX_WORK/DAMAGED.INI" || tmux_fail "the damaged profile was not made"
+tmux_start "$bin" groups DAMAGED.INI
+tmux_wait_exit 0 || tmux_fail "groups of a damaged profile: the exit status is not 0"
+expect_printed '  Solitaire' "groups of a damaged profile"
+expect_printed 'talvero: 1 program of the group "Games" of DAMAGED.INI is damaged: not listed, and cannot be copied' \
+    "groups of a damaged profile"
+! printed "Reversi" || tmux_fail "groups listed the damaged program"
+# After -- a name is a name, also where it reads like an option.
+tmux_start "$bin" --user DAMAGED.INI extract --to GAMES.INI -- Games
+tmux_wait_exit 0 || tmux_fail "extract of a group with a damaged program: the exit status is not 0"
+expect_printed 'extracted group "Games" with 2 programs to GAMES.INI (1 damaged left out)' "extract -- Games"
+expect_printed 'talvero: 1 program of the group "Games" of the user profile is damaged: not copied' "extract -- Games"
+tmux_start "$bin" --user DAMAGED.INI reload GAMES.INI Games -- --x
+tmux_wait_exit 1 || tmux_fail "reload of a group --x that is not there: the exit status is not 1"
+expect_printed 'talvero: GAMES.INI has no group "--x"' "reload -- --x"
+
 # True once the command (the only child of the pane's shell) catches SIGINT:
 # a Ctrl+C before that would end it by the signal's default action.
 catches_sigint() {
