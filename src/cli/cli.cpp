@@ -489,6 +489,10 @@ int Reload(const Options& options, const std::string& from, const std::vector<st
 // The directory as the backup dialog shows it, "C:\\DIR\\SUB\\" in code page
 // 850, and as the host names it, "/DIR/SUB/".
 bool PlatformDirectory(const std::string& dir, std::string& text, std::string& host) {
+    if (dir.empty()) {
+        Say("No directory was named");
+        return false;
+    }
     char resolved[PATH_MAX];
     struct stat st {};
     if (::realpath(dir.c_str(), resolved) == nullptr || ::stat(resolved, &st) != 0) {
@@ -631,6 +635,10 @@ bool ReadText(const std::string& path, const std::function<void(const char* data
             take(buffer, static_cast<std::size_t>(n));
         }
         Say(std::string("cannot read standard input: ") + std::strerror(errno));
+        return false;
+    }
+    if (path.empty()) {
+        Say("No text file was named");
         return false;
     }
     struct stat st {};
@@ -1085,7 +1093,15 @@ int Run(int argc, char** argv) {
         Say("unknown command '" + helpTopic + "'; see 'talvero --help'");
         return kUsage;
     }
-    if (groups->parsed()) return Groups(options, file, json);
+    if (groups->parsed()) {
+        // An empty name ("$FILE" of a script, unset) names no file: it is
+        // not the user profile, which only the absence of FILE stands for.
+        if (groups->count("FILE") > 0 && file.empty()) {
+            Say("No profile file was named");
+            return kFailed;
+        }
+        return Groups(options, file, json);
+    }
     if (extract->parsed()) return Extract(options, group, programs, to);
     if (reload->parsed()) return Reload(options, file, groupNames, programs);
     if (backup->parsed()) return Backup(options, dir);

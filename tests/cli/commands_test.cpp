@@ -181,6 +181,12 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"groups", "{dir}/GROUPS.INI", "--json"}, 0, "\"title\": \"Utilities\"", ""},
         {{"groups", "{dir}/TEXT.INI"}, 1, "", "talvero: " + dir_ + "/TEXT.INI is not a profile: it is a text file"},
         {{"groups", "{dir}/NONE.INI"}, 1, "", "NONE.INI does not exist", "NONE.INI"},
+        // An empty name (a script's unset variable) names no file, nor the user profile.
+        {{"groups", ""}, 1, "", "talvero: No profile file was named"},
+        {{"groups", "--json", "--", ""}, 1, "", "talvero: No profile file was named"},
+        {{"backup", ""}, 1, "", "talvero: No directory was named"},
+        {{"load", "", "{dir}/L.INI"}, 1, "", "talvero: No text file was named", "L.INI"},
+        {{"reload", ""}, 1, "", "talvero: No profile file was named"},
         {{"--user", "{dir}/TEXT.INI", "groups"}, 1, "", "TEXT.INI is not a profile"},
         {{"groups", "--user", "{dir}/GROUPS.INI"}, 0, "Utilities\n", ""},
         {{"groups", "--system", "{dir}/NONE.INI"}, 1, "", "--system names " + dir_ + "/NONE.INI, which does not exist", "NONE.INI"},
