@@ -185,6 +185,21 @@ public:
     // Closes the terminal's side, as when the terminal window is closed.
     void Signal(int sig) const { ::kill(pid_, sig); }
 
+    // Waits until the child has written text to its terminal and then sleeps
+    // in the kernel (its wait for input) at two looks 20 ms apart: a signal
+    // sent then meets the program's wait, not the middle of its first drawing.
+    bool WaitUntilIdle(const std::string& text) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(talvero_test::kPatienceMs);
+        int sleeping = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            sleeping = Screen().find(text) != std::string::npos && ChildSleeps() ? sleeping + 1 : 0;
+            if (sleeping == 2) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     void HangUp() {
         stop_ = true;
         if (reader_.joinable()) reader_.join();
@@ -221,6 +236,20 @@ public:
     }
 
 private:
+    // Whether the child's state in /proc is S (asleep in the kernel).
+    bool ChildSleeps() const {
+        const std::string path = "/proc/" + std::to_string(pid_) + "/stat";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        char buf[512];
+        const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+        ::close(fd);
+        if (n <= 0) return false;
+        buf[n] = '\0';
+        const char* paren = std::strrchr(buf, ')');  // the name may hold spaces
+        return paren != nullptr && paren[1] == ' ' && paren[2] == 'S';
+    }
+
     // What the report pipe holds now, kept for Next; false at its end.
     bool ReadReport() {
         char buf[4096];
@@ -503,6 +532,7 @@ TEST(TerminalPty, AFatalSignalGivesTheTerminalBack) {
         SCOPED_TRACE(sig);
         PtySession pty(kXterm, [](const Child& child) { OpenAndWait(child, "Talvero"); });
         ASSERT_EQ(pty.Next(), "open 80x24");
+        ASSERT_TRUE(pty.WaitUntilIdle("Talvero"));
         EXPECT_FALSE(pty.Settings().c_lflag & ICANON);
         pty.Signal(sig);
         // A termination signal ends the wait (the program then saves and
@@ -520,6 +550,7 @@ TEST(TerminalPty, AFatalSignalGivesTheTerminalBack) {
 TEST(TerminalPty, CtrlCGivesTheTerminalBackAndEnds) {
     PtySession pty(kXterm, [](const Child& child) { OpenAndWait(child, "Talvero"); });
     ASSERT_EQ(pty.Next(), "open 80x24");
+    ASSERT_TRUE(pty.WaitUntilIdle("Talvero"));
     const termios raw = pty.Settings();
     EXPECT_FALSE(raw.c_lflag & ICANON);
     pty.Send("\003");
