@@ -1044,7 +1044,10 @@ int Run(int argc, char** argv) {
                 "USER_INI and SYSTEM_INI; see 'talvero --help'");
             return kUsage;
         }
-        if (cli.get_subcommands().empty() && !extras.empty() && extras.front().rfind('-', 0) != 0) {
+        if (cli.get_subcommands().empty() && !extras.empty() && extras.front() == "--") {
+            // "--" ends a command's options; before the command it is no option either.
+            Say("'--' goes after a command, before the names it takes; see 'talvero --help'");
+        } else if (cli.get_subcommands().empty() && !extras.empty() && extras.front().rfind('-', 0) != 0) {
             Say("unknown command '" + extras.front() + "'; see 'talvero --help'");
         } else if (!extras.empty() && extras.front().rfind('-', 0) == 0 && !AfterMark(argc, argv, extras.front())) {
             Say("unknown option '" + extras.front() + "'; see " + see);

@@ -167,6 +167,7 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"groups", "a", "b"}, 2, "", "talvero: The following argument was not expected: b; see 'talvero groups --help'"},
         {{"groups", "--frob"}, 2, "", "talvero: unknown option '--frob'; see 'talvero groups --help'"},
         {{"--frob", "groups"}, 2, "", "talvero: unknown option '--frob'; see 'talvero --help'"},
+        {{"--", "groups"}, 2, "", "talvero: '--' goes after a command, before the names it takes; see 'talvero --help'"},
         {{"load", "{dir}/good.txt"}, 2, "", "talvero: FILE is required; see 'talvero load --help'"},
         {{"extract", "Games", "--to", "{dir}/A.INI", "--to", "{dir}/B.INI"}, 2, "",
          "talvero: --to is given 2 times; it takes a FILE, once; see 'talvero extract --help'", "A.INI"},
