@@ -292,11 +292,18 @@ private:
             // space); a control character, by its number alone.
             char number[16];
             std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(cp));
-            return Fail(fault, "code page 850 has no character " +
-                                   (cp < 0xA0 ? std::string(number)
-                                              : "\"" + std::string(line_.substr(at_, length)) + "\" (" +
-                                                    number + ")") +
-                                   "; write the byte as \\xHH");
+            std::string text = "code page 850 has no character ";
+            if (cp < 0xA0) {
+                text += number;
+            } else {
+                text += '"';
+                text.append(line_.substr(at_, length));
+                text += "\" (";
+                text += number;
+                text += ')';
+            }
+            text += "; write the byte as \\xHH";
+            return Fail(fault, std::move(text));
         }
         out += static_cast<char>(byte);
         at_ += length;
