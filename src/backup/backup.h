@@ -62,8 +62,17 @@ struct BackupTargetOutcome {
 };
 struct BackupOutcome {
     BackupTargetOutcome targets[2];  // OS2SV.INI, then OS2SYSSV.INI
+    // Why nothing at all was written (DescribeSelfBackup's text); "" when the
+    // targets were tried.
+    char refusal[480] = {};
 };
 const BackupOutcome& LastBackupOutcome();
+// A backup into targetDir whose target (either one) is the user or the
+// system profile's own file (the same device and inode, through any name or
+// link) would copy one live profile into the other, or a profile into
+// itself: true, and what the user is told (code page 850, naming the target
+// and the profile) placed in text.  Such a backup writes nothing.
+bool DescribeSelfBackup(const char* targetDir, char* text, std::size_t room);
 // What the user is told about a target that failed (code page 850); false,
 // and nothing placed, when it was backed up whole.
 bool DescribeBackupFailure(const BackupTargetOutcome& target, char* text, std::size_t room);

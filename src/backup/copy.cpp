@@ -107,8 +107,39 @@ void BackUpProfile(const char* targetDir, const char* fileName, HINI source, Bac
 
 }  // namespace
 
+bool DescribeSelfBackup(const char* targetDir, char* text, std::size_t room) {
+    static const struct {
+        HINI profile;
+        const char* name;
+    } kProfiles[] = {{HINI_USERPROFILE, "user"}, {HINI_SYSTEMPROFILE, "system"}};
+    for (const char* fileName : kBackupFileNames) {
+        const std::string targetFile = std::string(targetDir) + fileName;
+        std::string host;
+        if (!platform::HostPathFromPlatform(targetFile.c_str(), host)) {
+            continue;  // no file of the host: the open tells why
+        }
+        for (const auto& source : kProfiles) {
+            if (platform::PrfIsFileOf(source.profile, host)) {
+                std::string whole;
+                if (!platform::WholePlatformPath(targetFile.c_str(), whole)) whole = targetFile;
+                std::snprintf(text, room,
+                              "%s is the %s profile itself; a backup cannot go over the profiles it backs up. "
+                              "Nothing was written.",
+                              whole.c_str(), source.name);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void BackUpBothProfiles(const char* targetDir, const BackupProgress& progress) {
     lastOutcome = BackupOutcome{};
+    // Looked at before either target is opened: nothing of a profile may be
+    // written into the other, nor a profile over itself reported as a backup.
+    if (DescribeSelfBackup(targetDir, lastOutcome.refusal, sizeof lastOutcome.refusal)) {
+        return;
+    }
     const HINI sources[2] = {HINI_USERPROFILE, HINI_SYSTEMPROFILE};
     for (int target = 0; target < 2; ++target) {
         platform::PrfCopyProgress told;

@@ -30,6 +30,10 @@ std::string backupFiles[2];
 // told only of the failure.
 bool TellFailures(HWND owner) {
     const BackupOutcome& outcome = LastBackupOutcome();
+    if (outcome.refusal[0] != '\0') {
+        ShowMessage(owner, outcome.refusal);  // neither target was tried
+        return true;
+    }
     int failed = -1;
     int failures = 0;
     for (int i = 0; i < 2; ++i) {
@@ -72,6 +76,13 @@ void StartBackup(HWND hwnd) {
                       "characters.",
                       shown, kMaxBackupDirLength);
         ShowMessage(hwnd, text);
+        return;
+    }
+    // A target that is a live profile's own file: refused before anything
+    // starts, as the name above, and the user may choose another directory.
+    char refusal[sizeof LastBackupOutcome().refusal];
+    if (DescribeSelfBackup(shown, refusal, sizeof refusal)) {
+        ShowMessage(hwnd, refusal);
         return;
     }
     // The backup gives the whole work area back; when the free region cannot

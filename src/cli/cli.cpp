@@ -532,16 +532,23 @@ int Backup(const Options& options, const std::string& dir) {
         !ReadContent(HINI_SYSTEMPROFILE, [&](const Profile& p) { system = Counts(p); }))
         return kFailed;
     BackUpBothProfiles(targetDir.c_str());
-    bool whole[2] = {true, true};
     const std::string shownDir = FromCp850(targetDir);
+    // A message of the backup, its files as this host names them.
+    const auto sayHost = [&](const char* text) {
+        std::string message = FromCp850(text);
+        for (std::size_t at = message.find(shownDir); at != std::string::npos; at = message.find(shownDir, at))
+            message.replace(at, shownDir.size(), hostDir);
+        Say(message);
+    };
+    if (LastBackupOutcome().refusal[0] != '\0') {
+        sayHost(LastBackupOutcome().refusal);  // nothing was written
+        return kFailed;
+    }
+    bool whole[2] = {true, true};
     for (int i = 0; i < 2; ++i) {
         char text[400];
         if (DescribeBackupFailure(LastBackupOutcome().targets[i], text, sizeof text)) {
-            // The files as this host names them.
-            std::string message = FromCp850(text);
-            for (std::size_t at = message.find(shownDir); at != std::string::npos; at = message.find(shownDir, at))
-                message.replace(at, shownDir.size(), hostDir);
-            Say(message);
+            sayHost(text);
             whole[i] = false;
         }
     }

@@ -67,6 +67,11 @@ std::string PrfDrivePath(HINI hini);
 // caller that names the file this way names it as the layer's reasons do.
 std::string PrfShownPath(HINI hini);
 
+// Whether the file at hostPath (links followed) is the profile's own file:
+// the same device and inode, whatever names lead to it.  False when the
+// handle is not open or either file is not there.  Sets no error.
+bool PrfIsFileOf(HINI hini, const std::string& hostPath);
+
 // Writes the profile's pending changes to disk now; FALSE when that failed.
 BOOL PrfSaveProfile(HINI hini);
 // Saves every changed profile; called by the message loop when it goes idle.

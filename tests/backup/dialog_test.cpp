@@ -25,6 +25,7 @@
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
+#include "platform/profile/starter.h"
 #include "resources/ids.h"
 #include "shell/shell.h"
 #include "support/files.h"
@@ -585,6 +586,69 @@ TEST_F(BackupDialogTest, ADirectoryTooLongForTheNamesIsRefused) {
     RunBackup();
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
     EXPECT_EQ(ReadProfileFile(("C:\\" + fits + "\\OS2SYSSV.INI").c_str()), Profile(HINI_SYSTEMPROFILE));
+}
+
+// The user and system profiles in C:\LIVE under each other's backup names,
+// as USER_INI and SYSTEM_INI may name them.
+class BackupOverLiveProfiles : public BackupDialogTest {
+protected:
+    void SetUp() override {
+        recorder.Clear();
+        backup_test::hooks.event = OnEvent;
+        live_ = session_.TempDir() + "/root/LIVE";
+        fs::create_directories(live_);
+        WriteProfileFile(live_ + "/OS2SYSSV.INI", platform::profile::StarterUserProfile());
+        WriteProfileFile(live_ + "/OS2SV.INI", platform::profile::StarterSystemProfile());
+        session_.SetEnv("USER_INI", live_ + "/OS2SYSSV.INI");
+        session_.SetEnv("SYSTEM_INI", live_ + "/OS2SV.INI");
+        session_.Start(TalveroMain);
+        ASSERT_TRUE(session_.Running());
+        user_ = talvero_test::ReadBytes(live_ + "/OS2SYSSV.INI");
+        system_ = talvero_test::ReadBytes(live_ + "/OS2SV.INI");
+    }
+    // Enter in dialog 103 is refused with this text: the box, then the
+    // dialog still open with no worker started, and the status line.
+    void ExpectRefused(const std::string& text) {
+        session_.Key(VKey::Enter);
+        EXPECT_EQ(session_.ActiveDialogId(), 0xFFFE) << session_.Screen();
+        EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Screen(), text)) << session_.Screen();
+        session_.Key(VKey::Enter);
+        EXPECT_EQ(session_.ActiveDialogId(), IDD_BACKUP) << session_.Screen();
+        EXPECT_TRUE(recorder.All().empty()) << "no worker was started";
+        EXPECT_TRUE(session_.Row(24).find(text.substr(text.find(" is the "), 30)) != std::string::npos)
+            << session_.Row(24);
+        EXPECT_EQ(talvero_test::ReadBytes(live_ + "/OS2SYSSV.INI"), user_);
+        EXPECT_EQ(talvero_test::ReadBytes(live_ + "/OS2SV.INI"), system_);
+    }
+
+    std::string live_, user_, system_;
+};
+
+TEST_F(BackupOverLiveProfiles, IsRefusedBeforeAnythingIsWritten) {
+    const std::string itself = " profile itself; a backup cannot go over the profiles it backs up. Nothing was written.";
+    // Into the profiles' own directory: OS2SV.INI is the system profile.
+    ChangeTo("LIVE");
+    OpenBackupDialog();
+    ExpectRefused("C:\\LIVE\\OS2SV.INI is the system" + itself);
+    session_.Key(VKey::Esc);
+
+    // A link named OS2SYSSV.INI to the user profile: the first target is
+    // not written either.
+    ChangeTo("LINKED");
+    fs::create_symlink("../LIVE/OS2SYSSV.INI", Root() + "/LINKED/OS2SYSSV.INI");
+    OpenBackupDialog();
+    ExpectRefused("C:\\LINKED\\OS2SYSSV.INI is the user" + itself);
+    EXPECT_FALSE(fs::exists(Root() + "/LINKED/OS2SV.INI"));
+    EXPECT_TRUE(fs::is_symlink(Root() + "/LINKED/OS2SYSSV.INI"));
+
+    // Another directory is backed up into from the same dialog.
+    fs::remove(Root() + "/LINKED/OS2SYSSV.INI");
+    RunBackup();
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    EXPECT_EQ(ReadProfileFile("C:\\LINKED\\OS2SV.INI"), Profile(HINI_USERPROFILE));
+    EXPECT_EQ(ReadProfileFile("C:\\LINKED\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
+    EXPECT_EQ(talvero_test::ReadBytes(live_ + "/OS2SYSSV.INI"), user_);
+    EXPECT_EQ(talvero_test::ReadBytes(live_ + "/OS2SV.INI"), system_);
 }
 
 // A directory whose path the current-directory text cannot show (more than

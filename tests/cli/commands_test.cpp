@@ -250,6 +250,45 @@ TEST_F(Commands, TableOfCommandLines) {
     EXPECT_TRUE(Parsed(Path("G.INI")) == loaded) << "--force replaced it";
 }
 
+// A backup whose target is a live profile's own file, by its name, a link or
+// a hard link, is refused before either target is written: the live profiles
+// and every file of the directory stay byte for byte as they were.
+TEST_F(Commands, ABackupNeverGoesOverTheProfilesItBacksUp) {
+    fs::create_directory(Path("self"));
+    fs::copy_file(Path("OS2.INI"), Path("self/OS2SYSSV.INI"));
+    fs::copy_file(Path("OS2SYS.INI"), Path("self/OS2SV.INI"));
+    fs::create_directory(Path("link"));
+    fs::create_symlink(Path("OS2.INI"), Path("link/OS2SYSSV.INI"));
+    fs::create_directory(Path("hard"));
+    fs::create_hard_link(Path("OS2SYS.INI"), Path("hard/OS2SV.INI"));
+    const std::vector<std::string> files = {"OS2.INI", "OS2SYS.INI", "self/OS2SV.INI", "self/OS2SYSSV.INI"};
+    std::map<std::string, std::string> before;
+    for (const std::string& f : files) before[f] = ReadBytes(Path(f));
+    const std::string itself = " profile itself; a backup cannot go over the profiles it backs up. Nothing was written.";
+    RunTable({
+        // The two profiles swapped: each target is the other's source.
+        {{"--user", "{dir}/self/OS2SYSSV.INI", "--system", "{dir}/self/OS2SV.INI", "backup", "{dir}/self"}, 1, "",
+         "talvero: " + dir_ + "/self/OS2SV.INI is the system" + itself},
+        // Each target its own source: a backup that changed nothing.
+        {{"--user", "{dir}/self/OS2SV.INI", "--system", "{dir}/self/OS2SYSSV.INI", "backup", "{dir}/self"}, 1, "",
+         "talvero: " + dir_ + "/self/OS2SV.INI is the user" + itself},
+        // Reached by another name of the directory, and through links.
+        {{"--user", "{dir}/self/OS2SV.INI", "--system", "{dir}/OS2SYS.INI", "backup", "{dir}/self/../self"}, 1, "",
+         dir_ + "/self/OS2SV.INI is the user" + itself},
+        {{"backup", "{dir}/link"}, 1, "", dir_ + "/link/OS2SYSSV.INI is the user" + itself, "link/OS2SV.INI"},
+        {{"backup", "{dir}/hard"}, 1, "", dir_ + "/hard/OS2SV.INI is the system" + itself, "hard/OS2SYSSV.INI"},
+    });
+    for (const std::string& f : files) EXPECT_EQ(ReadBytes(Path(f)), before[f]) << f;
+    EXPECT_TRUE(fs::is_symlink(Path("link/OS2SYSSV.INI")));
+    EXPECT_EQ(fs::hard_link_count(Path("OS2SYS.INI")), 2u) << "the hard link is left as it was";
+
+    // Copies of the profiles are not the profiles: they are backed up into.
+    RunTable({{{"--user", "{dir}/OS2SYS.INI", "--system", "{dir}/OS2.INI", "backup", "{dir}/self"}, 0,
+               "backed up the user profile (", ""}});
+    EXPECT_TRUE(Parsed(Path("self/OS2SV.INI")) == Parsed(Path("OS2SYS.INI")));
+    EXPECT_TRUE(Parsed(Path("self/OS2SYSSV.INI")) == Parsed(Path("OS2.INI")));
+}
+
 // Programs whose stored definitions are damaged are left out of the listing
 // and of every copy, as dialog 101 leaves them out: the listing and a copy of
 // a whole group tell it (a line for each group on standard error, a field of

@@ -3,7 +3,9 @@
 # alone cancels dialog 103; again, Enter on the directory line [SAVE] moves
 # there and the Enter button writes OS2SV.INI and OS2SYSSV.INI into it while
 # "INI Backup Process Running" shows; a text file named OS2SV.INI in another
-# directory is left as it is and told; Exit ends the program with status 0.
+# directory is left as it is and told; a backup whose target is a link to
+# the live system profile is refused and changes neither profile; Exit ends
+# the program with status 0.
 source "$(dirname "$0")/lib.sh"
 tmux_init
 mkdir -p "$TMUX_WORK/SAVE"
@@ -78,6 +80,36 @@ case "$status" in
 esac
 [ "$(md5sum <"$TMUX_WORK/TEXT/OS2SV.INI")" = "$before" ] || tmux_fail "the text file OS2SV.INI was written over"
 [ -f "$TMUX_WORK/TEXT/OS2SYSSV.INI" ] || tmux_fail "no OS2SYSSV.INI beside the text file"
+
+# A link named OS2SYSSV.INI to the live system profile, in TEXT/LIVE: the
+# backup is refused before anything is written, the box and the status line
+# say which profile the target is, dialog 103 stays open, and both live
+# profiles are byte for byte as they were.
+mkdir -p "$TMUX_WORK/TEXT/LIVE"
+ln -s "$TMUX_CONFIG/OS2SYS.INI" "$TMUX_WORK/TEXT/LIVE/OS2SYSSV.INI"
+live=$(cat "$TMUX_CONFIG/OS2.INI" "$TMUX_CONFIG/OS2SYS.INI" | md5sum)
+tmux_file_open "Backup system INIs..." b "Backup OS2.INI and OS2SYS.INI" "dialog 103 (LIVE)"
+# In TEXT: [..], then [LIVE], the last line.
+tmux_send Tab Tab Tab
+tmux_send End Enter
+tmux_wait_for "TEXT\\LIVE\\" || tmux_fail "Enter on [LIVE] did not move there"
+tmux_send Tab Enter
+tmux_wait_for "is the system profile itself" || tmux_fail "no box for a target that is the system profile"
+tmux_expect "Nothing was written." "the box does not say that nothing was written"
+tmux_send Enter
+tmux_wait_gone "Nothing was written." || tmux_fail "the box did not close"
+tmux_expect "Backup OS2.INI and OS2SYS.INI" "dialog 103 did not stay open after the refusal"
+status=$(tmux_screen | tail -n 1)
+case "$status" in
+    *"OS2SYSSV.INI is the system profile itself"*) ;;
+    *) tmux_fail "the status line does not tell of the refusal: '$status'" ;;
+esac
+tmux_send Escape
+tmux_wait_gone "Backup OS2.INI and OS2SYS.INI" || tmux_fail "Esc did not cancel dialog 103 (LIVE)"
+[ "$(cat "$TMUX_CONFIG/OS2.INI" "$TMUX_CONFIG/OS2SYS.INI" | md5sum)" = "$live" ] ||
+    tmux_fail "a backup over the live profiles changed them"
+[ -L "$TMUX_WORK/TEXT/LIVE/OS2SYSSV.INI" ] || tmux_fail "the link OS2SYSSV.INI was replaced"
+[ ! -e "$TMUX_WORK/TEXT/LIVE/OS2SV.INI" ] || tmux_fail "the refused backup wrote OS2SV.INI"
 
 tmux_file_exit
 echo "ok"

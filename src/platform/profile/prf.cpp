@@ -771,6 +771,22 @@ std::string PrfShownPath(HINI hini) {
     return p ? p->shownPath : std::string();
 }
 
+bool PrfIsFileOf(HINI hini, const std::string& hostPath) {
+    std::string file;
+    {
+        Layer& layer = TheLayer();
+        std::lock_guard lock(layer.mutex);
+        const LoadedProfile* p = ProfileOf(layer, hini);
+        if (!p) return false;
+        file = p->hostPath;
+    }
+    // Both looked at now: a save renames a new file into place, so the
+    // profile's inode is the one its name has at this moment.
+    struct stat ours {}, theirs {};
+    return ::stat(file.c_str(), &ours) == 0 && ::stat(hostPath.c_str(), &theirs) == 0 &&
+           ours.st_dev == theirs.st_dev && ours.st_ino == theirs.st_ino;
+}
+
 std::string PrfDrivePath(HINI hini) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
