@@ -19,32 +19,7 @@ sock=""
 trap 'rm -rf "$dir"' EXIT
 
 # make_profile FILE MB: applications of 100 keys, values of 40 to 100 bytes.
-make_profile() {
-    python3 - "$1" "$2" <<'PY'
-import struct, sys
-path, limit = sys.argv[1], int(sys.argv[2]) << 20
-out = bytearray(20)
-a = 0
-while len(out) < limit:
-    name = b"Application_%05d\0" % a
-    rec = len(out)
-    out += bytes(20) + name
-    first = len(out)
-    for k in range(100):
-        n = 40 + (a * 37 + k * 11) % 61
-        key, value = b"Key_%07d\0" % (a * 100 + k), b"v" * (n - 1) + b"\0"
-        krec = len(out)
-        out += bytes(24) + key + value
-        nxt = len(out) if k < 99 else 0
-        struct.pack_into("<IIHHIHHI", out, krec, nxt, 0, len(key), len(key), krec + 24,
-                         len(value), len(value), krec + 24 + len(key))
-    a += 1
-    nxt = len(out) if len(out) < limit else 0
-    struct.pack_into("<IIIHHI", out, rec, nxt, first, 0, len(name), len(name), rec + 20)
-struct.pack_into("<IIIII", out, 0, 0xFFFFFFFF, 20, len(out), 0, 0)
-open(path, "wb").write(out)
-PY
-}
+make_profile() { python3 "$(dirname "$0")/make_profile.py" "$1" "$2"; }
 
 wait_for() {
     for _ in $(seq 300); do
