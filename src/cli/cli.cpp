@@ -553,16 +553,12 @@ int Backup(const Options& options, const std::string& dir) {
         }
     }
     const bool ok = whole[0] && whole[1];
+    // A target written whole is told also when the other failed, since it changed.
     std::string summary;
-    if (ok) {
-        summary = "backed up the user profile (" + user + ") to OS2SV.INI and the system profile (" +
-                  system + ") to OS2SYSSV.INI in " + hostDir + "\n";
-    } else if (whole[0] || whole[1]) {
-        // The target that was written whole is told too, since it changed.
-        summary = whole[0] ? "backed up the user profile (" + user + ") to OS2SV.INI in " + hostDir + "\n"
-                           : "backed up the system profile (" + system + ") to OS2SYSSV.INI in " + hostDir +
-                                 "\n";
-    }
+    if (whole[0]) summary = "the user profile (" + user + ") to OS2SV.INI";
+    if (whole[0] && whole[1]) summary += " and ";
+    if (whole[1]) summary += "the system profile (" + system + ") to OS2SYSSV.INI";
+    if (!summary.empty()) summary = "backed up " + summary + " in " + hostDir + "\n";
     const bool said = Emit(summary);
     return session.Finish() && said && ok ? kDone : kFailed;
 }
@@ -578,16 +574,17 @@ int Check(const std::vector<std::string>& files, bool json) {
         // before the next: one profile at a time is in memory.
         const HINI hini = platform::PrfOpenHostProfile(file, platform::HostOpen::readOnly);
         std::size_t apps = 0, keys = 0;
+        std::string counts;
         const bool valid = hini != 0 && platform::PrfReadContent(hini, [&](const Profile& profile) {
             apps = profile.AppCount();
             keys = profile.TotalKeys();
+            counts = Counts(profile);
         });
         // The layer's message names the file: "F is not a profile: a key chain loops".
         const std::string message = valid ? std::string() : LayerError();
         if (hini != 0) PrfCloseProfile(hini);
         if (valid) {
-            out += file + ": a valid profile (" + std::to_string(apps) + " applications, " + std::to_string(keys) +
-                   " keys)\n";
+            out += file + ": a valid profile (" + counts + ")\n";
             list.push_back({{"file", file}, {"valid", true}, {"applications", apps}, {"keys", keys}});
             continue;
         }
@@ -674,33 +671,10 @@ bool ReadTextForm(const std::string& path, Profile& profile) {
     text::Reader reader(profile);
     text::Fault fault;
     bool faulted = false;
-    std::string held;  // the start of a line whose end has not come yet
     const auto lines = [&](const char* data, std::size_t n) {
-        if (faulted) return;
-        const char* const end = data + n;
-        for (const char* at = data; at < end;) {
-            const auto* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-            if (!feed) {
-                held.append(at, end);
-                return;
-            }
-            bool sound;
-            if (held.empty()) {
-                sound = reader.Line(std::string_view(at, static_cast<std::size_t>(feed - at)), fault);
-            } else {
-                held.append(at, feed);
-                sound = reader.Line(held, fault);
-                held.clear();
-            }
-            if (!sound) {
-                faulted = true;
-                return;
-            }
-            at = feed + 1;
-        }
+        if (!faulted) faulted = !reader.Text(std::string_view(data, n), fault);
     };
     if (!ReadText(path, lines)) return false;
-    if (!faulted && !held.empty()) faulted = !reader.Line(held, fault);
     if (!faulted) faulted = !reader.End(fault);
     if (faulted) {
         Say((path == "-" ? std::string("standard input") : path) + ":" + std::to_string(fault.line) + ":" +
@@ -777,7 +751,7 @@ bool Difference(const Profile& a, const Profile& b, DiffLines& lines) {
     };
     const auto appLine = [](std::string& text, char sign, std::string_view name) {
         text += sign;
-        text += text::ApplicationLine(name);
+        text::AppendApplicationLine(text, name);
         text += '\n';
     };
     const auto keys = [&](const Profile& p, std::size_t app, char sign) {
@@ -887,8 +861,7 @@ std::string NotExpected(const std::vector<std::string>& extras, const std::strin
 bool AfterMark(int argc, char** argv, const std::string& arg) {
     bool marked = false;
     for (int i = 1; i < argc; ++i) {
-        if (marked && argv[i] == arg) return true;
-        if (!marked && argv[i] == arg) return false;
+        if (argv[i] == arg) return marked;
         marked = marked || std::string_view(argv[i]) == "--";
     }
     return false;

@@ -65,10 +65,6 @@ bool PlainText(std::string_view value) {
     return !value.empty() && value.back() == '\0' && value.find('\0') == value.size() - 1;
 }
 
-}  // namespace
-
-namespace {
-
 void AppendValue(std::string& out, std::string_view value) {
     if (PlainText(value)) {
         AppendQuoted(out, value.substr(0, value.size() - 1));
@@ -88,12 +84,12 @@ void AppendValue(std::string& out, std::string_view value) {
     }
 }
 
+}  // namespace
+
 void AppendApplicationLine(std::string& out, std::string_view name) {
     out += "application ";
     AppendQuoted(out, name);
 }
-
-}  // namespace
 
 std::string QuoteName(std::string_view name) {
     std::string out;
@@ -107,22 +103,11 @@ std::string ValueNotation(std::string_view value) {
     return out;
 }
 
-std::string ApplicationLine(std::string_view name) {
-    std::string out;
-    AppendApplicationLine(out, name);
-    return out;
-}
 
 void AppendKey(std::string& out, std::string_view name, std::string_view value) {
     AppendQuoted(out, name);
     out += " = ";
     AppendValue(out, value);
-}
-
-std::string KeyLine(std::string_view name, std::string_view value) {
-    std::string out = "  ";
-    AppendKey(out, name, value);
-    return out;
 }
 
 bool DumpTo(const Profile& profile, const TextWriter& write) {
@@ -134,22 +119,22 @@ bool DumpTo(const Profile& profile, const TextWriter& write) {
     piece += ' ';
     piece += std::to_string(kVersion);
     piece += '\n';
+    const auto flush = [&] {
+        if (piece.size() < kDumpPiece) return true;
+        if (!write(piece)) return false;
+        piece.clear();
+        return true;
+    };
     for (std::size_t a = 0; a < profile.AppCount(); ++a) {
         AppendApplicationLine(piece, profile.AppName(a));
         piece += '\n';
         for (std::size_t k = 0; k < profile.KeyCount(a); ++k) {
-            if (piece.size() >= kDumpPiece) {
-                if (!write(piece)) return false;
-                piece.clear();
-            }
+            if (!flush()) return false;
             piece += "  ";
             AppendKey(piece, profile.KeyName(a, k), profile.Value(a, k));
             piece += '\n';
         }
-        if (piece.size() >= kDumpPiece) {
-            if (!write(piece)) return false;
-            piece.clear();
-        }
+        if (!flush()) return false;
     }
     return piece.empty() || write(piece);
 }
@@ -352,7 +337,28 @@ bool ReadHeader(std::string_view line, Fault& fault) {
 
 Reader::Reader(Profile& out) : out_(out) { out_ = Profile(); }
 
+bool Reader::Text(std::string_view piece, Fault& fault) {
+    for (std::size_t feed; (feed = piece.find('\n')) != std::string_view::npos; piece.remove_prefix(feed + 1)) {
+        bool sound;
+        if (held_.empty()) {
+            sound = Line(piece.substr(0, feed), fault);
+        } else {
+            held_.append(piece.substr(0, feed));
+            sound = Line(held_, fault);
+            held_.clear();
+        }
+        if (!sound) return false;
+    }
+    held_.append(piece);
+    return true;
+}
+
 bool Reader::End(Fault& fault) {
+    if (!held_.empty()) {
+        const std::string last = std::move(held_);
+        held_.clear();
+        if (!Line(last, fault)) return false;
+    }
     if (number_ > 0) return true;
     fault = {1, 1, "the text is empty; a text form starts with \"" + std::string(kHeaderName) + " " +
                        std::to_string(kVersion) + "\""};
@@ -429,14 +435,7 @@ bool Reader::Line(std::string_view line, Fault& fault) {
 
 bool Load(std::string_view text, Profile& out, Fault& fault) {
     Reader reader(out);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        if (!reader.Line(text.substr(start, end - start), fault)) return false;
-        start = end + 1;
-    }
-    return reader.End(fault);
+    return reader.Text(text, fault) && reader.End(fault);
 }
 
 }  // namespace talvero::text

@@ -38,10 +38,10 @@ inline constexpr std::size_t kDumpPiece = 64 * 1024;
 using TextWriter = std::function<bool(std::string_view text)>;
 bool DumpTo(const platform::profile::Profile& profile, const TextWriter& write);
 
-// The parts of a line, for those that show entries (the diff).
-std::string ApplicationLine(std::string_view name);
-std::string KeyLine(std::string_view name, std::string_view value);
-// `"NAME" = VALUE`, the key line without its indent and line feed, added to out.
+// The parts of a line, for those that show entries (the diff), added to out:
+// `application "NAME"`, and `"NAME" = VALUE`, the key line without its indent;
+// neither with its line feed.
+void AppendApplicationLine(std::string& out, std::string_view name);
 void AppendKey(std::string& out, std::string_view name, std::string_view value);
 // A name or a value in the form's notation.
 std::string QuoteName(std::string_view name);
@@ -59,21 +59,24 @@ struct Fault {
 // out then unspecified.
 bool Load(std::string_view text, platform::profile::Profile& out, Fault& fault);
 
-// The same reading a line at a time, for a text that arrives in pieces: each
-// line without its line feed, in order, then End.  Load is Line for each
-// line of the text and End; after a false, out is unspecified and no more
-// lines may be given.
+// The same reading for a text that arrives in pieces: Text for each piece,
+// cut anywhere, in order, then End (which reads a last line without its line
+// feed).  Load is Text of the whole text and End; after a false, out is
+// unspecified and no more text may be given.
 class Reader {
 public:
     explicit Reader(platform::profile::Profile& out);
-    bool Line(std::string_view line, Fault& fault);
+    bool Text(std::string_view piece, Fault& fault);
     bool End(Fault& fault);
 
 private:
+    bool Line(std::string_view line, Fault& fault);
+
     platform::profile::Profile& out_;
     std::size_t number_ = 0;
     std::int64_t app_ = -1;
     std::string appName_, keyName_, value_;
+    std::string held_;  // the start of a line whose line feed has not come yet
 };
 
 }  // namespace talvero::text
