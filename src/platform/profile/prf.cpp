@@ -50,7 +50,8 @@ struct LoadedProfile {
     // tries these first.
     std::size_t queriedApp = 0;
     std::size_t nextKey = 0;
-    // Made by the start-up, with the starter content, at the default location.
+    // Created by its load (an absent file written at once, as the start-up
+    // makes the starter desktop).
     bool created = false;
 };
 
@@ -437,7 +438,8 @@ HINI OpenCanonical(Layer& layer, const std::string& canonical, const std::string
         p = nullptr;
     }
     if (!p) {
-        if ((how == platform::HostOpen::existing || readOnly) && ::access(canonical.c_str(), F_OK) != 0 &&
+        // (A reader's load refuses an absent file itself, with the same words.)
+        if (how == platform::HostOpen::existing && ::access(canonical.c_str(), F_OK) != 0 &&
             errno == ENOENT) {
             Fail(shown + " does not exist");
             return 0;
@@ -496,7 +498,12 @@ HINI OpenProfile(const char* path, bool forCopy) {
     return OpenCanonical(layer, canonical, shown, forCopy ? platform::HostOpen::copyTarget : platform::HostOpen::create);
 }
 
-// The checks and the write of PrfWriteProfileData, the layer locked.
+// The reasons that a write's checks give.
+constexpr char kBadName[] = "A name must have at most 65,534 characters and no NUL";
+std::string ValueTooLong(std::size_t length) {
+    return "A value holds at most 65,535 bytes, not " + std::to_string(length);
+}
+
 // The checks of a write's names and value.
 bool CheckEntry(std::string_view app, std::string_view key, std::string_view bytes) {
     if (app.size() > platform::profile::kMaxNameLength) {
@@ -508,12 +515,13 @@ bool CheckEntry(std::string_view app, std::string_view key, std::string_view byt
         return false;
     }
     if (bytes.size() > platform::profile::kMaxValueLength) {
-        Fail("A value holds at most 65,535 bytes, not " + std::to_string(bytes.size()));
+        Fail(ValueTooLong(bytes.size()));
         return false;
     }
     return true;
 }
 
+// The checks and the write of PrfWriteProfileData, the layer locked.
 bool WriteEntry(LoadedProfile& p, std::string_view app, std::string_view key, std::string_view bytes) {
     if (!Writable(p) || !CheckEntry(app, key, bytes)) return false;
     Profile::WriteResult r = Profile::WriteResult::unchanged;
@@ -892,14 +900,14 @@ BOOL PrfSaveAll(ULONG* written) {
     if (written) *written = 0;
     for (std::size_t i = 0; i < layer.profiles.size();) {
         LoadedProfile& p = *layer.profiles[i];
-        const bool pending = p.dirty && p.copyHolds == 0 && !p.readOnly;  // what Save writes
+        const bool wasDirty = p.dirty;
         if (!Save(p)) {
             if (all) first = ErrorSlot();
             all = false;
             ++i;
             continue;
         }
-        if (pending && written) ++*written;
+        if (written && wasDirty && !p.dirty) ++*written;  // Save wrote it
         if (p.handles == 0 && !p.pinned) {
             Forget(layer, &p);  // closed earlier while its save failed; now kept
             continue;
@@ -989,14 +997,13 @@ bool SoundContent(const Profile& content) {
         Fail(std::move(message));
         return false;
     };
-    constexpr char kBadName[] = "A name must have at most 65,534 characters and no NUL";
     for (std::size_t a = 0; a < content.AppCount(); ++a) {
         if (!Profile::ValidName(content.AppName(a))) return refuse(kBadName);
         for (std::size_t k = 0; k < content.KeyCount(a); ++k) {
             if (!Profile::ValidName(content.KeyName(a, k))) return refuse(kBadName);
             const std::size_t length = content.Value(a, k).size();
             if (length > profile::kMaxValueLength)
-                return refuse("A value holds at most 65,535 bytes, not " + std::to_string(length));
+                return refuse(ValueTooLong(length));
         }
     }
     if (content.SerialisedSize() > std::numeric_limits<std::uint32_t>::max())
@@ -1014,11 +1021,11 @@ BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries) {
     Profile content;
     for (const PrfEntry& e : entries) {
         if (!Profile::ValidName(e.app) || (e.hasKey && !Profile::ValidName(e.key))) {
-            Fail("A name must have at most 65,534 characters and no NUL");
+            Fail(kBadName);
             return FALSE;
         }
         if (e.value.size() > profile::kMaxValueLength) {
-            Fail("A value holds at most 65,535 bytes, not " + std::to_string(e.value.size()));
+            Fail(ValueTooLong(e.value.size()));
             return FALSE;
         }
         const Profile::WriteResult r = e.hasKey ? content.Write(e.app, e.key, e.value) : content.AddApp(e.app);

@@ -573,12 +573,12 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
                     return LoadStatus::notProfile;
                 }
             }
-            // The header check bounds the size by 4 GB.
-            bytes.Resize(std::max<std::size_t>(static_cast<std::size_t>(fileSize) + 1, head));
+            // The header check bounds the size by 4 GB; the start is far shorter.
+            bytes.Resize(static_cast<std::size_t>(fileSize) + 1);
             std::memcpy(bytes.data(), start, head);
             const ssize_t rest =
                 ReadFully(fd.get(), bytes.data() + head, bytes.size() - head, static_cast<off_t>(head),
-                          static_cast<std::size_t>(fileSize) - std::min<std::size_t>(head, fileSize));
+                          static_cast<std::size_t>(fileSize) - head);
             if (rest < 0) {
                 reason = ErrorText(errno);
                 return LoadStatus::failed;
