@@ -82,9 +82,7 @@ void BackUpProfile(const char* targetDir, const char* fileName, HINI source, Bac
     const int length = std::snprintf(targetFile, sizeof targetFile, "%s%s", targetDir, fileName);
     // The messages name the target by its whole path, also where targetDir
     // is empty: a directory too deep for the dialog's path text.
-    std::string whole;
-    CopyText(outcome.file, sizeof outcome.file,
-             platform::WholePlatformPath(targetFile, whole) ? whole.c_str() : targetFile);
+    CopyText(outcome.file, sizeof outcome.file, platform::ShownPlatformPath(targetFile).c_str());
     source = BackupSourceHook(source);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof targetFile) {
         CopyText(outcome.reason, sizeof outcome.reason, "The directory's name is too long.");
@@ -120,8 +118,7 @@ bool DescribeSelfBackup(const char* targetDir, char* text, std::size_t room) {
         }
         for (const auto& source : kProfiles) {
             if (platform::PrfIsFileOf(source.profile, host)) {
-                std::string whole;
-                if (!platform::WholePlatformPath(targetFile.c_str(), whole)) whole = targetFile;
+                const std::string whole = platform::ShownPlatformPath(targetFile.c_str());
                 std::snprintf(text, room,
                               "%s is the %s profile itself; a backup cannot go over the profiles it backs up. "
                               "Nothing was written.",

@@ -97,7 +97,7 @@ void StartBackup(HWND hwnd) {
     QueryCurrentDirText(hwnd, IDT_PATH, WorkTextRoom(), reinterpret_cast<char*>(app.workFree));
     for (int target = 0; target < 2; ++target) {
         const std::string file = std::string(shown) + kBackupFileNames[target];
-        if (!platform::WholePlatformPath(file.c_str(), backupFiles[target])) backupFiles[target] = file;
+        backupFiles[target] = platform::ShownPlatformPath(file.c_str());
     }
 
     SEL stack = 0;

@@ -94,21 +94,31 @@ std::vector<PathSpan> PathSpans(const std::string& text) {
 // their middle, the longest first, one cell at a time, each keeping its
 // drive and its file name, which tell what the text is about.  What still
 // does not fit the status line cuts at its end.
+// Takes a cell at a time off the widest of widths that is above its least
+// (the first of equals) until total fits room or none can narrow.
+void NarrowWidest(std::vector<std::size_t>& widths, const std::vector<std::size_t>& least, std::size_t& total,
+                  std::size_t room) {
+    while (total > room) {
+        std::size_t widest = widths.size();
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            if (widths[i] > least[i] && (widest == widths.size() || widths[i] > widths[widest])) widest = i;
+        }
+        if (widest == widths.size()) return;
+        --widths[widest];
+        --total;
+    }
+}
+
 std::string Fitted(const std::string& text, std::size_t room) {
     if (text.size() <= room) return text;
     const std::vector<PathSpan> spans = PathSpans(text);
-    std::vector<std::size_t> widths;
-    for (const PathSpan& span : spans) widths.push_back(span.end - span.begin);
-    std::size_t total = text.size();
-    while (total > room) {
-        std::size_t longest = spans.size();
-        for (std::size_t i = 0; i < spans.size(); ++i) {
-            if (widths[i] > spans[i].least && (longest == spans.size() || widths[i] > widths[longest])) longest = i;
-        }
-        if (longest == spans.size()) break;
-        --widths[longest];
-        --total;
+    std::vector<std::size_t> widths, least;
+    for (const PathSpan& span : spans) {
+        widths.push_back(span.end - span.begin);
+        least.push_back(span.least);
     }
+    std::size_t total = text.size();
+    NarrowWidest(widths, least, total, room);
     std::string fitted = text;
     for (std::size_t i = spans.size(); i-- > 0;) {
         const PathSpan& span = spans[i];
@@ -123,11 +133,10 @@ std::string Fitted(const std::string& text, std::size_t room) {
 
 // What the left side shows now.
 std::string LeftText() {
+    const LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     if (said[0] != '\0') {
-        const LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
         return Fitted(said, width > 2 ? static_cast<std::size_t>(width - 2) : 0);  // a blank at either edge
     }
-    const LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     const LONG height = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     if (TooSmall()) {
         char notice[120];
@@ -162,13 +171,7 @@ std::string FilesText(std::size_t room) {
             widths.push_back(path.size());
             total += path.size();
         }
-        while (total > room) {
-            const auto longest = static_cast<std::size_t>(
-                std::max_element(widths.begin(), widths.end()) - widths.begin());
-            if (widths[longest] <= kNarrowest) break;
-            --widths[longest];
-            --total;
-        }
+        NarrowWidest(widths, std::vector<std::size_t>(widths.size(), kNarrowest), total, room);
         if (total > room && paths.size() > 1) {
             paths.erase(paths.begin());
             continue;

@@ -206,9 +206,7 @@ void OpenNamedProfile(HWND hwnd) {
     std::memcpy(app.iniPath, path.c_str(), path.size() + 1);
     app.hiniOpened = PrfOpenProfile(app.hab, app.iniPath);
     if (app.hiniOpened == 0) {
-        std::string whole;
-        ShowProfileFailure(hwnd, "Cannot open",
-                           platform::WholePlatformPath(app.iniPath, whole) ? whole.c_str() : app.iniPath);
+        ShowProfileFailure(hwnd, "Cannot open", platform::ShownPlatformPath(app.iniPath).c_str());
         return;
     }
     openedCreated = !existed;

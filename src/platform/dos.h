@@ -104,6 +104,8 @@ bool HostPathFromPlatform(const char* path, std::string& hostPath);
 // followed; in code page 850, with a ? for what the code page cannot show.
 // False when HostPathFromPlatform is.
 bool WholePlatformPath(const char* path, std::string& wholePath);
+// The same path for a message: the whole path, else the path as given.
+std::string ShownPlatformPath(const char* path);
 
 // A search like DosFindFirst (continued with DosFindNext, ended with
 // DosFindClose) that gives names and the directory and hidden bits only: no

@@ -393,7 +393,7 @@ MRESULT ProgramsEnter(HWND hwnd) {
         ShowMessage(hwnd, message);
     } else {
         const std::size_t n = programs.size();
-        const char* plural = n == 1 ? "" : "s";
+        const char* plural = Plural(static_cast<ULONG>(n));
         char left[80] = {};
         if (damagedPrograms > 0) {
             std::snprintf(left, sizeof left, " (%lu damaged left out)", static_cast<unsigned long>(damagedPrograms));

@@ -197,6 +197,11 @@ bool WholePlatformPath(const char* path, std::string& wholePath) {
     return true;
 }
 
+std::string ShownPlatformPath(const char* path) {
+    std::string whole;
+    return WholePlatformPath(path, whole) ? whole : std::string(path);
+}
+
 }  // namespace platform
 
 using namespace platform::dos;

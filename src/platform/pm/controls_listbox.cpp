@@ -220,7 +220,7 @@ MRESULT InsertMany(Window& w, MPARAM mp1, MPARAM mp2) {
     } else {
         int at = where == LIT_END || where < 0 || where > d.items.Count() ? d.items.Count() : static_cast<int>(where);
         for (const char* line : lines) {
-            d.items.Insert(at, line);
+            d.items.Insert(at, line ? line : "");  // a null text is an empty line, as sorted
             if (d.cursor >= at) ++d.cursor;
             ++at;
         }
