@@ -61,6 +61,12 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren);
 // (before the main thread waits for something).
 BOOL WinUpdateWindow(HWND hwnd);
 
+// A window's own pointer (QWL_USER), for the program to keep the state of
+// a window or dialog with it: null until set, gone with the window.
+constexpr LONG QWL_USER = 0;
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, void* pointer);
+void* WinQueryWindowPtr(HWND hwnd, LONG index);
+
 constexpr LONG QW_PARENT = 5;
 constexpr LONG QW_OWNER = 6;
 constexpr LONG QWS_ID = -1;
@@ -73,7 +79,7 @@ MRESULT WinSendMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinDefWindowProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinDefDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 
-// Dialogs.
+// Dialogs.  createParams reaches the dialog procedure as WM_INITDLG's mp2.
 USHORT WinDlgBox(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, USHORT dlgId, void* createParams);
 BOOL WinDismissDlg(HWND dlg, USHORT result);
 MRESULT WinSendDlgItemMsg(HWND dlg, USHORT id, USHORT msg, MPARAM mp1, MPARAM mp2);

@@ -544,3 +544,41 @@ TEST(WindowSystem, SwitchEntrySetsTheTerminalTitle) {
 }
 
 }  // namespace
+
+// A dialog keeps its state with itself: WinDlgBox's last argument reaches
+// WM_INITDLG as mp2, and the window's own pointer holds it until the window goes.
+MRESULT PointerDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_INITDLG) {
+        WinSetWindowPtr(hwnd, QWL_USER, PVOIDFROMMP(mp2));
+        return FALSE;
+    }
+    if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == DID_CANCEL) {
+        int* count = static_cast<int*>(WinQueryWindowPtr(hwnd, QWL_USER));
+        WinDismissDlg(hwnd, count != nullptr ? static_cast<USHORT>(++*count) : 0);
+        return 0;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+TEST(WindowSystem, DialogStateTravelsInItsCreateParamsAndWindowPointer) {
+    HeadlessSession session(80, 25);
+    int count = 41;
+    HWND seen = 0;
+    session.Start([&] {
+        platform::InstallResources(pm_test::TestResources());
+        HAB hab = WinInitialize(0);
+        if (!hab) return -1;
+        WinCreateMsgQueue(hab, 0);
+        const USHORT r = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, PointerDlgProc, 0, pm_test::kTextDialog, &count);
+        // Gone with its window: a stale handle answers null.
+        const bool gone = WinQueryWindowPtr(seen, QWL_USER) == nullptr && !WinSetWindowPtr(seen, QWL_USER, &count);
+        WinTerminate(hab);
+        return gone ? static_cast<int>(r) : -2;
+    });
+    seen = session.ActiveDialog();
+    void* held = nullptr;
+    session.OnProgramThread([&] { held = WinQueryWindowPtr(seen, QWL_USER); });
+    EXPECT_EQ(held, &count);
+    session.Key(VKey::Esc);
+    EXPECT_EQ(session.Wait(), 42);
+}

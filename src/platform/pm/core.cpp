@@ -337,6 +337,18 @@ USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
     return w && index == QWS_ID ? w->id : 0;
 }
 
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, void* pointer) {
+    Window* w = Find(hwnd);
+    if (!w || index != QWL_USER) return FALSE;
+    w->user = pointer;
+    return TRUE;
+}
+
+void* WinQueryWindowPtr(HWND hwnd, LONG index) {
+    Window* w = Find(hwnd);
+    return w && index == QWL_USER ? w->user : nullptr;
+}
+
 BOOL WinSetWindowText(HWND hwnd, const char* text) {
     Window* w = Find(hwnd);
     if (!w) return FALSE;

@@ -133,7 +133,7 @@ void PaintDialog(HWND dlg, Grid& grid) {
     }
 }
 
-USHORT RunModal(HWND dlg, HWND owner) {
+USHORT RunModal(HWND dlg, HWND owner, void* createParams) {
     System& s = Sys();
     ModalRecord record;
     record.hwnd = dlg;
@@ -148,7 +148,7 @@ USHORT RunModal(HWND dlg, HWND owner) {
 
     DialogData* d = DialogOf(dlg);
     if (d && d->tmpl) {
-        MRESULT own = WinSendMsg(dlg, WM_INITDLG, FirstFocus(dlg), 0);
+        MRESULT own = WinSendMsg(dlg, WM_INITDLG, FirstFocus(dlg), MPFROMP(createParams));
         if (Find(dlg) && !record.dismissed) {
             Find(dlg)->style |= WS_VISIBLE;
             if (!(own && IsInside(s.focus, dlg))) {
@@ -211,8 +211,7 @@ USHORT WinDlgBox(HWND, HWND owner, PFNWP dlgProc, HMODULE, USHORT dlgId, void* c
                                     item.text ? item.text : "", dlg, DialogItemRect(*tmpl, item, H));
         WinSendMsg(c, WM_CREATE, 0, 0);
     }
-    (void)createParams;
-    return RunModal(dlg, owner);
+    return RunModal(dlg, owner, createParams);
 }
 
 BOOL WinDismissDlg(HWND dlg, USHORT result) {

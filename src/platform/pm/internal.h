@@ -67,6 +67,7 @@ struct Window {
     std::string text;            // code page 850
     std::vector<HWND> children;  // in creation (template, tab) order
     std::unique_ptr<ControlData> data;
+    void* user = nullptr;        // QWL_USER: the program's own
 };
 
 // The window behind a handle; null when none.

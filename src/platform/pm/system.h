@@ -166,7 +166,7 @@ void CloseMenu();
 // dialog.cpp
 void LayoutDialog(HWND dlg);
 void PaintDialog(HWND dlg, Grid& grid);
-USHORT RunModal(HWND dlg, HWND owner);
+USHORT RunModal(HWND dlg, HWND owner, void* createParams = nullptr);
 
 // msgbox.cpp
 CellRect MessageBoxRect(const Window& w, const DialogData& d);
