@@ -5,6 +5,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
+RELEASE_BUILD ?= build-release
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 180
 CHECK_FUZZ_SECONDS ?= 30
@@ -14,7 +15,7 @@ BENCH_ARGS ?= --benchmark_repetitions=3
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all run check test asan tsan fuzz fuzz-check bench setup clean install
+.PHONY: all run check test asan tsan fuzz fuzz-check bench setup clean install uninstall release package package-check
 
 all: setup
 	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
@@ -23,18 +24,42 @@ all: setup
 run: all
 	./$(BUILD)/talvero
 
-# The program and its manual page, below $(DESTDIR)$(PREFIX): bin/talvero and
-# share/man/man1/talvero.1.
-install: all
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+# An optimised build of the program alone, for install and package.
+release: setup
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVERO_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(RELEASE_BUILD)
+
+# The stripped program, its manual page and its bash completion, below
+# $(DESTDIR)$(PREFIX): bin/talvero, share/man/man1/talvero.1.gz and
+# share/bash-completion/completions/talvero.  What was installed is listed in
+# $(RELEASE_BUILD)/install_manifest.txt, which uninstall (with the same
+# DESTDIR) takes back.
+install: release
+	DESTDIR=$(DESTDIR) cmake --install $(RELEASE_BUILD) --strip
+
+uninstall:
+	@scripts/uninstall.sh $(RELEASE_BUILD)/install_manifest.txt "$(DESTDIR)"
+
+# A Debian package of the same, $(RELEASE_BUILD)/package/talvero_VERSION_ARCH.deb,
+# for `apt install ./talvero_*.deb`; package-check lists what it holds and
+# tries its program and manual page, then installs into a staging DESTDIR
+# and uninstalls.
+package: release
+	rm -f $(RELEASE_BUILD)/package/*.deb
+	cd $(RELEASE_BUILD) && cpack -G DEB >/dev/null
+	@ls $(RELEASE_BUILD)/package/*.deb
+
+package-check: package
+	tests/package/contents.sh $(RELEASE_BUILD)/package/talvero_*.deb
+	tests/package/install.sh $(RELEASE_BUILD)
 
 setup:
 	@scripts/setup.sh
 
 # The whole suite, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the threaded tests under ThreadSanitizer, and a short fuzzing run.
-check: test asan tsan fuzz-check
+# the threaded tests under ThreadSanitizer, a short fuzzing run, and the package.
+check: test asan tsan fuzz-check package-check
 
 test: setup
 	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
@@ -93,4 +118,4 @@ bench: setup
 	bench/command_memory.sh $(BENCH_BUILD)/talvero
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(RELEASE_BUILD)
