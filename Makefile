@@ -26,26 +26,29 @@ run: all
 
 # An optimised build of the program alone, for install and package.
 release: setup
-	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVERO_TESTS=OFF \
-	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVERO_TESTS=OFF >/dev/null
 	@cmake --build $(RELEASE_BUILD)
 
-# The stripped program, its manual page and its bash completion, below
-# $(DESTDIR)$(PREFIX): bin/talvero, share/man/man1/talvero.1.gz and
-# share/bash-completion/completions/talvero.  What was installed is listed in
+# The stripped program, its manual page and its completion for bash and zsh,
+# below $(DESTDIR)$(PREFIX): bin/talvero, share/man/man1/talvero.1.gz,
+# share/bash-completion/completions/talvero and share/zsh/site-functions/_talvero
+# (vendor-completions below /usr).  What was installed is listed in
 # $(RELEASE_BUILD)/install_manifest.txt, which uninstall (with the same
 # DESTDIR) takes back.
 install: release
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	DESTDIR=$(DESTDIR) cmake --install $(RELEASE_BUILD) --strip
 
 uninstall:
 	@scripts/uninstall.sh $(RELEASE_BUILD)/install_manifest.txt "$(DESTDIR)"
 
-# A Debian package of the same, $(RELEASE_BUILD)/package/talvero_VERSION_ARCH.deb,
-# for `apt install ./talvero_*.deb`; package-check lists what it holds and
-# tries its program and manual page, then installs into a staging DESTDIR
-# and uninstalls.
+# A Debian package of the same below /usr,
+# $(RELEASE_BUILD)/package/talvero_VERSION_ARCH.deb, for
+# `apt install ./talvero_*.deb`; package-check lists what it holds and tries
+# its program and manual page, then installs into a staging DESTDIR and
+# uninstalls.
 package: release
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	rm -f $(RELEASE_BUILD)/package/*.deb
 	cd $(RELEASE_BUILD) && cpack -G DEB >/dev/null
 	@ls $(RELEASE_BUILD)/package/*.deb

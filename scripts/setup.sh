@@ -3,10 +3,11 @@
 # As root it installs what is missing; otherwise it prints the line to run.
 set -euo pipefail
 
-# dpkg-dev brings dpkg-shlibdeps, which finds the .deb's dependencies (make package).
+# dpkg-dev brings dpkg-shlibdeps, which finds the .deb's dependencies (make package);
+# zsh is for the test of its completion.
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
           tmux clang libclang-rt-14-dev file util-linux libcli11-dev nlohmann-json3-dev man-db
-          dpkg-dev)
+          dpkg-dev zsh)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -25,7 +25,8 @@ for library in libncursesw6 libtinfo6 libc6 libstdc++6; do
 done
 
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/talvero ./usr/share/man/man1/talvero.1.gz ./usr/share/bash-completion/completions/talvero; do
+for file in ./usr/bin/talvero ./usr/share/man/man1/talvero.1.gz ./usr/share/bash-completion/completions/talvero \
+    ./usr/share/zsh/vendor-completions/_talvero; do
     grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
 # Nothing outside /usr, and nothing of the build (tests, libraries, headers).
@@ -49,6 +50,9 @@ if command -v man >/dev/null 2>&1; then
     grep -q 'EXIT STATUS' <<<"$page" || fail "man -l talvero.1.gz: $page"
 fi
 bash -n "$unpacked/usr/share/bash-completion/completions/talvero" || fail "the completion is not bash"
+if command -v zsh >/dev/null 2>&1; then
+    zsh -n "$unpacked/usr/share/zsh/vendor-completions/_talvero" || fail "the completion is not zsh"
+fi
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) of $deb failed"

@@ -15,7 +15,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 mkdir -p "$stage/usr/local/bin" && touch "$stage/usr/local/bin/other"
 make -s install RELEASE_BUILD="$build" DESTDIR="$stage" PREFIX=/usr/local >/dev/null || fail "make install"
 installed=$(cd "$stage" && find . -type f | sort | paste -sd ' ')
-wanted="./usr/local/bin/other ./usr/local/bin/talvero ./usr/local/share/bash-completion/completions/talvero ./usr/local/share/man/man1/talvero.1.gz"
+wanted="./usr/local/bin/other ./usr/local/bin/talvero ./usr/local/share/bash-completion/completions/talvero"
+wanted+=" ./usr/local/share/man/man1/talvero.1.gz ./usr/local/share/zsh/site-functions/_talvero"
 [ "$installed" = "$wanted" ] || fail "installed: $installed"
 file -b "$stage/usr/local/bin/talvero" | grep -q 'not stripped' && fail "the installed program is not stripped"
 "$stage/usr/local/bin/talvero" --version </dev/null | grep -q '^talvero ' || fail "the installed program does not run"
