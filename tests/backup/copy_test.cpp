@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "backup/backup.h"
@@ -63,24 +65,51 @@ Entries Mixed() {
     };
 }
 
-TEST_F(CopyTest, CopiesEveryKeyInOrderAndSkipsApplicationsWithoutKeys) {
+std::string FileBytes(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string SavedBytes(const Profile& profile) {
+    std::vector<char> bytes;
+    EXPECT_TRUE(profile.Serialise(bytes));
+    return {bytes.begin(), bytes.end()};
+}
+
+// The copy is the source's applications and keys, keyless ones too, in its
+// order, and its file holds what a save of the source writes, to the byte:
+// a source in the layout a save writes is copied as its file is (the kernel
+// copies it), one in another layout as a save lays it out.
+TEST_F(CopyTest, TheTargetIsByteForByteWhatTheSourceSaves) {
     Profile built;
     built.Write("First", "One", "1");
     built.AddApp("No keys");
     built.Write("Last", "Two", std::string("2\0", 2));
     built.Write("Last", "Three", "");
-    WriteProfileFile(Host("BUILT.INI"), built);
-    const HINI source = PrfOpenProfile(0, "C:\\BUILT.INI");
-    ASSERT_NE(source, 0) << platform::PrfLastError();
-    ASSERT_EQ(AppNames(source), (std::vector<std::string>{"First", "No keys", "Last"}));
-
-    const HINI target = PrfOpenProfile(0, "C:\\TARGET.INI");
-    CopyWholeProfile(source, target);
-    EXPECT_EQ(AppNames(target), (std::vector<std::string>{"First", "Last"}));
-    EXPECT_EQ(ReadProfile(target), ReadProfile(source));
-    EXPECT_EQ(LastCopyShortfall().missed, 0u) << LastCopyShortfall().reason;
-    PrfCloseProfile(target);
-    PrfCloseProfile(source);
+    const std::string saved = SavedBytes(built);
+    std::string unusual = saved;
+    unusual[platform::profile::kHeaderSize + platform::profile::app_record::kReserved] = 1;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"as a save lays it out", saved}, {"with a reserved field set", unusual}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(Host("BUILT.INI"), std::ios::binary | std::ios::trunc);
+            out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        const HINI source = PrfOpenProfile(0, "C:\\BUILT.INI");
+        ASSERT_NE(source, 0) << platform::PrfLastError();
+        ASSERT_EQ(AppNames(source), (std::vector<std::string>{"First", "No keys", "Last"}));
+        const HINI target = platform::PrfOpenCopyTarget(0, "C:\\TARGET.INI");
+        ASSERT_NE(target, 0) << platform::PrfLastError();
+        CopyWholeProfile(source, target);
+        EXPECT_EQ(LastCopyShortfall().missed, 0u) << LastCopyShortfall().reason;
+        EXPECT_TRUE(PrfCloseProfile(target)) << platform::PrfLastError();
+        PrfCloseProfile(source);
+        EXPECT_EQ(FileBytes(Host("TARGET.INI")), saved);
+    }
 
     const HINI mixed = Source(Mixed(), "C:\\MIXED.INI");
     EXPECT_EQ(CopyInto(mixed, "C:\\MIXED2.INI"), Mixed());
@@ -93,23 +122,15 @@ TEST_F(CopyTest, CopiesEveryKeyInOrderAndSkipsApplicationsWithoutKeys) {
     PrfCloseProfile(empty);
 }
 
-TEST_F(CopyTest, ExistingTargetKeepsItsOtherKeys) {
+// What a target held before is gone: an earlier backup of another desktop
+// leaves none of its applications, keys or values behind.
+TEST_F(CopyTest, AnExistingTargetIsReplaced) {
     const HINI pre = PrfOpenProfile(0, "C:\\TARGET.INI");
-    ASSERT_TRUE(WriteEntries(pre, {{"Own", "Kept", "yes"}, {"PM_Colors", "Background", "old"}}));
+    ASSERT_TRUE(WriteEntries(pre, {{"Own", "Kept", "yes"}, {"PM_Colors", "Background", "old"},
+                                   {"PM_Group:7", "Backup Files", "other desktop"}}));
     PrfCloseProfile(pre);
     const HINI source = Source(Mixed());
-    Entries expected = {{"Own", "Kept", "yes"}, {"PM_Colors", "Background", "255 255 255"}};
-    for (const Entry& e : Mixed()) {
-        if (!(e.app == "PM_Colors" && e.key == "Background")) {
-            expected.push_back(e);
-        }
-    }
-    const Entries got = CopyInto(source);
-    // Order: the target's own applications first; within one, existing keys keep their place.
-    EXPECT_EQ(got.size(), expected.size());
-    for (const Entry& e : expected) {
-        EXPECT_NE(std::find(got.begin(), got.end(), e), got.end()) << e.app << "/" << e.key;
-    }
+    EXPECT_EQ(CopyInto(source), Mixed());
     PrfCloseProfile(source);
 }
 

@@ -253,10 +253,9 @@ TEST_F(BackupDialogTest, OnlyEnterOnALineMovesAndTheShownDirectoryIsTheTarget) {
     ASSERT_TRUE(session_.WaitUntil([] { return recorder.Count(BackupEvent::WorkerJoined) == 1; }));
     session_.WaitIdle();
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
-    Entries expected = {{"Own application", "Kept", "yes"}};
+    // The earlier backup is replaced: the target is the user profile, nothing else.
     const Entries user = Profile(HINI_USERPROFILE);
-    expected.insert(expected.end(), user.begin(), user.end());
-    EXPECT_EQ(ReadProfileFile("C:\\BACKUP\\INNER\\OS2SV.INI"), expected);
+    EXPECT_EQ(ReadProfileFile("C:\\BACKUP\\INNER\\OS2SV.INI"), user);
     EXPECT_TRUE(fs::exists(Root() + "/BACKUP/INNER/OS2SYSSV.INI"));
     EXPECT_FALSE(fs::exists(Root() + "/BACKUP/OS2SV.INI"));
 

@@ -4,7 +4,7 @@
 # first save of SAVE/OS2SV.INI just before its rename: the new copy then
 # already holds every key of the user profile (no half-filled target was
 # written before it, not even by the idle saves while the worker copied);
-# (the old backup's key kept, as the copy into an existing file keeps it);
+# (the old backup's key gone: the copy replaces the file it goes into);
 # kill -9 there, and OS2SV.INI is still the old backup, byte for byte, and no
 # OS2SYSSV.INI was made.
 source "$(dirname "$0")/lib.sh"
@@ -57,10 +57,10 @@ tmux_until "$TMUX_TIMEOUT" test -f "$TMUX_DIR/hold/held" || tmux_fail "no save o
 
 temp=$(ls "$TMUX_WORK/SAVE/" | grep '^OS2SV\.INI\.tmp-' | head -n 1)
 [ -n "$temp" ] || tmux_fail "the save of OS2SV.INI has no temporary file"
-# The old backup's key stays, and every key of the user profile follows it.
-expected=$(profile_entries "$TMUX_DIR/old-backup"; profile_entries "$TMUX_DIR/OS2.INI")
+# The old backup's key is gone: the copy holds the user profile alone.
+expected=$(profile_entries "$TMUX_DIR/OS2.INI")
 [ "$(profile_entries "$TMUX_WORK/SAVE/$temp")" = "$expected" ] ||
-    tmux_fail "the first copy of OS2SV.INI to be saved does not hold the old backup and the whole user profile"
+    tmux_fail "the first copy of OS2SV.INI to be saved is not the whole user profile alone"
 
 # The program is the only child of the pane's shell.
 program=$(ps -o pid= --ppid "$(tmux_format '#{pane_pid}')" | tr -d ' ')

@@ -53,6 +53,11 @@ struct LoadedProfile {
     // Created by its load (an absent file written at once, as the start-up
     // makes the starter desktop).
     bool created = false;
+    // The profile that a whole copy made this one an exact copy of, when that
+    // one held its file's bytes as they are saved: unless either changes, a
+    // save may copy the file's bytes instead of laying them out.  Cleared
+    // by every change.
+    const LoadedProfile* copyOf = nullptr;
 };
 
 struct Layer {
@@ -151,12 +156,28 @@ std::string SaveFailure(platform::profile::SaveStatus status, const std::string&
     }
 }
 
+// The open file whose bytes are, provably, those that p's save lays out:
+// p is an exact copy of a profile that was read from its file unchanged, in
+// the layout a save writes, and that file is still what was read.  Null when
+// that cannot be shown.
+const platform::profile::ProfileFile* SameBytes(const Layer& layer, LoadedProfile& p) {
+    const LoadedProfile* from = p.copyOf;
+    if (!from) return nullptr;
+    const bool loaded = std::any_of(layer.profiles.begin(), layer.profiles.end(),
+                                    [&](const auto& q) { return q.get() == from; });
+    if (!loaded || from->dirty || from->file.fd < 0 || !from->data.LaidOutAsSaved() || !(p.data == from->data))
+        return nullptr;
+    auto& file = const_cast<platform::profile::ProfileFile&>(from->file);
+    return platform::profile::StillAsSeen(from->hostPath, file) ? &from->file : nullptr;
+}
+
 // Writes a changed profile.  One that a copy is going into is passed by (and
 // stays changed) until the copy's own close.
 bool Save(LoadedProfile& p) {
     if (!p.dirty || p.copyHolds > 0 || p.readOnly) return true;
     std::string reason;
-    const platform::profile::SaveStatus status = platform::profile::SaveFile(p.hostPath, p.data, reason, &p.file);
+    const platform::profile::SaveStatus status = platform::profile::SaveFile(
+        p.hostPath, p.data, reason, &p.file, SameBytes(TheLayer(), p));
     if (status != platform::profile::SaveStatus::ok) {
         Fail(SaveFailure(status, p.shownPath, reason));
         return false;
@@ -172,7 +193,10 @@ void Forget(Layer& layer, LoadedProfile* p) {
 }
 
 void Note(LoadedProfile& p, Profile::WriteResult r) {
-    if (r == Profile::WriteResult::changed) p.dirty = true;
+    if (r == Profile::WriteResult::changed) {
+        p.dirty = true;
+        p.copyOf = nullptr;
+    }
 }
 
 // The bytes of a name list of n names: each name with its NUL, then the
@@ -295,7 +319,10 @@ bool LoadOrCreate(const std::string& canonical, const std::string& named, Profil
                   std::string& error, bool* absent = nullptr) {
     using platform::profile::LoadStatus;
     std::string reason;
-    switch (platform::profile::LoadFile(canonical, p.data, reason, p.readOnly ? nullptr : &p.file)) {
+    // A profile only read keeps its file open too, unlocked, so that a copy
+    // of it can take the file's bytes (see SameBytes).
+    p.file.unlocked = p.readOnly;
+    switch (platform::profile::LoadFile(canonical, p.data, reason, &p.file)) {
     case LoadStatus::ok:
         if (!p.readOnly) platform::profile::RemoveStaleTempFiles(canonical);
         return true;
@@ -832,13 +859,14 @@ HINI PrfOpenCopyTarget(HAB, const char* path) { return OpenProfile(path, true); 
 BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall, const PrfCopyProgress& progress) {
     shortfall = PrfCopyShortfall{};
     Layer& layer = TheLayer();
-    // A slice of keys at a time under the lock, so that the main thread's
-    // calls wait for one slice, not for the whole copy.  Both handles are
-    // resolved again for each slice.  The progress is told between slices.
+    // A slice of applications at a time under the lock, so that the main
+    // thread's calls wait for one slice, not for the whole copy.  Both
+    // handles are resolved again for each slice.  The progress is told
+    // between slices.
     constexpr std::size_t kSlice = 4096;
-    std::size_t app = 0, key = 0;
+    std::size_t app = 0;
     ULONG all = 0;
-    bool counted = false;
+    bool started = false;
     for (bool ended = false; !ended;) {
         {
             std::lock_guard lock(layer.mutex);
@@ -846,46 +874,57 @@ BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall, const
             LoadedProfile* to = from ? Resolve(layer, target) : nullptr;
             if (!from || !to || !Writable(*to)) return FALSE;
             const Profile& data = from->data;
-            if (!counted) {
+            if (to == from) return TRUE;  // a profile is already a copy of itself
+            if (!started) {
+                // The target holds nothing of its own any more: whatever it
+                // held before is not kept, and it is written even when the
+                // copy leaves it as it was.
                 for (std::size_t a = 0; a < data.AppCount(); ++a) all += data.KeyCount(a) > 0 ? 1 : 0;
-                counted = true;
+                to->data = Profile();
+                to->dirty = true;
+                to->copyOf = nullptr;
+                to->queriedApp = to->nextKey = 0;
+                started = true;
             }
-            for (std::size_t done = 0; done < kSlice; ++done) {
-                while (app < data.AppCount() && key >= data.KeyCount(app)) {
-                    ++app;  // an application without keys adds nothing
-                    key = 0;
-                }
+            for (std::size_t done = 0; done < kSlice && !ended; ++app) {
                 if (app >= data.AppCount()) {
                     ended = true;
                     break;
                 }
-                if (key == 0) {
-                    ++shortfall.applications;
-                    // An application the target does not hold goes in whole,
-                    // sharing the source's bytes instead of a copy of them
-                    // (the target holds its own once either is changed), as
-                    // soon as each of its keys has passed the checks of a write.
-                    bool sound = to != from;
-                    for (std::size_t k = 0; sound && k < data.KeyCount(app); ++k)
-                        sound = CheckEntry(data.AppName(app), data.KeyName(app, k), data.Value(app, k));
-                    if (sound && to->data.TakeApp(data, app)) {
-                        to->dirty = true;
-                        done += data.KeyCount(app) - 1;
-                        ++app;
-                        continue;
+                const std::size_t keys = data.KeyCount(app);
+                if (keys > 0) ++shortfall.applications;
+                done += keys > 0 ? keys : 1;
+                // The application goes in whole, sharing the source's bytes
+                // instead of a copy of them (the target holds its own once
+                // either is changed), once each of its keys has passed the
+                // checks of a write.
+                bool sound = Profile::ValidName(data.AppName(app));
+                for (std::size_t k = 0; sound && k < keys; ++k)
+                    sound = CheckEntry(data.AppName(app), data.KeyName(app, k), data.Value(app, k));
+                if (sound && to->data.TakeApp(data, app)) continue;
+                const std::string_view appName = data.AppName(app);
+                if (keys == 0) {
+                    if (!Profile::ValidName(appName) || to->data.AddApp(appName) == Profile::WriteResult::tooLarge) {
+                        if (shortfall.missed++ == 0) {
+                            shortfall.app = appName;
+                            shortfall.reason = "The profile would grow past 4 GB";
+                        }
+                    }
+                    continue;
+                }
+                for (std::size_t k = 0; k < keys; ++k) {
+                    const std::string_view keyName = data.KeyName(app, k);
+                    if (!WriteEntry(*to, appName, keyName, data.Value(app, k)) && shortfall.missed++ == 0) {
+                        shortfall.app = appName;
+                        shortfall.key = keyName;
+                        shortfall.reason = ErrorSlot();
                     }
                 }
-                // The views stay valid: a write into the same profile (a copy
-                // onto itself) writes what is there, which changes nothing.
-                const std::string_view appName = data.AppName(app);
-                const std::string_view keyName = data.KeyName(app, key);
-                if (!WriteEntry(*to, appName, keyName, data.Value(app, key)) && shortfall.missed++ == 0) {
-                    shortfall.app = appName;
-                    shortfall.key = keyName;
-                    shortfall.reason = ErrorSlot();
-                }
-                ++key;
             }
+            // Whole, and from a profile whose file holds its save's bytes:
+            // the target's save may copy that file (see SameBytes).
+            if (ended && shortfall.missed == 0) to->copyOf = from;
+            else to->copyOf = nullptr;
         }
         if (progress) progress(shortfall.applications, all);
     }

@@ -313,6 +313,11 @@ bool Profile::ReadQuickly(Profile& p) {
     std::uint64_t last = kHeaderSize - 1;  // the start of the record read last
     std::uint64_t keyCount = 0;
     std::uint64_t live = 0;
+    // Whether every record, name and value lies where Serialise puts it,
+    // with the reserved fields 0: then the file is byte for byte what a save
+    // of the profile writes.  `expect` is where the next record would go.
+    bool laidOut = Read32(data + header::kReserved1) == 0 && Read32(data + header::kReserved2) == 0;
+    std::uint64_t expect = kHeaderSize;
 
     // A name of len bytes (its NUL included; the NUL alone is an empty name)
     // at offset: sound, and its hash.
@@ -342,6 +347,9 @@ bool Profile::ReadQuickly(Profile& p) {
         if (nameLen != Read16(rec + app_record::kNameLength2) ||
             !name(nameLen, Read32(rec + app_record::kName), appName, appHash))
             return false;
+        laidOut = laidOut && appOffset == expect && Read32(rec + app_record::kReserved) == 0 &&
+                  Read32(rec + app_record::kName) == expect + kAppRecordSize;
+        expect += kAppRecordSize + nameLen;
         const auto app = static_cast<std::uint32_t>(p.apps_.size());
         p.apps_.push_back(App{appName, {}, {}});
         if (!p.index_.Insert(app, appHash, [&](std::uint32_t i) { return p.View(p.apps_[i].name); }))
@@ -371,6 +379,9 @@ bool Profile::ReadQuickly(Profile& p) {
             bool nul = false;
             const std::uint32_t hash = ScanName(data + nameOffset, static_cast<std::size_t>(keyLen - 1), nul);
             if (nul) return false;
+            laidOut = laidOut && keyOffset == expect && Read32(key + key_record::kReserved) == 0 &&
+                      nameOffset == expect + kKeyRecordSize && valueOffset == nameOffset + keyLen;
+            expect += kKeyRecordSize + keyLen + valueLen;
             if (n == room) {
                 room *= 2;
                 keys.resize(room);
@@ -398,6 +409,7 @@ bool Profile::ReadQuickly(Profile& p) {
     // Each record, its name's NUL and the header, beside the names and values.
     p.liveBytes_ = live;
     p.fileSize_ = kHeaderSize + (kAppRecordSize + 1) * p.apps_.size() + (kKeyRecordSize + 1) * keyCount + live;
+    p.laidOut_ = laidOut && expect == size && p.fileSize_ == size;
     return true;
 }
 
@@ -594,11 +606,21 @@ std::size_t Profile::TotalKeys() const {
 }
 
 bool Profile::operator==(const Profile& other) const {
-    if (apps_.size() != other.apps_.size()) return false;
+    if (apps_.size() != other.apps_.size() || fileSize_ != other.fileSize_) return false;
+    // Two profiles that share a store (a copy) hold the same bytes where
+    // their spans are the same: those are not compared.
+    const bool shared = arena_ && arena_ == other.arena_;
+    const auto same = [shared](Span x, Span y) { return shared && x.offset == y.offset && x.length == y.length; };
     for (std::size_t a = 0; a < apps_.size(); ++a) {
-        if (AppName(a) != other.AppName(a) || KeyCount(a) != other.KeyCount(a)) return false;
-        for (std::size_t k = 0; k < KeyCount(a); ++k) {
-            if (KeyName(a, k) != other.KeyName(a, k) || Value(a, k) != other.Value(a, k)) return false;
+        const App& mine = apps_[a];
+        const App& theirs = other.apps_[a];
+        if (mine.keys.size() != theirs.keys.size()) return false;
+        if (!same(mine.name, theirs.name) && AppName(a) != other.AppName(a)) return false;
+        for (std::size_t k = 0; k < mine.keys.size(); ++k) {
+            const Key& x = mine.keys[k];
+            const Key& y = theirs.keys[k];
+            if (!same(x.name, y.name) && View(x.name) != other.View(y.name)) return false;
+            if (!same(x.value, y.value) && View(x.value) != other.View(y.value)) return false;
         }
     }
     return true;
@@ -614,6 +636,7 @@ const ByteBuffer& Profile::Bytes() const {
 // A store shared with a copy is never written: the bytes still in use move
 // into a store of this profile's own first, as a compaction moves them.
 void Profile::Compact(std::size_t more) {
+    laidOut_ = false;  // called by every change, before it changes anything
     const ByteBuffer& bytes = Bytes();
     const bool shared = arena_ && arena_.use_count() > 1;
     const std::uint64_t garbage = bytes.size() - liveBytes_;
@@ -672,6 +695,7 @@ bool Profile::TakeApp(const Profile& source, std::size_t app) {
         arena_ = source.arena_;  // this profile holds no name or value yet
         liveBytes_ = 0;
     }
+    laidOut_ = false;
     const auto at = static_cast<std::uint32_t>(apps_.size());
     apps_.push_back(App{from.name, from.keys, {}});
     index_.InsertNew(at, hash);
@@ -681,6 +705,7 @@ bool Profile::TakeApp(const Profile& source, std::size_t app) {
 }
 
 std::size_t Profile::NewApp(std::string_view name, std::uint32_t hash) {
+    laidOut_ = false;
     const std::size_t app = apps_.size();
     apps_.push_back(App{Append(name), {}, {}});
     index_.InsertNew(static_cast<std::uint32_t>(app), hash);

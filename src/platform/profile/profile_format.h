@@ -178,6 +178,11 @@ public:
     static constexpr std::size_t kMaxRecordSize = kKeyRecordSize + kMaxNameLength + 1 + kMaxValueLength;
     bool SerialiseInPieces(char* window, std::size_t windowSize, const PieceWriter& write) const;
 
+    // Whether the store is, byte for byte, what Serialise gives: a profile
+    // read from a file in exactly the layout a save writes, and not changed
+    // since.  Its file's bytes are then its save's bytes.
+    bool LaidOutAsSaved() const { return laidOut_ && arena_ && arena_->size() == fileSize_; }
+
     std::size_t AppCount() const { return apps_.size(); }
     std::string_view AppName(std::size_t app) const { return View(apps_[app].name); }
     // -1 when absent.
@@ -270,6 +275,7 @@ private:
     std::vector<App> apps_;
     NameIndex index_;
     std::size_t writtenApp_ = 0;  // the application Write wrote last, tried first by the next
+    bool laidOut_ = false;        // see LaidOutAsSaved; cleared by every change
 };
 
 }  // namespace platform::profile

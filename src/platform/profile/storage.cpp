@@ -368,7 +368,43 @@ private:
     std::unordered_map<std::string, struct stat> seen_;
 };
 
+enum class KernelCopy { done, failed, cannot };
+
+// Copies size bytes from the start of from to to (at its start, empty)
+// inside the kernel: cannot when this kernel or file system does not copy
+// between these files (then nothing need be kept of what was copied),
+// failed with errno when the copy failed (a full disk), or when from holds
+// other than size bytes.
+KernelCopy CopyInKernel(int from, int to, std::uint64_t size) {
+    struct stat st {};
+    if (::fstat(from, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != size) {
+        errno = EIO;
+        return KernelCopy::failed;
+    }
+    loff_t in = 0;
+    while (static_cast<std::uint64_t>(in) < size) {
+        const std::uint64_t left = size - static_cast<std::uint64_t>(in);
+        const ssize_t n = ::copy_file_range(from, &in, to, nullptr, static_cast<std::size_t>(std::min<std::uint64_t>(left, 1u << 30)), 0);
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) {  // the file ended early
+            errno = EIO;
+            return KernelCopy::failed;
+        }
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
+            errno == ETXTBSY || errno == EPERM)
+            return KernelCopy::cannot;
+        return KernelCopy::failed;
+    }
+    return KernelCopy::done;
+}
+
 }  // namespace
+
+bool StillAsSeen(const std::string& hostPath, ProfileFile& file) {
+    std::string reason;
+    return file.seen.exists && CompareWithDisk(hostPath, file, reason) == Disk::same;
+}
 
 ProfileFile::~ProfileFile() {
     if (fd >= 0) ::close(fd);
@@ -491,7 +527,7 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
     struct stat st {};
     for (int attempt = 0;; ++attempt) {
         raw = -1;
-        if (file) {
+        if (file && !file->unlocked) {
             raw = ::open(hostPath.c_str(), O_RDWR | kFlags);
             writable = raw >= 0;
         }
@@ -506,7 +542,7 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
             ::close(raw);
             return LoadStatus::failed;
         }
-        if (!file || !S_ISREG(st.st_mode)) break;
+        if (!file || file->unlocked || !S_ISREG(st.st_mode)) break;
         if (!LockFile(raw, writable)) {
             ::close(raw);
             reason = "it is in use by another program";
@@ -607,7 +643,8 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
     return LoadStatus::ok;
 }
 
-SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason, ProfileFile* file) {
+SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason, ProfileFile* file,
+                    const ProfileFile* bytesOf) {
     const std::uint64_t size = profile.SerialisedSize();
     if (size > std::numeric_limits<std::uint32_t>::max()) {
         reason = "the profile is larger than 4 GB";
@@ -685,7 +722,21 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
     if (const int injected = SaveHook(SaveStep::write, hostPath.c_str())) return fail(injected);
     int writeError = 0;
     ByteHasher hasher(size);
-    const bool laidOut = profile.SerialiseInPieces(window.data(), window.size(), [&](const char* data, std::size_t n) {
+    bool copied = false;  // by the kernel, from bytesOf
+    if (bytesOf && bytesOf->fd >= 0) {
+        switch (CopyInKernel(bytesOf->fd, fd.get(), size)) {
+        case KernelCopy::done:
+            copied = true;
+            break;
+        case KernelCopy::failed:
+            return fail(errno);
+        case KernelCopy::cannot:
+            // Laid out from the start instead.
+            if (::ftruncate(fd.get(), 0) != 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) return fail(errno);
+            break;
+        }
+    }
+    const bool laidOut = copied || profile.SerialiseInPieces(window.data(), window.size(), [&](const char* data, std::size_t n) {
         if (file) hasher.Add(data, n);
         if (WriteFully(fd.get(), data, n)) return true;
         writeError = errno;
@@ -738,8 +789,10 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
         if (::fstat(fd.get(), &written) == 0) {
             file->seen = IdentityOf(written);
             file->seen.timesTrusted = true;  // see the time put back above
-            file->seen.hashed = true;
-            file->seen.hash = hasher.Finish();
+            // Bytes the kernel copied were not seen here: their hash is the
+            // source's, where it has one.
+            file->seen.hashed = !copied || (bytesOf->seen.hashed && bytesOf->seen.size == size);
+            file->seen.hash = copied ? bytesOf->seen.hash : hasher.Finish();
         } else {
             file->seen = FileIdentity();
             file->seen.exists = true;  // cannot be checked: the next save finds it changed

@@ -50,6 +50,9 @@ public:
     // The last save found the file changed or deleted outside: the next one
     // looks before it writes anything (an idle save retries at every turn).
     bool outside = false;
+    // Kept only to be read: LoadFile opens it read-only and takes no lock,
+    // and the descriptor stays so that its bytes can be copied later.
+    bool unlocked = false;
 };
 
 enum class LoadStatus { ok, absent, notProfile, inUse, noMemory, failed };
@@ -57,7 +60,8 @@ enum class LoadStatus { ok, absent, notProfile, inUse, noMemory, failed };
 // Reads the file at a host path.  reason says why it is not a profile
 // ("a key chain loops") or why it could not be read (the system's words).
 // With file, the file is locked first (inUse when another holds it) and stays
-// open and locked in *file, which records what was read.
+// open and locked in *file, which records what was read; a file->unlocked
+// file stays open, read-only, without the lock.
 LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reason, ProfileFile* file = nullptr);
 
 enum class SaveStatus { ok, failed, changedOutside, deletedOutside, readOnly, noMemory };
@@ -68,8 +72,17 @@ enum class SaveStatus { ok, failed, changedOutside, deletedOutside, readOnly, no
 // file, nothing is written unless the file on disk is still file->seen
 // (a file absent then must still be absent); afterwards *file holds the new
 // file, locked.  reason: the system's words ("No space left on device").
+// bytesOf: an open file that holds, byte for byte, what the profile lays out
+// (the profile was read from it unchanged and it is still what was read,
+// see StillAsSeen): its bytes are copied inside the kernel instead, laid out
+// only where the kernel cannot copy them.
 SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason,
-                    ProfileFile* file = nullptr);
+                    ProfileFile* file = nullptr, const ProfileFile* bytesOf = nullptr);
+
+// Whether the file at hostPath is still, to the byte, the one that file.seen
+// describes (as a save finds before it writes over it); false also when that
+// cannot be told.
+bool StillAsSeen(const std::string& hostPath, ProfileFile& file);
 
 // Removes the temporary files that a save of the profile at hostPath left
 // when its process was killed: only names of the saves' own pattern, only
