@@ -11,8 +11,8 @@
 #include "common/appstate.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
-
-const char kKeyHints[] = "F1 Help  F10 Menu  Alt+F File  Alt+F4 Exit";
+#include "resources/ids.h"
+#include "resources/keys.h"
 
 namespace {
 
@@ -131,6 +131,36 @@ std::string Fitted(const std::string& text, std::size_t room) {
     return fitted;
 }
 
+// The keys of where the focus is: the focused control and its dialog, a
+// message box, the help, else the main window.
+std::string FocusHints() {
+    const HWND focus = WinQueryFocus(HWND_DESKTOP);
+    const USHORT id = WinQueryWindowUShort(focus, QWS_ID);
+    if (focus != 0 && id == ID_MESSAGEBOX) return KeyHints({KeyPlace::MessageBox});
+    if (focus != 0 && id == ID_HELPWINDOW) return KeyHints({KeyPlace::Help});
+    char className[8] = {};
+    WinQueryClassName(focus, sizeof className, className);
+    const std::string kind = className;
+    const HWND parent = WinQueryWindow(focus, QW_PARENT);
+    const bool fileDialog = WinQueryWindowUShort(parent, QWS_ID) == IDD_OPENINI;
+    if (kind == WC_BUTTON) {
+        return fileDialog ? KeyHints({KeyPlace::Button, KeyPlace::FileDialog, KeyPlace::Dialog})
+                          : KeyHints({KeyPlace::Button, KeyPlace::Dialog});
+    }
+    if (kind == WC_ENTRYFIELD) {
+        return fileDialog ? KeyHints({KeyPlace::EntryField, KeyPlace::FileDialog, KeyPlace::Dialog})
+                          : KeyHints({KeyPlace::EntryField, KeyPlace::Dialog});
+    }
+    if (kind == WC_LISTBOX) {
+        return (WinQueryWindowULong(focus, QWL_STYLE) & LS_MULTIPLESEL) != 0
+                   ? KeyHints({KeyPlace::ProgramList, KeyPlace::List, KeyPlace::Dialog})
+                   : KeyHints({KeyPlace::List, KeyPlace::Dialog});
+    }
+    // A dialog without a control that takes the focus (the running backup).
+    if (focus != 0 && id >= IDD_GROUPS && id <= IDD_BACKUPRUN) return KeyHints({KeyPlace::Dialog});
+    return KeyHints({KeyPlace::MainWindow});
+}
+
 // What the left side shows now.
 std::string LeftText() {
     const LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
@@ -144,7 +174,7 @@ std::string LeftText() {
                       static_cast<long>(width), static_cast<long>(height), dialogsWidth, dialogsHeight);
         return notice;
     }
-    return kKeyHints;
+    return FocusHints();
 }
 
 // A path in width cells at most: whole when it fits, else its end behind

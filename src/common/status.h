@@ -1,15 +1,13 @@
 // The status line as the program fills it.  On the left, what the last
 // action did (or why it failed), its paths shortened in their middle when it
-// is too wide, so that the file names show; when there is nothing to say, the key hints,
-// or that the terminal is too small to show the dialogs whole.  On the right,
+// is too wide, so that the file names show; when there is nothing to say, the
+// keys of the focused control and its dialog (resources/keys.h), or that the
+// terminal is too small to show the dialogs whole.  On the right,
 // the files at work: the user profile, the system profile and the opened
 // .INI file, as drive C: paths shortened from the left to fit.
 #pragma once
 
 #include "platform/os2def.h"
-
-// What the left side shows when there is nothing else to say.
-extern const char kKeyHints[];
 
 // Shows the hints and the files; needWidth x needHeight cells show every
 // dialog whole.  Until this is called the other calls do nothing.
@@ -25,7 +23,7 @@ void StatusEnd();
 // A command begins: the outcome of the one before is no longer news.
 void StatusNewCommand();
 
-// The files at work changed: shows both sides again.
+// The files at work or the focus changed: shows both sides again.
 void StatusRefresh();
 
 // The screen's size changed: as StatusRefresh, and a screen too small for

@@ -50,6 +50,9 @@ BOOL WinQueryWindowProcess(HWND hwnd, PID* pid, TID* tid);
 HWND WinWindowFromID(HWND parent, USHORT id);
 HWND WinQueryWindow(HWND hwnd, LONG code);  // QW_PARENT, QW_OWNER
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index);  // QWS_ID
+ULONG WinQueryWindowULong(HWND hwnd, LONG index);    // QWL_STYLE
+// The class name ("#7" for a list box) into buffer, cut to fit; its length.
+LONG WinQueryClassName(HWND hwnd, LONG bufferSize, char* buffer);
 BOOL WinSetWindowText(HWND hwnd, const char* text);
 LONG WinQueryWindowText(HWND hwnd, LONG bufferSize, char* buffer);
 BOOL WinEnableWindow(HWND hwnd, BOOL enable);
@@ -70,6 +73,10 @@ void* WinQueryWindowPtr(HWND hwnd, LONG index);
 constexpr LONG QW_PARENT = 5;
 constexpr LONG QW_OWNER = 6;
 constexpr LONG QWS_ID = -1;
+constexpr LONG QWL_STYLE = -2;
+// The ids (QWS_ID) of a message box and of the help window that F1 opens.
+constexpr USHORT ID_MESSAGEBOX = 0xFFFE;
+constexpr USHORT ID_HELPWINDOW = 0xFFFD;
 
 // Messages.
 BOOL WinGetMsg(HAB hab, QMSG* msg, HWND filter, USHORT first, USHORT last);

@@ -17,6 +17,7 @@
 #include "platform/prf.h"
 #include "platform/signals.h"
 #include "resources/ids.h"
+#include "resources/keys.h"
 #include "resources/resources.h"
 #include "transfer/transfer.h"
 
@@ -27,7 +28,9 @@ constexpr ULONG kMainFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SI
                                   FCF_MAXBUTTON | FCF_SHELLPOSITION;  // 0x43F
 
 const char kHelpTitle[] = "Help";
-const char kHelpText[] =
+// The help: what the commands do (kHelpCommands), then every key of the key
+// table (resources/keys.h), then kHelpAfterKeys.
+const char kHelpCommands[] =
     "Talvero works on the profiles of an OS/2 desktop: the user profile (OS2.INI), which holds the "
     "program groups and their programs, and the system profile (OS2SYS.INI). The status line at the "
     "bottom names both and the .INI file that is open, and says what the last command did.\n"
@@ -52,20 +55,9 @@ const char kHelpText[] =
     "\n"
     "Exit ends the program.\n"
     "\n"
-    "Keys:\n"
-    "F1 - this help; Esc closes it\n"
-    "F10 - the menu bar; the arrows and Enter choose\n"
-    "Alt+F - the File menu; then the underlined letter\n"
-    "Alt+Space - the window menu (Restore, Minimize, Maximize, Close)\n"
-    "Alt+F4 - cancels a dialog; in the main window, ends the program\n"
-    "Tab, Shift+Tab - move between the parts of a dialog\n"
-    "Up, Down, PgUp, PgDn, Home, End - move through a list\n"
-    "Left, Right - scroll a list sideways to read long lines (or Shift and the wheel)\n"
-    "Space - selects or deselects a program\n"
-    "Ctrl+/, Ctrl+\\ - select every program, or none\n"
-    "Enter - in a list, acts on the line; elsewhere, the Enter button\n"
-    "Esc - cancels a dialog or closes a menu\n"
-    "Ctrl+L - draws the screen anew\n"
+    "The keys and the mouse, where each works:\n"
+    "\n";
+const char kHelpAfterKeys[] =
     "\n"
     "Desktop terminals often keep Alt+F4 for themselves and close their own window with it. F10, "
     "Enter, x, or Alt+Space then Close, ends Talvero the same way.";
@@ -200,6 +192,7 @@ void IdleWork() {
     }
     idleSaveFailed = !saved;
     platform::ForgetDirectoryReads();
+    StatusRefresh();  // the hints follow the focus
 }
 
 BOOL RegisterMainClass() {
@@ -339,7 +332,8 @@ int RunProgram() {
     std::strncpy(app.switchEntry.szSwtitle, kMainTitle, MAXNAMEL);
     app.hswitch = WinAddSwitchEntry(&app.switchEntry);
 
-    WinSetHelpText(kHelpTitle, kHelpText);
+    const std::string help = kHelpCommands + KeyHelpText() + kHelpAfterKeys;
+    WinSetHelpText(kHelpTitle, help.c_str());
     int needWidth = 0;
     int needHeight = 0;
     DialogsNeed(needWidth, needHeight);

@@ -12,6 +12,7 @@
 #include "platform/pm.h"
 #include "platform/prf.h"
 #include "resources/ids.h"
+#include "resources/keys.h"
 #include "shell/shell.h"
 #include "support/files.h"
 #include "support/session.h"
@@ -47,10 +48,10 @@ protected:
         if (first == std::string::npos) return {};
         return row.substr(first, row.find_last_not_of(' ') - first + 1);
     }
-    // The left side: up to the two blanks before the files.
+    // The left side; kHints for the keys of wherever the focus is.
     std::string Said() const {
-        const std::string s = Status();
-        return s.substr(0, s.find("  ", s.find(kHints) == 0 ? sizeof kHints - 1 : 0));
+        const std::string left = session.StatusLeft();
+        return left.starts_with("F1 Help") ? std::string(kHints) : left;
     }
     void Command(char letter, USHORT dialog) {
         session.Alt('f');
@@ -271,7 +272,7 @@ TEST_F(StatusLineTest, F1OpensTheHelpFromTheMainWindowAndFromADialog) {
     }
     EXPECT_FALSE(session.Shows("Alt+Space then Close"));
     session.Key(VKey::End);
-    EXPECT_TRUE(session.Shows("Ctrl+/, Ctrl+\\")) << session.Screen();
+    EXPECT_TRUE(session.Shows("Shift+wheel - scrolls")) << session.Screen();
     EXPECT_TRUE(session.Shows("Desktop terminals often keep Alt+F4")) << session.Screen();
     EXPECT_TRUE(session.Shows("Alt+Space then Close")) << session.Screen();
     session.Key(VKey::Esc);
@@ -287,6 +288,38 @@ TEST_F(StatusLineTest, F1OpensTheHelpFromTheMainWindowAndFromADialog) {
     EXPECT_EQ(session.ActiveDialogId(), IDD_OPENINI);
     EXPECT_EQ(session.FocusId(), focus);
     EXPECT_TRUE(session.Running());
+}
+
+// With nothing to say, the status line shows the keys of where the focus is,
+// as the key table gives them: the main window's, a dialog's by its focused
+// control, a message box's.
+TEST_F(StatusLineTest, TheHintsFollowTheFocus) {
+    Command('o', IDD_OPENINI);
+    const std::string fileButton = KeyHints({KeyPlace::Button, KeyPlace::FileDialog, KeyPlace::Dialog});
+    EXPECT_EQ(session.StatusLeft(), fileButton);
+    session.Key(VKey::Tab);
+    session.Key(VKey::Tab);
+    ASSERT_EQ(session.FocusId(), IDC_NAME);
+    EXPECT_EQ(session.StatusLeft(), KeyHints({KeyPlace::EntryField, KeyPlace::FileDialog, KeyPlace::Dialog}));
+    session.Key(VKey::Tab);
+    EXPECT_EQ(session.StatusLeft(), KeyHints({KeyPlace::List, KeyPlace::Dialog}));
+    session.Key(VKey::Esc);
+    EXPECT_EQ(session.StatusLeft(), kHints);
+
+    Command('e', IDD_GROUPS);
+    session.Key(VKey::Tab);
+    session.Key(VKey::Tab);
+    session.Key(VKey::Down);
+    session.Key(VKey::Enter);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_PROGRAMS) << session.Screen();
+    EXPECT_EQ(session.StatusLeft(), KeyHints({KeyPlace::Button, KeyPlace::Dialog}));
+    session.Key(VKey::Tab);
+    session.Key(VKey::Tab);
+    // Dialog 101's list, where Enter does nothing: the hints say Tab to Enter.
+    EXPECT_EQ(session.StatusLeft(), "F1 Help  Space Pick  Ctrl+/ All  Ctrl+\\ None  Tab to Enter  Esc Cancel");
+    session.Key(VKey::Esc);
+    session.Key(VKey::Esc);
+
 }
 
 class SmallTerminalTest : public StatusLineTest {

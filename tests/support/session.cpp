@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/cp850.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "platform/pm/headless.h"
@@ -334,6 +335,10 @@ std::string HeadlessSession::TerminalTitle() const { return impl_->link ? impl_-
 
 HWND HeadlessSession::ActiveDialog() const { return impl_->link ? impl_->link->View().activeDialog : 0; }
 USHORT HeadlessSession::ActiveDialogId() const { return impl_->link ? impl_->link->View().activeDialogId : 0; }
+bool HeadlessSession::MessageBoxUp() const { return ActiveDialogId() == ID_MESSAGEBOX; }
+std::string HeadlessSession::StatusLeft() const {
+    return impl_->link ? platform::Cp850ToUtf8(impl_->link->View().statusLeft) : std::string();
+}
 HWND HeadlessSession::Focus() const { return impl_->link ? impl_->link->View().focus : 0; }
 USHORT HeadlessSession::FocusId() const { return impl_->link ? impl_->link->View().focusId : 0; }
 int HeadlessSession::CursorX() const { return impl_->link ? impl_->link->CursorX() : -1; }

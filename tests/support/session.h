@@ -58,6 +58,8 @@ public:
     // The window tree.
     HWND ActiveDialog() const;              // the innermost modal dialog, 0 when none
     USHORT ActiveDialogId() const;          // its template id, 0 when none
+    bool MessageBoxUp() const;              // the innermost modal window is a message box
+    std::string StatusLeft() const;         // the status line's left text, UTF-8
     HWND Focus() const;
     USHORT FocusId() const;
 

@@ -217,16 +217,12 @@ public:
     }
 
     USHORT Dialog() const { return s.ActiveDialogId(); }
-    // The left side of the status line (the bottom row of the default 80x25
-    // session): what the last action did, up to the gap before the files;
-    // kHints when there is nothing to say.
+    // The left side of the status line: what the last action did; kHints
+    // when there is nothing to say (it shows the keys of the focus then).
     static constexpr char kHints[] = "F1 Help  F10 Menu  Alt+F File  Alt+F4 Exit";
     std::string Said() const {
-        const std::string row = s.Row(24);
-        if (row.compare(1, sizeof kHints - 1, kHints) == 0) {
-            return kHints;
-        }
-        return row.substr(1, row.find("  ", 1) - 1);
+        const std::string left = s.StatusLeft();
+        return left.starts_with("F1 Help") ? std::string(kHints) : left;
     }
     ULONG Remaining() { return Run([] { return app.workRemaining; }); }
     long Used() { return Run([] { return static_cast<long>(app.workFree - app.workBase); }); }

@@ -349,6 +349,17 @@ void* WinQueryWindowPtr(HWND hwnd, LONG index) {
     return w && index == QWL_USER ? w->user : nullptr;
 }
 
+ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
+    Window* w = Find(hwnd);
+    return w && index == QWL_STYLE ? w->style : 0;
+}
+
+LONG WinQueryClassName(HWND hwnd, LONG bufferSize, char* buffer) {
+    Window* w = Find(hwnd);
+    if (!w || bufferSize <= 0) return 0;
+    return static_cast<LONG>(CopyText(w->className, buffer, static_cast<std::size_t>(bufferSize)));
+}
+
 BOOL WinSetWindowText(HWND hwnd, const char* text) {
     Window* w = Find(hwnd);
     if (!w) return FALSE;

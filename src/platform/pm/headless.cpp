@@ -167,6 +167,7 @@ private:
         }
         view.focus = s.focus;
         if (pm::Window* w = pm::Find(s.focus)) view.focusId = w->id;
+        view.statusLeft = s.desk.statusLeft;
         return view;
     }
 

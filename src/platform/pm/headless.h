@@ -20,9 +20,10 @@ namespace platform {
 // The window tree as the program left it when it last went idle.
 struct HeadlessView {
     HWND activeDialog = 0;     // innermost modal dialog or message box
-    USHORT activeDialogId = 0; // its template id; message boxes carry 0xFFFE
+    USHORT activeDialogId = 0; // its template id; message boxes carry ID_MESSAGEBOX
     HWND focus = 0;
     USHORT focusId = 0;
+    std::string statusLeft;    // the status line's left text (code page 850)
 };
 
 class HeadlessLink {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/pm.h"
 #include "platform/pm/internal.h"
 #include "platform/resource.h"
 #include "platform/screen.h"
@@ -21,9 +22,9 @@ namespace platform::pm {
 // The id of a frame's client window.
 constexpr USHORT FID_CLIENT = 0x8008;
 // The id that message boxes carry (a test harness reports it as the active dialog's id).
-constexpr USHORT kMessageBoxId = 0xFFFE;
+constexpr USHORT kMessageBoxId = ID_MESSAGEBOX;
 // The id of the help window.
-constexpr USHORT kHelpWindowId = 0xFFFD;
+constexpr USHORT kHelpWindowId = ID_HELPWINDOW;
 // Source of a menu command (WM_COMMAND's mp2 low word).
 constexpr USHORT CMDSRC_MENU = 2;
 
