@@ -424,6 +424,25 @@ TEST(TerminalPty, KeysEscAloneAltAndTheMouse) {
     EXPECT_EQ(chars, 1997);
 }
 
+// The linux console's description names \E^I for Shift+Tab and nothing for
+// ESC [ Z, which tmux and most terminals send: both are Shift+Tab.
+TEST(TerminalPty, ShiftTabIsEscBracketZWhateverTheDescriptionSays) {
+    PtySession pty({{"TERM", "linux"}, {"LC_ALL", "C.UTF-8"}, {"NO_COLOR", nullptr}, {"ESCDELAY", nullptr}},
+                   ShowAndReport);
+    ASSERT_EQ(pty.Next(), "open 80x24");
+    ASSERT_EQ(pty.Next(), "shown");
+    for (const auto& [bytes, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"\033[Z", KeyLine(VKey::BackTab)},
+             {"\033\t", KeyLine(VKey::BackTab)},
+             {"\033[A", KeyLine(VKey::Up)},
+             {"\033", KeyLine(VKey::Esc)},
+             {"\033f", "char 102 alt"}}) {
+        SCOPED_TRACE(expected);
+        pty.Send(bytes);
+        EXPECT_EQ(pty.Next(), expected);
+    }
+}
+
 // Garbage from the terminal (every byte but the few that the line discipline
 // turns into signals or flow control, broken and overlong sequences among
 // them), then a click far beyond the screen and a key: the backend lives

@@ -314,6 +314,14 @@ void TerminalBackend::SetUpColours() {
 }
 
 void TerminalBackend::SetUpExtendedKeys() {
+    // Shift+Tab is ESC [ Z from tmux, xterm and the others, whatever the
+    // terminal's description calls it: linux names \E^I Shift+Tab and ESC [ Z
+    // an extended key (kcbt2) that would reach us as a code of no meaning.
+    if (const int code = key_defined("\033[Z"); code > 0) {
+        decoder_.AddKey(code, term::KeyInfo{VKey::BackTab});
+    } else {
+        define_key("\033[Z", KEY_BTAB);
+    }
     for (const std::string& name : term::ExtendedKeyNames()) {
         const char* sequence = tigetstr(name.c_str());
         if (!ValidString(sequence)) continue;
