@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup.h"
+#include "jobs/backup.h"
 #include "common/appstate.h"
 #include "fixtures.h"
 #include "platform/prf.h"

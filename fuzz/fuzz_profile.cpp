@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/text_form.h"
+#include "textform/text_form.h"
 #include "platform/profile/profile_format.h"
 #include "platform/profile/program_list.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/text_form.h"
+#include "textform/text_form.h"
 #include "platform/cp850.h"
 #include "platform/profile/profile_format.h"
 

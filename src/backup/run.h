@@ -3,7 +3,7 @@
 #pragma once
 
 #include "backup/backup.h"
-#include "backup/hooks.h"
+#include "jobs/hooks.h"
 
 // The notice reaches dialog 104 whichever comes first, the worker's end or the
 // dialog's WM_INITDLG: both go through one lock, and the one that comes second

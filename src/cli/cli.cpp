@@ -25,15 +25,15 @@
 #include <tuple>
 #include <vector>
 
-#include "backup/backup.h"
-#include "cli/text_form.h"
+#include "jobs/backup.h"
+#include "textform/text_form.h"
 #include "common/appstate.h"
 #include "platform/cp850.h"
 #include "platform/prf.h"
 #include "platform/profile/profile_format.h"
 #include "platform/profile/program_list.h"
 #include "platform/signals.h"
-#include "transfer/write.h"
+#include "jobs/write.h"
 
 #ifndef TALVERO_VERSION
 #define TALVERO_VERSION "0"

@@ -21,7 +21,7 @@
 #include "platform/prf.h"
 #include "platform/program_records.h"
 #include "resources/ids.h"
-#include "transfer/write.h"
+#include "jobs/write.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "backup/backup.h"
+#include "jobs/backup.h"
 #include "backup/profiles.h"
 #include "common/appstate.h"
 #include "platform/dos.h"

@@ -1,4 +1,4 @@
-// test_backup's definitions of the backup hooks; see test_hooks.h and src/backup/hooks.h.
+// test_backup's definitions of the backup hooks; see test_hooks.h and src/jobs/hooks.h.
 #include "test_hooks.h"
 
 namespace backup_test {

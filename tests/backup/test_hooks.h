@@ -1,10 +1,10 @@
 // The backup hooks of test_backup (test_hooks.cpp, in place of the program's
-// src/backup/hooks.cpp): what a test sets here is called at each step of a
+// src/jobs/hooks.cpp): what a test sets here is called at each step of a
 // run and may replace the profile copied.  Set them before the backup starts
 // and clear them after it has ended.
 #pragma once
 
-#include "backup/hooks.h"
+#include "jobs/hooks.h"
 
 namespace backup_test {
 

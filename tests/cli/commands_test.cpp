@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/text_form.h"
+#include "textform/text_form.h"
 #include "platform/prf.h"
 #include "platform/profile/profile_format.h"
 #include "platform/profile/program_list.h"

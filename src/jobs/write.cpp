@@ -2,7 +2,7 @@
 // definitions go through the free region of the work area when they fit
 // there, otherwise through a block of their own; without a work area every
 // one goes through such a block.
-#include "transfer/write.h"
+#include "jobs/write.h"
 
 #include <algorithm>
 #include <cstdarg>

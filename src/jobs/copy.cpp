@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup.h"
-#include "backup/hooks.h"
+#include "jobs/backup.h"
+#include "jobs/hooks.h"
 #include "common/appstate.h"
 #include "platform/dos.h"
 #include "platform/prf.h"

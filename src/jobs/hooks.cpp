@@ -1,5 +1,5 @@
 // The program's backup hooks: nothing happens.  Alone in its file, see hooks.h.
-#include "backup/hooks.h"
+#include "jobs/hooks.h"
 
 void BackupEventHook(BackupEvent) {}
 

@@ -1,4 +1,4 @@
-#include "cli/text_form.h"
+#include "textform/text_form.h"
 
 #include <cstdint>
 #include <cstdio>
