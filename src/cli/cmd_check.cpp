@@ -1,0 +1,42 @@
+// talvero check FILE... [--json]: whether each file is a valid profile.
+#include <nlohmann/json.hpp>
+
+#include "cli/internal.h"
+
+namespace talvero::cli {
+
+int Check(const std::vector<std::string>& files, bool json) {
+    bool all = true;
+    nlohmann::json list = nlohmann::json::array();
+    std::string out;
+    for (const std::string& file : files) {
+        // Each file is opened, counted where the layer holds it and closed
+        // before the next: one profile at a time is in memory.
+        const HINI hini = platform::PrfOpenHostProfile(file, platform::HostOpen::readOnly);
+        std::size_t apps = 0, keys = 0;
+        std::string counts;
+        const bool valid = hini != 0 && platform::PrfReadContent(hini, [&](const Profile& profile) {
+            apps = profile.AppCount();
+            keys = profile.TotalKeys();
+            counts = Counts(profile);
+        });
+        // The layer's message names the file: "F is not a profile: a key chain loops".
+        const std::string message = valid ? std::string() : LayerError();
+        if (hini != 0) PrfCloseProfile(hini);
+        if (valid) {
+            out += file + ": a valid profile (" + counts + ")\n";
+            list.push_back({{"file", file}, {"valid", true}, {"applications", apps}, {"keys", keys}});
+            continue;
+        }
+        all = false;
+        out += message + "\n";
+        constexpr std::string_view kNot = " is not a profile: ";
+        const std::size_t at = message.find(kNot);
+        const std::string reason = at == std::string::npos ? message : message.substr(at + kNot.size());
+        list.push_back({{"file", file}, {"valid", false}, {"reason", reason}, {"message", message}});
+    }
+    if (!Emit(json ? list.dump(2) + "\n" : out)) return kFailed;
+    return all ? kDone : kFailed;
+}
+
+}  // namespace talvero::cli

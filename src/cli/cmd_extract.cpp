@@ -1,0 +1,32 @@
+// talvero extract GROUP [--program TITLE]... --to FILE: a group of the user
+// profile copied into FILE.
+#include "cli/internal.h"
+#include "platform/cp850.h"
+
+namespace talvero::cli {
+
+int Extract(const Options& options, const std::string& group, const std::vector<std::string>& programs,
+            const std::string& to) {
+    Session session;
+    std::vector<GroupView> groups;
+    if (!session.Start(options, Needs::readUser) ||
+        !ReadContent(HINI_USERPROFILE, [&](const Profile& user) { groups = ReadGroups(user); }))
+        return kFailed;
+    std::vector<Choice> choices;
+    // Everything named is found before the target is touched.
+    if (!Choose(groups, {group}, programs, "the user profile", choices)) return kFailed;
+    OpenFile target;
+    if (!target.Open(to, platform::HostOpen::create)) return kFailed;
+    std::string targetName;
+    if (!platform::Utf8ToCp850(to, targetName)) targetName = to;
+    std::string summary;
+    std::vector<std::string> notes;
+    const bool ok = TransferChoices(HINI_USERPROFILE, target.Handle(), choices, targetName.c_str(), "extracted",
+                                    "to " + to, "the user profile", summary, notes);
+    // The groups written whole are told once they are on disk.
+    const bool closed = target.Close();
+    const bool saved = session.Finish() && closed;
+    return saved && Report(summary, notes) && ok ? kDone : kFailed;
+}
+
+}  // namespace talvero::cli

@@ -1,0 +1,87 @@
+// talvero groups [FILE] [--json]: the groups of a profile and their programs.
+#include <nlohmann/json.hpp>
+
+#include "cli/internal.h"
+
+namespace talvero::cli {
+
+std::vector<GroupView> ReadGroups(const Profile& profile) {
+    std::vector<GroupView> groups;
+    for (const auto& g : platform::profile::Groups(profile)) {
+        GroupView view;
+        view.handle = g.handle;
+        view.title = g.title.substr(0, platform::profile::kMaxGroupTitle);
+        platform::profile::Programs(profile, g.handle, view.programs, &view.damaged);
+        groups.push_back(std::move(view));
+    }
+    return groups;
+}
+
+std::string Damaged(const GroupView& g, const std::string& sourceName) {
+    return std::to_string(g.damaged) + (g.damaged == 1 ? " program" : " programs") + " of the group \"" +
+           Shown(g.title) + "\" of " + sourceName + (g.damaged == 1 ? " is" : " are") + " damaged";
+}
+
+namespace {
+
+nlohmann::json ProgramJson(const Profile& profile, const platform::profile::ProgramEntry& entry) {
+    nlohmann::json j = {{"title", FromCp850(entry.title)}, {"handle", entry.handle}};
+    const std::string_view block = platform::profile::Definition(profile, entry.handle);
+    platform::profile::ProgramInfo info;
+    if (platform::profile::ReadProgramDetails(block.data(), block.size(), &info) != 0) {
+        j["type"] = info.type;
+        j["executable"] = FromCp850(info.executable);
+        j["parameters"] = FromCp850(info.parameters);
+        j["directory"] = FromCp850(info.startupDir);
+        j["environment"] = FromCp850(info.environment);
+    }
+    return j;
+}
+
+std::string GroupsText(const std::vector<GroupView>& groups, const Profile& profile, bool json) {
+    std::string out;
+    if (json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const GroupView& g : groups) {
+            nlohmann::json programs = nlohmann::json::array();
+            for (const auto& p : g.programs) programs.push_back(ProgramJson(profile, p));
+            list.push_back({{"title", FromCp850(g.title)},
+                            {"handle", g.handle},
+                            {"programs", programs},
+                            {"damaged", g.damaged}});
+        }
+        out = list.dump(2) + "\n";
+    } else {
+        for (const GroupView& g : groups) {
+            out += Shown(g.title) + "\n";
+            for (const auto& p : g.programs) out += "  " + Shown(p.title) + "\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int Groups(const Options& options, const std::string& file, bool json) {
+    Session session;
+    OpenFile source;
+    if (file.empty() ? !session.Start(options, Needs::readUser) : !source.Open(file, platform::HostOpen::readOnly))
+        return kFailed;
+    std::string out;
+    std::vector<GroupView> groups;
+    if (!ReadContent(file.empty() ? HINI_USERPROFILE : source.Handle(), [&](const Profile& profile) {
+            groups = ReadGroups(profile);
+            out = GroupsText(groups, profile, json);
+        }))
+        return kFailed;
+    source.Close();
+    if (!Emit(out)) return kFailed;
+    // What the listing leaves out is told after it, a line for each group;
+    // the listing itself worked.
+    for (const GroupView& g : groups) {
+        if (g.damaged > 0) Note(Damaged(g, file.empty() ? "the user profile" : file) + ": not listed, and cannot be copied");
+    }
+    return session.Finish() ? kDone : kFailed;
+}
+
+}  // namespace talvero::cli

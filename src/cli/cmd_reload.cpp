@@ -1,0 +1,32 @@
+// talvero reload FILE [GROUP]... [--program TITLE]...: groups of FILE
+// copied into the user profile.
+#include "cli/internal.h"
+
+namespace talvero::cli {
+
+int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames,
+           const std::vector<std::string>& programs) {
+    Session session;
+    if (!session.Start(options, Needs::writeUser)) return kFailed;
+    // The source is only read: without its lock, as every file a command only reads.
+    OpenFile source;
+    std::vector<GroupView> groups;
+    if (!source.Open(from, platform::HostOpen::readOnly) ||
+        !ReadContent(source.Handle(), [&](const Profile& profile) { groups = ReadGroups(profile); }))
+        return kFailed;
+    std::vector<Choice> choices;
+    if (!Choose(groups, groupNames, programs, from, choices)) return kFailed;
+    if (choices.empty()) {
+        Say(from + " holds no groups");
+        return kFailed;
+    }
+    std::string summary;
+    std::vector<std::string> notes;
+    const bool ok = TransferChoices(source.Handle(), HINI_USERPROFILE, choices, "the user profile", "reloaded",
+                                    "into the user profile", from, summary, notes);
+    const bool closed = source.Close();
+    const bool saved = session.Finish() && closed;
+    return saved && Report(summary, notes) && ok ? kDone : kFailed;
+}
+
+}  // namespace talvero::cli

@@ -1,0 +1,207 @@
+// What the commands of the command line share: their output, the start of
+// the profile layer, the profile files they open and the groups they read.
+// Private to src/cli: one file a command (cmd_*.cpp), the parser in cli.cpp,
+// its usage errors in usage.cpp.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli.h"
+#include "jobs/write.h"
+#include "platform/os2def.h"
+#include "platform/prf.h"
+#include "platform/profile/profile_format.h"
+#include "platform/profile/program_list.h"
+
+namespace CLI {
+class App;
+class ParseError;
+}  // namespace CLI
+
+namespace talvero::cli {
+
+using platform::profile::Profile;
+
+// ---------------------------------------------------------------- output (output.cpp)
+
+// Says a reason on standard error, once: a save that failed in a transfer is
+// tried again, and fails alike, when its profile is closed and when the
+// command ends.
+void Say(const std::string& utf8);
+// A note that is said each time, however like an earlier one it reads: two
+// groups of one title can each hold damaged programs.
+void Note(const std::string& utf8);
+
+// A text of the profile layer or of the application (code page 850) for the terminal.
+std::string FromCp850(std::string_view text);
+std::string LayerError();
+
+// A name from a profile as a line of output shows it: UTF-8, with control
+// characters as the glyphs the program's screen shows for them, so that no
+// name can send the terminal a control sequence.
+std::string Shown(std::string_view cp850);
+
+// Standard output, written a piece at a time as a command makes it, so that
+// an output as large as a profile is never built whole first.  The first
+// failure (a full disk) is said once; whatever follows it is dropped.
+class Output {
+public:
+    bool Write(std::string_view text);
+    // Flushes what is written; false when any of it could not be written.
+    bool Finish();
+
+private:
+    bool Failed();
+    bool failed_ = false;
+};
+
+// Writes the whole text to standard output; false (after saying so) when it
+// could not be written, e.g. to a full disk.
+bool Emit(std::string_view text);
+
+// A command-line text (UTF-8) as the profile's code page 850; false after
+// saying so when the code page cannot hold it.
+bool ToCp850(const std::string& utf8, const char* what, std::string& cp);
+
+// "N applications, M keys".
+std::string Counts(const Profile& p);
+
+// ---------------------------------------------------------------- the layer (session.cpp)
+
+struct Options {
+    std::string user;
+    std::string system;
+};
+
+// What a command does with the user and system profiles.  A profile that is
+// only read is read without its lock, so a command works while an
+// interactive Talvero holds it; one that is written is locked as always.
+enum class Needs {
+    readUser,   // groups, extract: the user profile, read
+    writeUser,  // reload: the user profile, written
+    readBoth,   // backup: both, read (its targets are locked as every target)
+};
+
+// Starts the profile layer with the user (and the system) profile, from
+// USER_INI and SYSTEM_INI, the default location or the options.  Nothing is
+// made at the default location: the starter desktop is the interactive
+// program's, for its first start, and a command that found it absent would
+// work on a made-up desktop.  A closing Finish saves what is still pending
+// and ends the layer.
+class Session {
+public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    bool Start(const Options& options, Needs needs);
+    // Saves every changed profile; false (after saying why) when one failed.
+    bool Finish();
+
+private:
+    bool started_ = false;
+};
+
+// A handle onto a profile file named by a host path, closed (and saved) at
+// the end of its scope unless closed before.
+class OpenFile {
+public:
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() { Close(); }
+
+    bool Open(const std::string& path, platform::HostOpen how);
+    // False (after saying why) when the pending changes could not be saved.
+    bool Close();
+    HINI Handle() const { return hini_; }
+
+private:
+    HINI hini_ = 0;
+};
+
+// Reads an opened profile where the layer holds it, every entry in its
+// order, rather than a copy of it (a profile's records and bytes are most
+// of what a command holds); false after saying why.
+bool ReadContent(HINI hini, const std::function<void(const Profile&)>& read);
+
+// ---------------------------------------------------------------- groups (cmd_groups.cpp)
+
+struct GroupView {
+    HPROGRAM handle = 0;
+    std::string title;  // code page 850, cut at 60 characters as dialog 100 shows it
+    std::vector<platform::profile::ProgramEntry> programs;
+    std::size_t damaged = 0;  // programs left out: their stored definitions cannot be read
+};
+
+std::vector<GroupView> ReadGroups(const Profile& profile);
+
+// "N program(s) of the group "G" of SOURCE is (are) damaged", as dialog 101
+// tells it of the group it opens.
+std::string Damaged(const GroupView& g, const std::string& sourceName);
+
+// ---------------------------------------------------------------- extract and reload (transfer.cpp)
+
+// One group to transfer and the programs chosen of it.
+struct Choice {
+    const GroupView* group = nullptr;
+    std::vector<TransferProgram> programs;
+    bool all = false;  // every program of the group was asked for (none by name)
+};
+
+// Picks the groups and programs named (all groups when none is; all programs
+// of each when none is).  False, after naming what is missing, when a group
+// or a program is not in the source.
+bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>& groupNames,
+            const std::vector<std::string>& programNames, const std::string& sourceName,
+            std::vector<Choice>& out);
+
+// Runs the transfer's writing procedure for each choice, from source into
+// target.  The summary names the groups written whole, and the damaged
+// programs that the copy of a whole group had to leave out (the notes, a
+// line each); the caller prints them once their saves are done.
+bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choices, const char* targetName,
+                     const std::string& verb, const std::string& where, const std::string& sourceName,
+                     std::string& summary, std::vector<std::string>& notes);
+
+// The summary of a transfer on standard output, then its notes on standard
+// error; false when the summary could not be written.
+bool Report(const std::string& summary, const std::vector<std::string>& notes);
+
+// ---------------------------------------------------------------- the commands (cmd_*.cpp)
+
+int Groups(const Options& options, const std::string& file, bool json);
+int Extract(const Options& options, const std::string& group, const std::vector<std::string>& programs,
+            const std::string& to);
+int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames,
+           const std::vector<std::string>& programs);
+int Backup(const Options& options, const std::string& dir);
+int Check(const std::vector<std::string>& files, bool json);
+int Dump(const std::string& file);
+int Load(const std::string& textPath, const std::string& file, bool force);
+int Diff(const std::string& first, const std::string& second);
+
+// ---------------------------------------------------------------- usage (usage.cpp)
+
+extern const char kDescription[];
+extern const char kFooter[];
+// The help of a command that works on the user and system profiles names the
+// options that stand for them, which go before or after the command.
+extern const char kGlobalOptions[];
+// The name of the hidden last argument of each command (see Run), which the
+// usage line leaves out as the list of arguments does.
+inline constexpr char kRest[] = "REST";
+
+// The words of a usage error for arguments that nothing takes.
+std::string NotExpected(const std::vector<std::string>& extras, const std::string& see = "'talvero --help'");
+// Makes the parser's formatter the program's: its usage line leaves out kRest.
+void UseFormatter(CLI::App& cli);
+// Tells the usage error that parsing argv met; the exit status.
+int UsageError(CLI::App& cli, const CLI::ParseError& error, int argc, char** argv);
+
+}  // namespace talvero::cli

@@ -1,0 +1,68 @@
+// The commands' output: standard output a piece at a time, reasons and notes
+// on standard error, names and texts of the profiles in the terminal's UTF-8.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "cli/internal.h"
+#include "platform/cp850.h"
+
+namespace talvero::cli {
+
+void Say(const std::string& utf8) {
+    static std::vector<std::string> said;
+    for (const std::string& earlier : said) {
+        if (earlier.find(utf8) != std::string::npos) return;
+    }
+    said.push_back(utf8);
+    std::cerr << "talvero: " << utf8 << '\n';
+}
+
+void Note(const std::string& utf8) { std::cerr << "talvero: " << utf8 << '\n'; }
+
+std::string FromCp850(std::string_view text) { return platform::Cp850ToUtf8(text); }
+std::string LayerError() { return FromCp850(platform::PrfLastError()); }
+
+std::string Shown(std::string_view cp850) {
+    std::string out;
+    for (const char c : cp850) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b < 0x20 || b == 0x7F)
+            out += platform::GlyphUtf8(b);
+        else
+            platform::AppendUtf8(out, platform::Cp850ToUnicode(b));
+    }
+    return out;
+}
+
+bool Output::Write(std::string_view text) {
+    if (failed_) return false;
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() || Failed();
+}
+
+bool Output::Finish() { return !failed_ && (std::fflush(stdout) == 0 || Failed()); }
+
+bool Output::Failed() {
+    Say(std::string("cannot write the output: ") + std::strerror(errno));
+    failed_ = true;
+    return false;
+}
+
+bool Emit(std::string_view text) {
+    Output out;
+    return out.Write(text) && out.Finish();
+}
+
+bool ToCp850(const std::string& utf8, const char* what, std::string& cp) {
+    if (platform::Utf8ToCp850(utf8, cp)) return true;
+    Say(std::string(what) + " \"" + utf8 + "\" cannot be written in code page 850, so no profile holds it");
+    return false;
+}
+
+std::string Counts(const Profile& p) {
+    return std::to_string(p.AppCount()) + " applications, " + std::to_string(p.TotalKeys()) + " keys";
+}
+
+}  // namespace talvero::cli

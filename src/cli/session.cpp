@@ -1,0 +1,72 @@
+// The profile layer as a command uses it: started on the user (and system)
+// profile, and profile files opened by their host paths.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <tuple>
+
+#include "cli/internal.h"
+
+namespace talvero::cli {
+
+Session::~Session() {
+    if (started_) platform::PrfShutdown();
+}
+
+bool Session::Start(const Options& options, Needs needs) {
+    // The options stand for the variables; the start-up checks them alike.
+    for (const auto& [option, file, variable] : {std::tuple{"--user", &options.user, "USER_INI"},
+                                                 std::tuple{"--system", &options.system, "SYSTEM_INI"}}) {
+        if (file->empty()) continue;
+        struct stat st {};
+        if (::stat(file->c_str(), &st) != 0 && errno == ENOENT) {
+            Say(std::string(option) + " names " + *file + ", which does not exist");
+            return false;
+        }
+        ::setenv(variable, file->c_str(), 1);
+    }
+    platform::PrfStartupOptions how;
+    how.readOnly = needs != Needs::writeUser;
+    how.system = needs == Needs::readBoth;
+    how.starter = false;
+    how.advice = "name the real profiles with USER_INI and SYSTEM_INI, or with --user and --system";
+    std::string error;
+    if (!platform::PrfStartup(error, how)) {
+        Say(error);
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+bool Session::Finish() {
+    if (!started_) return true;
+    const bool saved = platform::PrfSaveAll() != FALSE;
+    if (!saved) Say(LayerError());
+    platform::PrfShutdown();
+    started_ = false;
+    return saved;
+}
+
+bool OpenFile::Open(const std::string& path, platform::HostOpen how) {
+    hini_ = platform::PrfOpenHostProfile(path, how);
+    if (hini_ == 0) Say(LayerError());
+    return hini_ != 0;
+}
+
+bool OpenFile::Close() {
+    if (hini_ == 0) return true;
+    const bool saved = PrfCloseProfile(hini_) != FALSE;
+    hini_ = 0;
+    if (!saved) Say(LayerError());
+    return saved;
+}
+
+bool ReadContent(HINI hini, const std::function<void(const Profile&)>& read) {
+    if (platform::PrfReadContent(hini, read)) return true;
+    Say(LayerError());
+    return false;
+}
+
+}  // namespace talvero::cli

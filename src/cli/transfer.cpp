@@ -1,0 +1,114 @@
+// What extract and reload share: the groups and programs named, and the
+// transfer's writing procedure run for each of them.
+#include <algorithm>
+#include <set>
+
+#include "cli/internal.h"
+#include "common/appstate.h"
+
+namespace talvero::cli {
+
+bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>& groupNames,
+            const std::vector<std::string>& programNames, const std::string& sourceName,
+            std::vector<Choice>& out) {
+    std::vector<std::string> wanted;
+    for (const std::string& name : programNames) {
+        std::string cp;
+        if (!ToCp850(name, "The program", cp)) return false;
+        wanted.push_back(cp);
+    }
+    std::vector<const GroupView*> picked;
+    if (groupNames.empty()) {
+        for (const GroupView& g : groups) picked.push_back(&g);
+    }
+    for (const std::string& name : groupNames) {
+        std::string cp;
+        if (!ToCp850(name, "The group", cp)) return false;
+        // The first group of that title in the stored order, as dialog 100 takes it.
+        const GroupView* found = nullptr;
+        for (const GroupView& g : groups) {
+            if (g.title == cp) {
+                found = &g;
+                break;
+            }
+        }
+        if (!found) {
+            Say(sourceName + " has no group \"" + name + "\"");
+            return false;
+        }
+        // A group named twice is copied once, as a program named twice is.
+        if (std::find(picked.begin(), picked.end(), found) == picked.end()) picked.push_back(found);
+    }
+    std::set<std::string> seen;
+    for (const GroupView* g : picked) {
+        Choice choice;
+        choice.group = g;
+        choice.all = wanted.empty();
+        for (const auto& p : g->programs) {
+            bool take = wanted.empty();
+            for (const std::string& w : wanted) take = take || p.title == w;
+            if (!take) continue;
+            choice.programs.push_back({p.handle, p.title.c_str()});
+            seen.insert(p.title);
+        }
+        out.push_back(std::move(choice));
+    }
+    std::size_t damaged = 0;
+    for (const GroupView* g : picked) damaged += g->damaged;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (seen.count(wanted[i]) == 0) {
+            // A damaged program's title cannot be read: it may be the one named.
+            const std::string unread =
+                damaged == 0 ? std::string()
+                             : std::string(picked.size() == 1 ? " (it holds " : " (they hold ") +
+                                   std::to_string(damaged) +
+                                   (damaged == 1 ? " damaged program, whose title cannot be read)"
+                                                 : " damaged programs, whose titles cannot be read)");
+            Say((picked.size() == 1 ? "the group \"" + Shown(picked[0]->title) + "\" of " + sourceName
+                                    : sourceName + ": no group named") +
+                " has no program \"" + programNames[i] + "\"" + unread);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choices, const char* targetName,
+                     const std::string& verb, const std::string& where, const std::string& sourceName,
+                     std::string& summary, std::vector<std::string>& notes) {
+    app.hiniSource = source;
+    app.hiniTarget = target;
+    bool all = true;
+    for (const Choice& c : choices) {
+        char message[kTransferMessageSize];
+        const bool whole = TransferGroup(c.group->title.c_str(), c.programs.data(),
+                                         static_cast<ULONG>(c.programs.size()), targetName, message, sizeof message);
+        if (!whole) {
+            // The message box's text on one line: its lines joined by a
+            // blank after a full stop or a colon, else by a semicolon.
+            std::string text = FromCp850(message);
+            for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+                const bool ended = at > 0 && (text[at - 1] == '.' || text[at - 1] == ':');
+                text.replace(at, 1, ended ? " " : "; ");
+            }
+            Say(text);
+            all = false;
+            continue;
+        }
+        const bool left = c.all && c.group->damaged > 0;
+        summary += verb + " group \"" + Shown(c.group->title) + "\" with " + std::to_string(c.programs.size()) +
+                   (c.programs.size() == 1 ? " program " : " programs ") + where +
+                   (left ? " (" + std::to_string(c.group->damaged) + " damaged left out)" : "") + "\n";
+        if (left) notes.push_back(Damaged(*c.group, sourceName) + ": not copied");
+    }
+    app.hiniSource = app.hiniTarget = 0;
+    return all;
+}
+
+bool Report(const std::string& summary, const std::vector<std::string>& notes) {
+    if (!Emit(summary)) return false;
+    for (const std::string& note : notes) Note(note);
+    return true;
+}
+
+}  // namespace talvero::cli
