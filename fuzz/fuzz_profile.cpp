@@ -1,7 +1,8 @@
 // Arbitrary bytes read as a profile file.  Whatever parses is written out in
 // the usual layout, read back and compared: the two must hold the same
 // applications, keys and values in the same order, and a second write must
-// give the same bytes; its text form must read back the same too.  The bytes
+// give the same bytes; its text form must read back the same too, and its
+// diff with itself and with that text read back must be empty.  The bytes
 // are also read as a text form, which reads or names a place, and round-trips.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "textform/diff.h"
 #include "textform/text_form.h"
 #include "platform/profile/profile_format.h"
 #include "platform/profile/program_list.h"
@@ -60,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!talvero::text::Load(dumped, back, textFault) || !(back == first)) std::abort();
         std::vector<char> saved;
         if (talvero::text::Dump(back) != dumped || !back.Serialise(saved) || saved != bytes) std::abort();
+        // The diff of the profile with itself, and with its dump read back, is empty.
+        const auto differ = [](std::string_view) { std::abort(); };
+        if (talvero::text::Difference(first, first, differ) || talvero::text::Difference(first, back, differ))
+            std::abort();
     }
     std::vector<char> again;
     if (!second.Serialise(again) || again != bytes) std::abort();
