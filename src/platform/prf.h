@@ -29,7 +29,9 @@ BOOL PrfCloseProfile(HINI hini);
 BOOL PrfQueryProfileData(HINI hini, const char* app, const char* key, void* buffer, ULONG* size);
 // The size that the matching PrfQueryProfileData needs.
 BOOL PrfQueryProfileSize(HINI hini, const char* app, const char* key, ULONG* size);
-// Creates or replaces the key.  Names may be empty ("") but not null.
+// Creates or replaces the key.  Names may be empty ("") but not null.  As
+// on the platform, a null value (length 0) deletes the key, and a null key
+// the whole application; FALSE when it is not there.
 BOOL PrfWriteProfileData(HINI hini, const char* app, const char* key, const void* value, ULONG length);
 
 // Program groups and programs.
@@ -71,6 +73,11 @@ std::string PrfShownPath(HINI hini);
 // the same device and inode, whatever names lead to it.  False when the
 // handle is not open or either file is not there.  Sets no error.
 bool PrfIsFileOf(HINI hini, const std::string& hostPath);
+
+// Whether two handles reach one file: one profile, or files of the same
+// device and inode (a name, a link or a hard link of the other's).  False
+// when either handle is not open.  Sets no error.
+bool PrfSameFile(HINI a, HINI b);
 
 // Writes the profile's pending changes to disk now; FALSE when that failed.
 BOOL PrfSaveProfile(HINI hini);
@@ -116,6 +123,17 @@ BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries);
 // must not call the profile layer.  FALSE (read not called) when the handle
 // is not open.
 BOOL PrfReadContent(HINI hini, const std::function<void(const profile::Profile& content)>& read);
+// Calls edit with the profile's content, the layer locked, for a caller
+// that changes several entries as one (a batch applied whole or not at
+// all): edit changes content in place and returns whether it changed
+// anything, which makes the profile changed, saved as any change is.  edit
+// keeps every name and value within the checks of a write, and puts back
+// what it changed when it gives up; it must not call the profile layer.  An
+// edit that runs out of memory (std::bad_alloc) is FALSE, and what it had
+// changed stays, as changes of the profile.
+// FALSE (edit not called) when the handle is not open or was opened only to
+// be read.
+BOOL PrfEditContent(HINI hini, const std::function<bool(profile::Profile& content)>& edit);
 // PrfReplaceEntries for entries that are a whole Profile already (a text
 // form read): the profile takes content over, with the same checks of
 // every name and value, instead of building it again.  FALSE, the profile

@@ -649,9 +649,23 @@ BOOL PrfWriteProfileData(HINI hini, const char* app, const char* key, const void
     if (!p) return FALSE;
     // A C string holds no NUL before its end: its length is all there is to
     // check.  An empty name ("") is a name like any other.
-    if (!app || !key) {
-        Fail(app ? "No key name was given" : "No application name was given");
+    if (!app) {
+        Fail("No application name was given");
         return FALSE;
+    }
+    // As the platform's call does: no key deletes the application, no value
+    // (and no length) the key.
+    if (!key || (!value && length == 0)) {
+        if (!Writable(*p)) return FALSE;
+        Target t;
+        if (!Locate(*p, app, key, t)) return FALSE;
+        if (key)
+            p->data.EraseKey(static_cast<std::size_t>(t.app), static_cast<std::size_t>(t.key));
+        else
+            p->data.EraseApp(static_cast<std::size_t>(t.app));
+        p->dirty = true;
+        p->queriedApp = p->nextKey = 0;
+        return TRUE;
     }
     if (!value && length > 0) {
         Fail("No value was given");
@@ -820,6 +834,23 @@ bool PrfIsFileOf(HINI hini, const std::string& hostPath) {
     struct stat ours {}, theirs {};
     return ::stat(file.c_str(), &ours) == 0 && ::stat(hostPath.c_str(), &theirs) == 0 &&
            ours.st_dev == theirs.st_dev && ours.st_ino == theirs.st_ino;
+}
+
+bool PrfSameFile(HINI a, HINI b) {
+    std::string fileA, fileB;
+    {
+        Layer& layer = TheLayer();
+        std::lock_guard lock(layer.mutex);
+        const LoadedProfile* pa = ProfileOf(layer, a);
+        const LoadedProfile* pb = ProfileOf(layer, b);
+        if (!pa || !pb) return false;
+        if (pa == pb) return true;
+        fileA = pa->hostPath;
+        fileB = pb->hostPath;
+    }
+    struct stat sa {}, sb {};
+    return fileA == fileB || (::stat(fileA.c_str(), &sa) == 0 && ::stat(fileB.c_str(), &sb) == 0 &&
+                              sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
 }
 
 std::string PrfDrivePath(HINI hini) {
@@ -1074,6 +1105,28 @@ BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries) {
         }
     }
     InstallContent(*p, content);
+    return TRUE;
+}
+
+BOOL PrfEditContent(HINI hini, const std::function<bool(profile::Profile&)>& edit) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p || !Writable(*p)) return FALSE;
+    bool changed = false;
+    try {
+        changed = edit(p->data);
+    } catch (const std::bad_alloc&) {
+        // What the edit had changed stays and is kept as any change.
+        p->dirty = true;
+        p->queriedApp = p->nextKey = 0;
+        Fail("Not enough memory to write into " + p->shownPath);
+        return FALSE;
+    }
+    if (changed) {
+        p->dirty = true;
+        p->queriedApp = p->nextKey = 0;
+    }
     return TRUE;
 }
 

@@ -782,6 +782,67 @@ Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, 
     return WriteResult::changed;
 }
 
+void Profile::ReindexApps() {
+    index_.Clear();
+    index_.Reserve(apps_.size());
+    for (std::size_t a = 0; a < apps_.size(); ++a)
+        index_.InsertNew(static_cast<std::uint32_t>(a), NameIndex::Hash(View(apps_[a].name)));
+    writtenApp_ = 0;
+}
+
+void Profile::EraseKey(std::size_t app, std::size_t key) {
+    laidOut_ = false;
+    App& a = apps_[app];
+    const Key& k = a.keys[key];
+    liveBytes_ -= std::uint64_t{k.name.length} + k.value.length;
+    fileSize_ -= kKeyRecordSize + k.name.length + 1 + k.value.length;
+    a.keys.erase(a.keys.begin() + static_cast<std::ptrdiff_t>(key));
+    a.index.Clear();  // filed again at the next lookup
+}
+
+void Profile::EraseApp(std::size_t app) {
+    laidOut_ = false;
+    const App& a = apps_[app];
+    std::uint64_t bytes = kAppRecordSize + a.name.length + 1;
+    std::uint64_t live = a.name.length;
+    for (const Key& k : a.keys) {
+        bytes += kKeyRecordSize + k.name.length + 1 + k.value.length;
+        live += k.name.length + k.value.length;
+    }
+    fileSize_ -= bytes;
+    liveBytes_ -= live;
+    apps_.erase(apps_.begin() + static_cast<std::ptrdiff_t>(app));
+    ReindexApps();
+}
+
+namespace {
+
+// Moves items[from] to position to, the others keeping their order.
+template <class T>
+void MoveWithin(std::vector<T>& items, std::size_t from, std::size_t to) {
+    const auto at = [&](std::size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    else
+        std::rotate(at(to), at(from), at(from + 1));
+}
+
+}  // namespace
+
+void Profile::MoveKey(std::size_t app, std::size_t from, std::size_t to) {
+    if (from == to) return;
+    laidOut_ = false;
+    MoveWithin(apps_[app].keys, from, to);
+    apps_[app].index.Clear();
+}
+
+void Profile::MoveApp(std::size_t from, std::size_t to) {
+    if (from == to) return;
+    laidOut_ = false;
+    MoveWithin(apps_, from, to);
+    ReindexApps();
+}
+
 // ---------------------------------------------------------------- writing
 
 bool Profile::Serialise(std::vector<char>& out) const {

@@ -182,6 +182,9 @@ public:
     // read from a file in exactly the layout a save writes, and not changed
     // since.  Its file's bytes are then its save's bytes.
     bool LaidOutAsSaved() const { return laidOut_ && arena_ && arena_->size() == fileSize_; }
+    // The bytes that every name and value lies in (AppName, KeyName and
+    // Value are views into it), for a search that runs over them at once.
+    std::string_view Store() const { return {Bytes().data(), Bytes().size()}; }
 
     std::size_t AppCount() const { return apps_.size(); }
     std::string_view AppName(std::size_t app) const { return View(apps_[app].name); }
@@ -210,6 +213,15 @@ public:
     WriteResult Write(std::string_view app, std::string_view key, std::string_view value);
     // Adds an application without keys when absent.
     WriteResult AddApp(std::string_view app);
+    // Removes a key of an application, or an application with all its keys;
+    // the others keep their order.  The positions must be valid.
+    void EraseKey(std::size_t app, std::size_t key);
+    void EraseApp(std::size_t app);
+    // Moves a key within its application, or an application, from one
+    // position to another, the others keeping their order: a key or an
+    // application that a change removed can be put back in its place.
+    void MoveKey(std::size_t app, std::size_t from, std::size_t to);
+    void MoveApp(std::size_t from, std::size_t to);
 
     // Adds the source's application `app` with all its keys, sharing the
     // source's store rather than copying the bytes of its names and values:
@@ -268,6 +280,8 @@ private:
     Span Append(std::string_view bytes);
     void Compact(std::size_t more);
     std::size_t NewApp(std::string_view name, std::uint32_t hash);
+    // Files every application under its position again, after positions moved.
+    void ReindexApps();
 
     std::shared_ptr<ByteBuffer> arena_;     // null: empty
     std::uint64_t liveBytes_ = 0;           // arena bytes that names and values still use
