@@ -218,15 +218,43 @@ TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewProfile) {
     RecordProperty("new", sawB);
 }
 
+// The mode stays, and so does the owner where the saver may give it (root
+// saving another user's profile).
 TEST_F(ProfileSave, TheFilesPermissionsStay) {
     WriteBytes(Host("MODE.INI"), Serialised(LargeProfile('m')));
     ::chmod(Host("MODE.INI").c_str(), 0640);
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 65534 : ::geteuid();
+    if (root) {
+        ASSERT_EQ(::chown(Host("MODE.INI").c_str(), owner, 65534), 0);
+    }
     const HINI h = PrfOpenProfile(0, "C:\\MODE.INI");
     PrfWriteProfileData(h, "A", "K", "v", 1);
     ASSERT_TRUE(PrfCloseProfile(h));
     struct stat st {};
     ASSERT_EQ(::stat(Host("MODE.INI").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_uid, owner);
+}
+
+// The new file is in place but its directory could not be flushed: told (the
+// rename may not survive a power cut), and not written again behind that.
+TEST_F(ProfileSave, ADirectoryThatCannotBeFlushedIsTold) {
+    const HINI h = OpenWithAPendingChange("DIR.INI");
+    int saves = 0;
+    {
+        talvero_test::ScopedSaveHook hook([&](SaveStep step, const std::string&) {
+            saves += step == SaveStep::create ? 1 : 0;
+            return step == SaveStep::syncDirectory ? EIO : 0;
+        });
+        EXPECT_FALSE(platform::PrfSaveProfile(h));
+        EXPECT_EQ(platform::PrfLastError(), "C:\\DIR.INI was written, but its directory could not be flushed "
+                                            "(Input/output error); it may not survive a power cut");
+        EXPECT_TRUE(platform::PrfSaveAll());
+    }
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(StoredValue(Host("DIR.INI")), "new");
+    EXPECT_EQ(DirectoryNames(dir_), std::vector<std::string>{"DIR.INI"});
 }
 
 // Tests whose result depends on who runs them; run as root, they run again

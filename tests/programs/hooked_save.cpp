@@ -7,7 +7,7 @@
 //       $TALVERO_TEST_HOLD_DIR/release for writing (`: >release`; it reads nothing).
 //   TALVERO_TEST_FAIL=fsync:28[:SUFFIX]  every such step fails with errno 28.
 //
-// Steps: create, write, fsync, rename, syncdir.
+// Steps: create, write, fsync, compare, rename, syncdir.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,6 +27,7 @@ const char* StepName(SaveStep step) {
     case SaveStep::create: return "create";
     case SaveStep::write: return "write";
     case SaveStep::fsync: return "fsync";
+    case SaveStep::compare: return "compare";
     case SaveStep::rename: return "rename";
     case SaveStep::syncDirectory: return "syncdir";
     }

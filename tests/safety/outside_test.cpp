@@ -53,6 +53,9 @@ struct OutsideCase {
     const char* name;
     void (*act)(const std::string& path);
     const char* message;  // empty: the save goes ahead
+    // Also seen when it lands between the save's last comparison and its
+    // rename (all but a change that puts the old time stamp back).
+    bool inTheLastMoment = true;
 };
 
 const OutsideCase kOutsideCases[] = {
@@ -73,7 +76,7 @@ const OutsideCase kOutsideCases[] = {
          const timespec times[2] = {st.st_atim, st.st_mtim};
          ::utimensat(AT_FDCWD, path.c_str(), times, 0);
      },
-     "C:\\T.INI was changed outside Talvero; nothing was written to it"},
+     "C:\\T.INI was changed outside Talvero; nothing was written to it", false},
     // The same size, rewritten in place at once: within the same tick of the
     // file system's clock as the save that wrote it, as a rule.
     {"the same size at once", [](const std::string& path) {
@@ -92,9 +95,13 @@ const OutsideCase kOutsideCases[] = {
      ""},
 };
 
+// Each change lands before the save, and again in the save's last moment:
+// between its last comparison and the rename (through the save seam).
 TEST_F(Outside, ASaveNeverWritesOverAnotherProgramsChange) {
+    for (const bool lastMoment : {false, true})
     for (const OutsideCase& c : kOutsideCases) {
-        SCOPED_TRACE(c.name);
+        if (lastMoment && !c.inTheLastMoment) continue;
+        SCOPED_TRACE(std::string(c.name) + (lastMoment ? ", in the save's last moment" : ""));
         const std::string path = Host("T.INI");
         fs::remove(path);
         const HINI h = PrfOpenProfile(0, "C:\\T.INI");
@@ -103,9 +110,20 @@ TEST_F(Outside, ASaveNeverWritesOverAnotherProgramsChange) {
         ASSERT_TRUE(platform::PrfSaveProfile(h));
         ASSERT_TRUE(PrfWriteProfileData(h, "Mine", "Key", "2", 1));
 
-        c.act(path);
-        const bool existed = fs::exists(path);
-        const std::string theirs = existed ? ReadBytes(path) : "";
+        bool existed = false, acted = false;
+        std::string theirs;
+        const auto act = [&] {
+            if (acted) return;
+            acted = true;
+            c.act(path);
+            existed = fs::exists(path);
+            theirs = existed ? ReadBytes(path) : "";
+        };
+        if (!lastMoment) act();
+        talvero_test::ScopedSaveHook hook([&](talvero_test::SaveStep step, const std::string&) {
+            if (step == talvero_test::SaveStep::rename) act();
+            return 0;
+        });
         if (*c.message) {
             EXPECT_FALSE(platform::PrfSaveProfile(h));
             EXPECT_EQ(platform::PrfLastError(), c.message);

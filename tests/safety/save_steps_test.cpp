@@ -1,5 +1,6 @@
 // A save that fails at any of its steps (through the test seam) leaves the old
-// file whole, no temporary file behind, and the change pending.
+// file whole, no temporary file behind, and the change pending; a host error
+// while the file is compared with the one read is told as that error.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -41,6 +42,6 @@ TEST_P(SaveSteps, AFailureKeepsTheOldFileAndTheChange) {
 
 INSTANTIATE_TEST_SUITE_P(EachStep, SaveSteps,
                          ::testing::Values(SaveStep::create, SaveStep::write, SaveStep::fsync,
-                                           SaveStep::rename));
+                                           SaveStep::compare, SaveStep::rename));
 
 }  // namespace

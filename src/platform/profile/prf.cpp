@@ -151,6 +151,9 @@ std::string SaveFailure(platform::profile::SaveStatus status, const std::string&
         return named + " " + reason + "; nothing was written, and it was not created again";
     case SaveStatus::noMemory:
         return "Not enough memory to save " + named;
+    case SaveStatus::notFlushed:
+        return named + " was written, but its directory could not be flushed (" + reason +
+               "); it may not survive a power cut";
     default:
         return "Could not save " + named + ": " + reason;
     }
@@ -178,11 +181,14 @@ bool Save(LoadedProfile& p) {
     std::string reason;
     const platform::profile::SaveStatus status = platform::profile::SaveFile(
         p.hostPath, p.data, reason, &p.file, SameBytes(TheLayer(), p));
+    // A file written whose directory could not be flushed is not written
+    // again: the failure is told once.
+    if (status == platform::profile::SaveStatus::ok || status == platform::profile::SaveStatus::notFlushed)
+        p.dirty = false;
     if (status != platform::profile::SaveStatus::ok) {
         Fail(SaveFailure(status, p.shownPath, reason));
         return false;
     }
-    p.dirty = false;
     return true;
 }
 

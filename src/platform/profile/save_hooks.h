@@ -13,6 +13,7 @@ enum class SaveStep {
     create,         // the temporary file is about to be created
     write,          // the profile's bytes are about to be written into it
     fsync,          // it is about to be flushed
+    compare,        // the file on disk is about to be compared with the one read or last written
     rename,         // it is about to be renamed over the profile
     syncDirectory,  // the directory is about to be flushed
 };

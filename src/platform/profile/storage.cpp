@@ -41,6 +41,10 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    void Reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
     // Gives the descriptor up to the caller.
     int Release() {
         const int fd = fd_;
@@ -192,14 +196,29 @@ bool LockFile(int fd, bool writable) {
 
 enum class Disk { same, changed, deleted, failed };
 
-// Whether the file at path is still the one file->seen describes.
-Disk CompareWithDisk(const std::string& path, ProfileFile& file, std::string& reason) {
-    struct stat now {};
-    if (::stat(path.c_str(), &now) != 0) {
+// Whether the link at path leads to no file.
+bool LeadsToNothing(const std::string& path) {
+    struct stat target {};
+    return ::stat(path.c_str(), &target) != 0 && errno == ENOENT;
+}
+
+Disk SameBytes(ProfileFile& file, std::string& reason);
+
+// Whether the file at path is still the one file->seen describes; *now gets
+// what the name showed (a link at the name is no longer the file).  A host
+// error while looking is told as that error: it says nothing of a change.
+Disk CompareWithDisk(const std::string& path, ProfileFile& file, std::string& reason, struct stat& now) {
+    if (const int injected = SaveHook(SaveStep::compare, path.c_str())) {
+        reason = ErrorText(injected);
+        return Disk::failed;
+    }
+    if (::lstat(path.c_str(), &now) != 0) {
         if (errno == ENOENT) return file.seen.exists ? Disk::deleted : Disk::same;
         reason = ErrorText(errno);
         return Disk::failed;
     }
+    // A link to nothing stands for no file (the save puts the file in its place).
+    if (S_ISLNK(now.st_mode) && LeadsToNothing(path)) return file.seen.exists ? Disk::deleted : Disk::same;
     const FileIdentity& seen = file.seen;
     if (!seen.exists || !S_ISREG(now.st_mode) || now.st_dev != seen.device || now.st_ino != seen.inode ||
         static_cast<std::uint64_t>(now.st_size) != seen.size)
@@ -207,6 +226,13 @@ Disk CompareWithDisk(const std::string& path, ProfileFile& file, std::string& re
     if (SameTime(now.st_mtim, seen.modified) && SameTime(now.st_ctim, seen.changed) && seen.timesTrusted)
         return Disk::same;
     // The times alone cannot tell: the bytes can, where their hash was kept.
+    return SameBytes(file, reason);
+}
+
+// Whether the file held open on file.fd still holds the bytes whose hash
+// file.seen keeps.
+Disk SameBytes(ProfileFile& file, std::string& reason) {
+    const FileIdentity& seen = file.seen;
     if (!seen.hashed || file.fd < 0) return Disk::changed;
     // Read a window at a time, which the thread keeps: a large profile is
     // not held a second time to be compared.
@@ -215,13 +241,18 @@ Disk CompareWithDisk(const std::string& path, ProfileFile& file, std::string& re
     try {
         if (window.size() < kWindow) window.Resize(kWindow);
     } catch (const std::bad_alloc&) {
-        return Disk::changed;
+        reason = "not enough memory";
+        return Disk::failed;
     }
     ByteHasher hasher(seen.size);
     for (std::uint64_t at = 0; at < seen.size;) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, seen.size - at));
-        if (ReadFully(file.fd, window.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n))
-            return Disk::changed;
+        const ssize_t got = ReadFully(file.fd, window.data(), n, static_cast<off_t>(at));
+        if (got < 0) {
+            reason = ErrorText(errno);
+            return Disk::failed;
+        }
+        if (got != static_cast<ssize_t>(n)) return Disk::changed;  // it shrank meanwhile
         hasher.Add(window.data(), n);
         at += n;
     }
@@ -230,10 +261,10 @@ Disk CompareWithDisk(const std::string& path, ProfileFile& file, std::string& re
 
 // ok while the file at path is still the one file.seen describes; otherwise
 // the status and reason of a save that must not write over it (and
-// file.outside set).
-SaveStatus OutsideChange(const std::string& path, ProfileFile& file, std::string& reason) {
+// file.outside set).  *now: what the name showed.
+SaveStatus OutsideChange(const std::string& path, ProfileFile& file, std::string& reason, struct stat& now) {
     SaveStatus status = SaveStatus::ok;
-    switch (CompareWithDisk(path, file, reason)) {
+    switch (CompareWithDisk(path, file, reason, now)) {
     case Disk::same:
         break;
     case Disk::changed:
@@ -403,7 +434,8 @@ KernelCopy CopyInKernel(int from, int to, std::uint64_t size) {
 
 bool StillAsSeen(const std::string& hostPath, ProfileFile& file) {
     std::string reason;
-    return file.seen.exists && CompareWithDisk(hostPath, file, reason) == Disk::same;
+    struct stat now {};
+    return file.seen.exists && CompareWithDisk(hostPath, file, reason, now) == Disk::same;
 }
 
 ProfileFile::~ProfileFile() {
@@ -517,24 +549,28 @@ bool CanonicalPath(const std::string& hostPath, std::string& canonical, std::str
     return true;
 }
 
-LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reason, ProfileFile* file) {
-    // O_NONBLOCK: a pipe named like a profile must not hang the open.  A
-    // file kept for the layer is opened for writing where it may be, so that
-    // its lock can be exclusive.
-    constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int raw = -1;
-    bool writable = false;
-    struct stat st {};
+namespace {
+
+// ---------------------------------------------------------------- reading
+
+// Opens the file (locked, when it is kept for the layer to write) into fd and
+// st.  A file kept to be written is opened for writing where it may be, so
+// that its lock can be exclusive, and never through a link at its name: its
+// path is the canonical one, so a link there was put in its place since.
+LoadStatus OpenAndLock(const std::string& hostPath, bool kept, int& fd, struct stat& st, std::string& reason) {
+    // O_NONBLOCK: a pipe named like a profile must not hang the open.
+    const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (kept ? O_NOFOLLOW : 0);
     for (int attempt = 0;; ++attempt) {
-        raw = -1;
-        if (file && !file->unlocked) {
-            raw = ::open(hostPath.c_str(), O_RDWR | kFlags);
+        int raw = -1;
+        bool writable = false;
+        if (kept) {
+            raw = ::open(hostPath.c_str(), O_RDWR | flags);
             writable = raw >= 0;
         }
-        if (raw < 0 && (!file || errno != ENOENT)) raw = ::open(hostPath.c_str(), O_RDONLY | kFlags);
+        if (raw < 0 && (!kept || (errno != ENOENT && errno != ELOOP))) raw = ::open(hostPath.c_str(), O_RDONLY | flags);
         if (raw < 0) {
-            if (errno == ENOENT) return LoadStatus::absent;
-            reason = ErrorText(errno);
+            if (errno == ENOENT || (errno == ELOOP && LeadsToNothing(hostPath))) return LoadStatus::absent;
+            reason = errno == ELOOP ? "it is a symbolic link" : ErrorText(errno);
             return LoadStatus::failed;
         }
         if (::fstat(raw, &st) != 0) {
@@ -542,7 +578,10 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
             ::close(raw);
             return LoadStatus::failed;
         }
-        if (!file || file->unlocked || !S_ISREG(st.st_mode)) break;
+        if (!kept || !S_ISREG(st.st_mode)) {
+            fd = raw;
+            return LoadStatus::ok;
+        }
         if (!LockFile(raw, writable)) {
             ::close(raw);
             reason = "it is in use by another program";
@@ -551,13 +590,95 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
         // The name may have been given to a new file between the open and the
         // lock (another program's save): then that one is opened.
         struct stat named {};
-        if (::stat(hostPath.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) break;
+        if (::lstat(hostPath.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+            fd = raw;
+            return LoadStatus::ok;
+        }
         ::close(raw);
         if (attempt == 10) {
             reason = "it keeps being replaced by another program";
             return LoadStatus::failed;
         }
     }
+}
+
+// Reads the regular file on fd, of st's size, into bytes.  The whole file
+// and a byte more, so that a file that grew while it was read shows, go into
+// one buffer, never cleared: the read fills it, and it becomes the profile's
+// store as it is.  A file of up to kReadAtOnce bytes is read in one go and its
+// header checked in the buffer; a larger one has its start read first, so
+// that a large file that is no profile is refused unread.  The start is as
+// long as the text test looks (kTextTestBytes), so that a binary file that
+// merely begins with printable bytes is not taken for text.  Throws
+// std::bad_alloc.
+LoadStatus ReadProfileBytes(int fd, const struct stat& st, ByteBuffer& bytes, std::string& reason) {
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    constexpr std::uint64_t kReadAtOnce = 16u << 20;
+    if (fileSize <= kReadAtOnce) {
+        bytes.Resize(static_cast<std::size_t>(fileSize) + 1);
+        const ssize_t got = ReadFully(fd, bytes.data(), bytes.size(), 0, static_cast<std::size_t>(fileSize));
+        if (got < 0) {
+            reason = ErrorText(errno);
+            return LoadStatus::failed;
+        }
+        if (!Profile::CheckHeader(bytes.data(), static_cast<std::size_t>(got), fileSize, reason))
+            return LoadStatus::notProfile;
+        bytes.Resize(static_cast<std::size_t>(got));
+        return LoadStatus::ok;
+    }
+    char start[kTextTestBytes];
+    const ssize_t got = ReadFully(fd, start, sizeof start, 0);
+    if (got < 0) {
+        reason = ErrorText(errno);
+        return LoadStatus::failed;
+    }
+    const auto head = static_cast<std::size_t>(got);
+    if (!Profile::CheckHeader(start, head, fileSize, reason)) return LoadStatus::notProfile;
+    // A large file that is mostly holes (a sparse file) would take memory for
+    // the size it declares, not for what it holds: it is refused unread.
+    constexpr std::uint64_t kSparseCheckSize = 64u << 20;
+    if (fileSize > kSparseCheckSize) {
+        const std::uint64_t held = static_cast<std::uint64_t>(st.st_blocks) * 512;
+        if (held * 2 < fileSize) {
+            reason = "it declares " + std::to_string(fileSize) + " bytes but holds data in only " +
+                     std::to_string(held) + " of them";
+            return LoadStatus::notProfile;
+        }
+    }
+    // The header check bounds the size by 4 GB; the start is far shorter.
+    bytes.Resize(static_cast<std::size_t>(fileSize) + 1);
+    std::memcpy(bytes.data(), start, head);
+    const ssize_t rest = ReadFully(fd, bytes.data() + head, bytes.size() - head, static_cast<off_t>(head),
+                                   static_cast<std::size_t>(fileSize) - head);
+    if (rest < 0) {
+        reason = ErrorText(errno);
+        return LoadStatus::failed;
+    }
+    bytes.Resize(head + static_cast<std::size_t>(rest));
+    return LoadStatus::ok;
+}
+
+// What the file read is, for the save that must find it unchanged: its
+// identity, and its bytes' hash where its times cannot tell.
+FileIdentity Identify(const struct stat& st, const ByteBuffer& bytes) {
+    FileIdentity seen = IdentityOf(st);
+    seen.size = bytes.size();
+    seen.timesTrusted = !NeedsHash(seen);
+    if (!seen.timesTrusted) {
+        seen.hashed = true;
+        seen.hash = HashBytes(bytes.data(), bytes.size());
+    }
+    return seen;
+}
+
+}  // namespace
+
+LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reason, ProfileFile* file) {
+    int raw = -1;
+    struct stat st {};
+    const bool locked = file && !file->unlocked;
+    if (const LoadStatus opened = OpenAndLock(hostPath, locked, raw, st, reason); opened != LoadStatus::ok)
+        return opened;
     Fd fd(raw);
     if (S_ISDIR(st.st_mode)) {
         reason = "it is a directory";
@@ -567,69 +688,10 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
         reason = "it is not a regular file";
         return LoadStatus::notProfile;
     }
-    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-    // The whole file and a byte more, so that a file that grew while it was
-    // read shows, go into one buffer, never cleared: the read fills it, and
-    // it becomes the profile's store as it is.  A file of up to kReadAtOnce
-    // bytes is read in one go and its header checked in the buffer; a larger
-    // one has its start read first, so that a large file that is no profile
-    // is refused unread.  The start is as long as the text test looks
-    // (kTextTestBytes), so that a binary file that merely begins with
-    // printable bytes is not taken for text.
-    constexpr std::uint64_t kReadAtOnce = 16u << 20;
     try {
         ByteBuffer bytes;
-        if (fileSize <= kReadAtOnce) {
-            bytes.Resize(static_cast<std::size_t>(fileSize) + 1);
-            const ssize_t got = ReadFully(fd.get(), bytes.data(), bytes.size(), 0, static_cast<std::size_t>(fileSize));
-            if (got < 0) {
-                reason = ErrorText(errno);
-                return LoadStatus::failed;
-            }
-            if (!Profile::CheckHeader(bytes.data(), static_cast<std::size_t>(got), fileSize, reason))
-                return LoadStatus::notProfile;
-            bytes.Resize(static_cast<std::size_t>(got));
-        } else {
-            char start[kTextTestBytes];
-            const ssize_t got = ReadFully(fd.get(), start, sizeof start, 0);
-            if (got < 0) {
-                reason = ErrorText(errno);
-                return LoadStatus::failed;
-            }
-            const auto head = static_cast<std::size_t>(got);
-            if (!Profile::CheckHeader(start, head, fileSize, reason)) return LoadStatus::notProfile;
-            // A large file that is mostly holes (a sparse file) would take memory for
-            // the size it declares, not for what it holds: it is refused unread.
-            constexpr std::uint64_t kSparseCheckSize = 64u << 20;
-            if (fileSize > kSparseCheckSize) {
-                const std::uint64_t held = static_cast<std::uint64_t>(st.st_blocks) * 512;
-                if (held * 2 < fileSize) {
-                    reason = "it declares " + std::to_string(fileSize) + " bytes but holds data in only " +
-                             std::to_string(held) + " of them";
-                    return LoadStatus::notProfile;
-                }
-            }
-            // The header check bounds the size by 4 GB; the start is far shorter.
-            bytes.Resize(static_cast<std::size_t>(fileSize) + 1);
-            std::memcpy(bytes.data(), start, head);
-            const ssize_t rest =
-                ReadFully(fd.get(), bytes.data() + head, bytes.size() - head, static_cast<off_t>(head),
-                          static_cast<std::size_t>(fileSize) - head);
-            if (rest < 0) {
-                reason = ErrorText(errno);
-                return LoadStatus::failed;
-            }
-            bytes.Resize(head + static_cast<std::size_t>(rest));
-        }
-        if (file) {
-            file->seen = IdentityOf(st);
-            file->seen.size = bytes.size();
-            file->seen.timesTrusted = !NeedsHash(file->seen);
-            if (!file->seen.timesTrusted) {
-                file->seen.hashed = true;
-                file->seen.hash = HashBytes(bytes.data(), bytes.size());
-            }
-        }
+        if (const LoadStatus read = ReadProfileBytes(fd.get(), st, bytes, reason); read != LoadStatus::ok) return read;
+        if (file) file->seen = Identify(st, bytes);
         if (!Profile::Parse(std::move(bytes), out, reason)) return LoadStatus::notProfile;
     } catch (const std::bad_alloc&) {
         out = Profile();
@@ -643,17 +705,100 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
     return LoadStatus::ok;
 }
 
-SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason, ProfileFile* file,
-                    const ProfileFile* bytesOf) {
-    const std::uint64_t size = profile.SerialisedSize();
-    if (size > std::numeric_limits<std::uint32_t>::max()) {
-        reason = "the profile is larger than 4 GB";
-        return SaveStatus::failed;
+namespace {
+
+// ---------------------------------------------------------------- saving
+
+// A save's temporary file beside the profile, open for writing, removed at
+// its end unless it was put in the profile's place (Placed).  A signal that
+// ends the process meanwhile takes it with it.
+class TempFile {
+public:
+    ~TempFile() {
+        if (!path_.empty()) RemoveTempFile(path_);
+        FreeTempSlot(slot_);
     }
-    // Laid out a window of records at a time, written as each fills: the
-    // window (1 MB, which any record fits) stays for the thread's next save,
-    // so a save neither holds a second copy of the profile nor has the pages
-    // of a fresh buffer faulted in.
+    // Creates it: 0600, so that no other user can open it in the moment
+    // before the old file's owner and mode are given to it, where there is
+    // an old file; a new profile's mode (0666 less the umask) otherwise.
+    bool Create(const std::string& hostPath, bool replacing, std::string& reason) {
+        static std::atomic<unsigned> counter{0};
+        const mode_t mode = replacing ? 0600 : 0666;
+        for (int attempt = 0; attempt < 100 && fd_.get() < 0; ++attempt) {
+            const std::string name = TempFileName(hostPath, static_cast<unsigned long>(::getpid()), counter++);
+            if (const int injected = SaveHook(SaveStep::create, hostPath.c_str())) {
+                errno = injected;
+                break;
+            }
+            fd_.Reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode));
+            if (fd_.get() >= 0) path_ = name;
+            if (fd_.get() < 0 && errno != EEXIST) break;
+        }
+        if (fd_.get() < 0) {
+            reason = ErrorText(errno);
+            return false;
+        }
+        SetTempFileRemover(RemoveTempFilesNow);
+        slot_ = ClaimTempSlot(path_);
+        return true;
+    }
+    int fd() const { return fd_.get(); }
+    const std::string& path() const { return path_; }
+    // Its name now belongs to the profile: it is not removed.
+    void Placed() {
+        path_.clear();
+        FreeTempSlot(slot_);
+        slot_ = -1;
+    }
+    // The name now holds another's file that could not be given its place
+    // back: left alone for its owner.
+    void Abandon() { Placed(); }
+    int Release() { return fd_.Release(); }
+
+private:
+    Fd fd_{-1};
+    std::string path_;
+    int slot_ = -1;
+};
+
+// The old file's owner, then its mode (a change of owner may clear mode bits
+// that the chmod then sets).  Another owner cannot be kept by an ordinary
+// user; the group may still be.
+bool GiveOwnerAndMode(int fd, const struct stat& old, std::string& reason) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (::fchmod(fd, old.st_mode & 07777) == 0) return true;
+    reason = ErrorText(errno);
+    return false;
+}
+
+// Lays the profile out a window of records at a time, writing each as it
+// fills, its bytes hashed for the profile layer's next look (hasher, when
+// given).  The window (1 MB, which any record fits) stays for the thread's
+// next save, so a save neither holds a second copy of the profile nor has the
+// pages of a fresh buffer faulted in.
+//
+// bytesOf: a file that holds those bytes already (see SaveFile), copied by
+// the kernel instead where it can (*copied); they are not hashed then.
+SaveStatus WriteProfile(int fd, const Profile& profile, const ProfileFile* bytesOf, ByteHasher* hasher, bool& copied,
+                        std::string& reason) {
+    copied = false;
+    if (bytesOf && bytesOf->fd >= 0) {
+        switch (CopyInKernel(bytesOf->fd, fd, profile.SerialisedSize())) {
+        case KernelCopy::done:
+            copied = true;
+            return SaveStatus::ok;
+        case KernelCopy::failed:
+            reason = ErrorText(errno);
+            return SaveStatus::failed;
+        case KernelCopy::cannot:
+            // Laid out from the start instead.
+            if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+                reason = ErrorText(errno);
+                return SaveStatus::failed;
+            }
+            break;
+        }
+    }
     constexpr std::size_t kWindow = 1u << 20;
     static_assert(kWindow >= Profile::kMaxRecordSize);
     static thread_local ByteBuffer window;
@@ -663,132 +808,184 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
         reason = "not enough memory";
         return SaveStatus::noMemory;
     }
+    int writeError = 0;
+    const bool laidOut = profile.SerialiseInPieces(window.data(), window.size(), [&](const char* data, std::size_t n) {
+        if (hasher) hasher->Add(data, n);
+        if (WriteFully(fd, data, n)) return true;
+        writeError = errno;
+        return false;
+    });
+    if (laidOut) return SaveStatus::ok;
+    reason = ErrorText(writeError);
+    return SaveStatus::failed;
+}
 
+// Puts the modification time a nanosecond back from the one the write gave:
+// a later write by anyone, even in the same tick of the file system's clock,
+// gives a time that differs from it, so that the next save can trust the
+// times without reading the file again.
+void PutTimeBack(int fd) {
+    struct stat written {};
+    if (::fstat(fd, &written) != 0) return;
+    timespec times[2] = {{0, UTIME_OMIT}, written.st_mtim};
+    if (times[1].tv_nsec > 0) {
+        --times[1].tv_nsec;
+    } else {
+        --times[1].tv_sec;
+        times[1].tv_nsec = 999999999;
+    }
+    (void)::futimens(fd, times);
+}
+
+// Whether the file that the exchange took out of the profile's place (at
+// path) is the one compared just before: not another program's, put there
+// since, nor written in place since.  The exchange itself changes its change
+// time, so its modification time tells; where that moved, its bytes do.
+Disk SameAsCompared(const std::string& path, const struct stat& compared, ProfileFile& file, std::string& reason) {
+    struct stat out {};
+    if (::lstat(path.c_str(), &out) != 0 || !S_ISREG(out.st_mode) || out.st_dev != compared.st_dev ||
+        out.st_ino != compared.st_ino || out.st_size != compared.st_size)
+        return Disk::changed;
+    return SameTime(out.st_mtim, compared.st_mtim) ? Disk::same : SameBytes(file, reason);
+}
+
+// Gives the temporary file the profile's name.  With file, only while the
+// file there is still the one read or last written: it is compared, then the
+// two are exchanged in one step and the one that came out is looked at; if
+// another program's change landed in between, the exchange is undone.  A file
+// absent when the profile was read is not written over should one have
+// appeared since (a link to nothing is replaced by the file, as ever).
+SaveStatus PutInPlace(const std::string& hostPath, TempFile& temp, ProfileFile* file, std::string& reason) {
+    const auto renameFailed = [&](int error) {
+        reason = ErrorText(error);
+        return SaveStatus::failed;
+    };
+    struct stat compared {};
+    if (file) {
+        if (const SaveStatus outside = OutsideChange(hostPath, *file, reason, compared); outside != SaveStatus::ok)
+            return outside;
+    }
+    if (const int injected = SaveHook(SaveStep::rename, hostPath.c_str())) return renameFailed(injected);
+    const char* from = temp.path().c_str();
+    const char* to = hostPath.c_str();
+    struct stat entry {};
+    if (file && !file->seen.exists && ::lstat(to, &entry) != 0) {
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return SaveStatus::ok;
+        if (errno != EEXIST) return renameFailed(errno);
+        reason = "was created outside Talvero";
+        file->outside = true;
+        return SaveStatus::changedOutside;
+    }
+    if (!file || !file->seen.exists || !S_ISREG(compared.st_mode)) {
+        return ::rename(from, to) == 0 ? SaveStatus::ok : renameFailed(errno);
+    }
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) != 0) {
+        if (errno == ENOENT) {
+            reason = "was deleted outside Talvero";
+            file->outside = true;
+            return SaveStatus::deletedOutside;
+        }
+        // A file system that cannot exchange names: the rename right after
+        // the comparison, as before.
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return renameFailed(errno);
+        return ::rename(from, to) == 0 ? SaveStatus::ok : renameFailed(errno);
+    }
+    const Disk out = SameAsCompared(temp.path(), compared, *file, reason);
+    if (out == Disk::same) {
+        (void)::unlink(from);  // the old file
+        return SaveStatus::ok;
+    }
+    // Another program's file came out (or it cannot be told): it is given its
+    // name back, and the new one stays the temporary file, removed as a
+    // failed save's.
+    if (out != Disk::failed) {
+        reason = "was changed outside Talvero";
+        file->outside = true;
+    }
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) != 0) {
+        // Cannot happen short of a third program's rename: its file is left
+        // under the temporary name rather than removed.
+        temp.Abandon();
+    }
+    return out == Disk::failed ? SaveStatus::failed : SaveStatus::changedOutside;
+}
+
+// Flushes the directory, which makes the rename durable; false with the
+// host's words when it could not be (a directory that cannot be opened for
+// reading cannot be flushed by anyone, and is passed by).
+bool SyncDirectory(const std::string& hostPath, std::string& reason) {
+    int error = SaveHook(SaveStep::syncDirectory, hostPath.c_str());
+    if (error == 0) {
+        Fd dir(::open(SplitPath(hostPath).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.get() < 0) {
+            if (errno != EACCES && errno != EPERM) error = errno;
+        } else if (::fsync(dir.get()) != 0 && errno != EINVAL) {
+            error = errno;
+        }
+    }
+    if (error == 0) return true;
+    reason = ErrorText(error);
+    return false;
+}
+
+}  // namespace
+
+SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason, ProfileFile* file,
+                    const ProfileFile* bytesOf) {
+    const std::uint64_t size = profile.SerialisedSize();
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        reason = "the profile is larger than 4 GB";
+        return SaveStatus::failed;
+    }
     struct stat old {};
-    const bool exists = ::stat(hostPath.c_str(), &old) == 0;
+    const bool exists = ::lstat(hostPath.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     // A file without write permission for its owner is not replaced behind
     // the owner's back; the mode decides, for root too.
     if (exists && (!(old.st_mode & S_IWUSR) || ::access(hostPath.c_str(), W_OK) != 0)) {
         reason = "the file is read-only";
         return SaveStatus::readOnly;
     }
-
     // A file found changed outside before stays so as a rule: it is looked
     // at before anything is written.
     if (file && file->outside) {
-        const SaveStatus outside = OutsideChange(hostPath, *file, reason);
-        if (outside != SaveStatus::ok) return outside;
+        struct stat now {};
+        if (const SaveStatus outside = OutsideChange(hostPath, *file, reason, now); outside != SaveStatus::ok)
+            return outside;
     }
 
     RemoveUnremovedTempFiles();
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temp = TempFileName(hostPath, static_cast<unsigned long>(::getpid()), counter++);
-        if (const int injected = SaveHook(SaveStep::create, hostPath.c_str())) {
-            errno = injected;
-            break;
-        }
-        // 0666 less the umask: the mode of a new file; an old file's mode follows below.
-        raw = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (raw < 0 && errno != EEXIST) break;
-    }
-    if (raw < 0) {
-        reason = ErrorText(errno);
-        return SaveStatus::failed;
-    }
-    // A signal that ends the process takes the temporary file with it.
-    SetTempFileRemover(RemoveTempFilesNow);
-    const int slot = ClaimTempSlot(temp);
-    Fd fd(raw);
-    auto fail = [&](int error, SaveStatus status = SaveStatus::failed) {
-        if (error) reason = ErrorText(error);
-        RemoveTempFile(temp);
-        FreeTempSlot(slot);
-        return status;
-    };
-    if (exists) {
-        // Owner first: a change of owner may clear mode bits that the chmod then sets.
-        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
-            // Another owner cannot be kept by an ordinary user; the group may still be.
-            (void)::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
-        }
-        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(errno);
-    }
+    TempFile temp;
+    if (!temp.Create(hostPath, exists, reason)) return SaveStatus::failed;
+    if (exists && !GiveOwnerAndMode(temp.fd(), old, reason)) return SaveStatus::failed;
     // The new file is locked before its name is given to it, so that the
     // profile stays locked across the rename.
-    if (file && !LockFile(fd.get(), true)) return fail(EAGAIN);  // a new file of our own: nobody else holds it
-    if (const int injected = SaveHook(SaveStep::write, hostPath.c_str())) return fail(injected);
-    int writeError = 0;
+    if (file && !LockFile(temp.fd(), true)) {  // a new file of our own: nobody else holds it
+        reason = ErrorText(EAGAIN);
+        return SaveStatus::failed;
+    }
+    if (const int injected = SaveHook(SaveStep::write, hostPath.c_str())) {
+        reason = ErrorText(injected);
+        return SaveStatus::failed;
+    }
     ByteHasher hasher(size);
     bool copied = false;  // by the kernel, from bytesOf
-    if (bytesOf && bytesOf->fd >= 0) {
-        switch (CopyInKernel(bytesOf->fd, fd.get(), size)) {
-        case KernelCopy::done:
-            copied = true;
-            break;
-        case KernelCopy::failed:
-            return fail(errno);
-        case KernelCopy::cannot:
-            // Laid out from the start instead.
-            if (::ftruncate(fd.get(), 0) != 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) return fail(errno);
-            break;
-        }
+    if (const SaveStatus written = WriteProfile(temp.fd(), profile, bytesOf, file ? &hasher : nullptr, copied, reason);
+        written != SaveStatus::ok)
+        return written;
+    if (file) PutTimeBack(temp.fd());
+    int flushError = SaveHook(SaveStep::fsync, hostPath.c_str());
+    if (flushError == 0 && ::fsync(temp.fd()) != 0) flushError = errno;
+    if (flushError != 0) {
+        reason = ErrorText(flushError);
+        return SaveStatus::failed;
     }
-    const bool laidOut = copied || profile.SerialiseInPieces(window.data(), window.size(), [&](const char* data, std::size_t n) {
-        if (file) hasher.Add(data, n);
-        if (WriteFully(fd.get(), data, n)) return true;
-        writeError = errno;
-        return false;
-    });
-    if (!laidOut) return fail(writeError);
-    // The modification time goes a nanosecond back from the one the write
-    // gave: a later write by anyone, even in the same tick of the file
-    // system's clock, gives a time that differs from it, so that the next
-    // save can trust the times without reading the file again.
+    if (const SaveStatus placed = PutInPlace(hostPath, temp, file, reason); placed != SaveStatus::ok) return placed;
+    temp.Placed();
     if (file) {
         struct stat written {};
-        if (::fstat(fd.get(), &written) == 0) {
-            timespec times[2] = {{0, UTIME_OMIT}, written.st_mtim};
-            if (times[1].tv_nsec > 0) {
-                --times[1].tv_nsec;
-            } else {
-                --times[1].tv_sec;
-                times[1].tv_nsec = 999999999;
-            }
-            (void)::futimens(fd.get(), times);
-        }
-    }
-    if (const int injected = SaveHook(SaveStep::fsync, hostPath.c_str())) return fail(injected);
-    if (::fsync(fd.get()) != 0) return fail(errno);
-    if (const int injected = SaveHook(SaveStep::rename, hostPath.c_str())) return fail(injected);
-    // The last moment to see that another program changed the file: then
-    // nothing is written over it.
-    if (file) {
-        const SaveStatus outside = OutsideChange(hostPath, *file, reason);
-        if (outside != SaveStatus::ok) return fail(0, outside);
-    }
-    // A file absent when the profile was read is not written over should one
-    // have appeared since.
-    // (A link to nothing is replaced by the file, as ever.)
-    struct stat entry {};
-    const bool created = file && !file->seen.exists && ::lstat(hostPath.c_str(), &entry) != 0;
-    const int renamed = created ? ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, hostPath.c_str(), RENAME_NOREPLACE)
-                                : ::rename(temp.c_str(), hostPath.c_str());
-    if (renamed != 0) {
-        if (created && errno == EEXIST) {
-            reason = "was created outside Talvero";
-            return fail(0, SaveStatus::changedOutside);
-        }
-        return fail(errno);
-    }
-    FreeTempSlot(slot);
-    if (file) {
-        struct stat written {};
-        if (::fstat(fd.get(), &written) == 0) {
+        if (::fstat(temp.fd(), &written) == 0) {
             file->seen = IdentityOf(written);
-            file->seen.timesTrusted = true;  // see the time put back above
+            file->seen.timesTrusted = true;  // see PutTimeBack
             // Bytes the kernel copied were not seen here: their hash is the
             // source's, where it has one.
             file->seen.hashed = !copied || (bytesOf->seen.hashed && bytesOf->seen.size == size);
@@ -798,14 +995,11 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
             file->seen.exists = true;  // cannot be checked: the next save finds it changed
         }
         if (file->fd >= 0) ::close(file->fd);
-        file->fd = fd.Release();
+        file->fd = temp.Release();
     }
-    // The rename is durable once the directory is flushed; a failure there
-    // leaves the new file in place, so it is not reported.
-    if (SaveHook(SaveStep::syncDirectory, hostPath.c_str()) == 0) {
-        Fd dirFd(::open(SplitPath(hostPath).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dirFd.get() >= 0) (void)::fsync(dirFd.get());
-    }
+    // The new file is in place; a directory that could not be flushed is
+    // told, for the rename may not survive a power cut.
+    if (!SyncDirectory(hostPath, reason)) return SaveStatus::notFlushed;
     return SaveStatus::ok;
 }
 

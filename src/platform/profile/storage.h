@@ -64,14 +64,22 @@ enum class LoadStatus { ok, absent, notProfile, inUse, noMemory, failed };
 // file stays open, read-only, without the lock.
 LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reason, ProfileFile* file = nullptr);
 
-enum class SaveStatus { ok, failed, changedOutside, deletedOutside, readOnly, noMemory };
+// notFlushed: the new file is in place, but its directory could not be
+// flushed (reason says why): the rename may not survive a power cut.
+enum class SaveStatus { ok, failed, changedOutside, deletedOutside, readOnly, noMemory, notFlushed };
 
 // Writes the profile to the host path safely: a signal or crash at any moment
-// leaves the old file or the new one, whole.  A file whose mode lacks its
+// leaves the old file or the new one, whole.  The new file is made beside the
+// old one, readable by its owner alone until it has the old file's owner and
+// mode.  A file whose mode lacks its
 // owner's write permission is not replaced (readOnly), by root either.  With
 // file, nothing is written unless the file on disk is still file->seen
 // (a file absent then must still be absent); afterwards *file holds the new
-// file, locked.  reason: the system's words ("No space left on device").
+// file, locked.  With file, the new file takes the old one's place in one
+// exchange of the two names, and a change that another program made between
+// the last comparison and the exchange is found in what came out and given its
+// place back (changedOutside).  A link put at the name since the file was
+// read is a change.  reason: the system's words ("No space left on device").
 // bytesOf: an open file that holds, byte for byte, what the profile lays out
 // (the profile was read from it unchanged and it is still what was read,
 // see StillAsSeen): its bytes are copied inside the kernel instead, laid out
