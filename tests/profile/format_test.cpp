@@ -423,6 +423,21 @@ std::vector<Corruption> Corruptions() {
         {"value offset far away", with32(62, 0xFFFFFFF0), "a value lies outside the file"},
         {"two applications of one name", withByte(119, 'A'), "two applications have the same name"},
         {"two keys of one name", withByte(96, 'K'), "an application has two keys of the same name"},
+        // L's value made K's four bytes: the keys claim more than the file holds.
+        {"two keys share one value", [&] {
+             std::string b = with16(88, 4);
+             Put16(b, 90, 4);
+             Put32(b, 92, 68);
+             return b;
+         }(),
+         "its values or names overlap each other or its records"},
+        {"a value over the records", [&] {
+             std::string b = with16(88, 60);
+             Put16(b, 90, 60);
+             Put32(b, 92, 20);
+             return b;
+         }(),
+         "its values or names overlap each other or its records"},
     };
 }
 

@@ -552,6 +552,15 @@ bool Profile::Read(ByteBuffer bytes, Profile& out, std::string& fault, bool quic
         read = ReadCarefully(p, fault);
     }
     if (!read) return false;
+    // Side by side, the records, names and values of a file take no more
+    // bytes than it has: more means that some of them share bytes, which no
+    // writer does, and such a profile would be written, copied or dumped at
+    // the size it claims (a 2 MB file whose keys share one 64 KB value
+    // claims 4 GB).
+    if (p.fileSize_ > p.Bytes().size()) {
+        fault = "its values or names overlap each other or its records";
+        return false;
+    }
     out = std::move(p);
     return true;
 }
