@@ -53,7 +53,8 @@ check "$src"/cli/*.{h,cpp} -- shell/ filesel/ backup/ transfer/ resources/ commo
 
 # A path's folder names its library: each library of CMakeLists.txt takes its
 # sources from the one folder given here, and no other library takes any from
-# it.  A new library gets a folder of its own and a line here.
+# it.  A new library gets a folder of its own and a line here; the calls of
+# a library that only tests use (talvero_X_testing) stay in X's folder.
 declare -A folder=(
     [talvero_os2]=platform [talvero_signals]=platform [talvero_dos]=platform/dos
     [talvero_profile_format]=platform/profile [talvero_profile]=platform/profile
@@ -71,7 +72,8 @@ lists="$(tr '\n' ' ' < "${1:-.}/CMakeLists.txt" | grep -oE 'add_library\(talvero
 while read -r decl; do
     [ -n "$decl" ] || continue
     name="$(sed -E 's/add_library\((talvero_[a-z_0-9]+).*/\1/' <<<"$decl")"
-    want="${folder[$name]:-}"
+    # A library's test-only calls (talvero_X_testing) live in its folder.
+    want="${folder[$name]:-${folder[${name%_testing}]:-}}"
     if [ -z "$want" ]; then
         echo "CMakeLists.txt: library $name has no folder in tests/layers.sh"
         fail=1

@@ -104,7 +104,8 @@ struct PrfEntry {
 // taken at one moment.  Unlike the name lists of PrfQueryProfileData it loses
 // no name: an empty application or key name is there like any other, so a
 // caller that needs every entry (a whole-profile copy, a dump) uses this.
-// FALSE (entries empty) when the handle is not open.
+// FALSE (entries empty) when the handle is not open.  Tests only
+// (talvero_profile_testing).
 BOOL PrfQueryEntries(HINI hini, std::vector<PrfEntry>& entries);
 // Every key name of the application, in the profile's order, an empty one
 // included (which the key list of PrfQueryProfileData leaves out).  FALSE
@@ -113,7 +114,7 @@ BOOL PrfQueryKeyNames(HINI hini, const char* app, std::vector<std::string>& name
 // Makes the profile hold exactly these entries, in their order (as
 // PrfQueryEntries lists them), and nothing else; saved as any change is.
 // FALSE, the profile unchanged, when a name or value is out of the format's
-// limits.
+// limits.  Tests only (talvero_profile_testing).
 BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries);
 
 // Calls read with the profile's content as it is now, the layer locked, for

@@ -433,9 +433,4 @@ bool Reader::Line(std::string_view line, Fault& fault) {
     return true;
 }
 
-bool Load(std::string_view text, Profile& out, Fault& fault) {
-    Reader reader(out);
-    return reader.Text(text, fault) && reader.End(fault);
-}
-
 }  // namespace talvero::text

@@ -56,7 +56,7 @@ struct Fault {
 };
 
 // Reads a text form into out (which it replaces); false with the first fault,
-// out then unspecified.
+// out then unspecified.  Tests only (talvero_textform_testing).
 bool Load(std::string_view text, platform::profile::Profile& out, Fault& fault);
 
 // The same reading for a text that arrives in pieces: Text for each piece,

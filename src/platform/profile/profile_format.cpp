@@ -569,10 +569,6 @@ bool Profile::Parse(ByteBuffer bytes, Profile& out, std::string& fault) {
     return Read(std::move(bytes), out, fault, true);
 }
 
-bool Profile::ParseCarefully(ByteBuffer bytes, Profile& out, std::string& fault) {
-    return Read(std::move(bytes), out, fault, false);
-}
-
 // ---------------------------------------------------------------- lookups
 
 std::int64_t Profile::FindApp(std::string_view name, std::uint32_t hash) const {
@@ -853,13 +849,6 @@ void Profile::MoveApp(std::size_t from, std::size_t to) {
 }
 
 // ---------------------------------------------------------------- writing
-
-bool Profile::Serialise(std::vector<char>& out) const {
-    if (fileSize_ > std::numeric_limits<std::uint32_t>::max()) return false;
-    out.resize(static_cast<std::size_t>(fileSize_));
-    SerialiseInto(out.data());
-    return true;
-}
 
 namespace {
 

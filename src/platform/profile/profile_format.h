@@ -156,6 +156,7 @@ public:
     }
     // Parse by the careful walk alone, for the fuzzer and tests to hold the
     // quick one against: both must give the same profile or the same fault.
+    // Tests only (talvero_profile_format_testing).
     static bool ParseCarefully(ByteBuffer bytes, Profile& out, std::string& fault);
     // Checks the header alone against the file's real size, so that a large
     // file that is not a profile is refused before it is read.
@@ -165,6 +166,7 @@ public:
     // The file's bytes in the usual layout: the header, then each application
     // record followed by its name, each key record followed by its name and
     // its value.  False when the result would not fit the format's 32-bit sizes.
+    // Tests only (talvero_profile_format_testing).
     bool Serialise(std::vector<char>& out) const;
     std::uint64_t SerialisedSize() const { return fileSize_; }
     // The same bytes placed at out, which has room for SerialisedSize() (at

@@ -1,0 +1,419 @@
+// The profile calls' handles: opening a profile file (loading it the first
+// time), closing it, saving it, and what a handle tells of its file.  One
+// mutex guards the whole layer: the backup worker reads and writes profiles
+// while the main thread may save.
+#include "platform/profile/prf_internal.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "platform/cp850.h"
+#include "platform/dos.h"
+
+using namespace platform::prf_internal;
+
+namespace {
+
+// The open file whose bytes are, provably, those that p's save lays out:
+// p is an exact copy of a profile that was read from its file unchanged, in
+// the layout a save writes, and that file is still what was read.  Null when
+// that cannot be shown.
+const platform::profile::ProfileFile* SameBytes(const Layer& layer, LoadedProfile& p) {
+    const LoadedProfile* from = p.copyOf;
+    if (!from) return nullptr;
+    const bool loaded = std::any_of(layer.profiles.begin(), layer.profiles.end(),
+                                    [&](const auto& q) { return q.get() == from; });
+    if (!loaded || from->dirty || from->file.fd < 0 || !from->data.LaidOutAsSaved() || !(p.data == from->data))
+        return nullptr;
+    auto& file = const_cast<platform::profile::ProfileFile&>(from->file);
+    return platform::profile::StillAsSeen(from->hostPath, file) ? &from->file : nullptr;
+}
+
+// A new handle to the profile at a canonical host path, loading it when no
+// handle has it yet (the layer locked).  `shown` names the file in messages.
+HINI OpenCanonical(Layer& layer, const std::string& canonical, const std::string& shown, platform::HostOpen how) {
+    const bool forCopy = how == platform::HostOpen::copyTarget;
+    const bool readOnly = how == platform::HostOpen::readOnly;
+    // A reader reads the file as it is now, without its lock.
+    LoadedProfile* p = readOnly ? nullptr : FindLoaded(layer, canonical);
+    // Closed with changes that could not be saved because another program
+    // changed or removed the file: opened again, the file is read as it is
+    // now (its close said that nothing was written to it).
+    if (p && p->handles == 0 && !p->pinned && p->file.outside) {
+        Forget(layer, p);
+        p = nullptr;
+    }
+    if (!p) {
+        // (A reader's load refuses an absent file itself, with the same words.)
+        if (how == platform::HostOpen::existing && ::access(canonical.c_str(), F_OK) != 0 &&
+            errno == ENOENT) {
+            Fail(shown + " does not exist");
+            return 0;
+        }
+        auto fresh = std::make_unique<LoadedProfile>();
+        fresh->hostPath = canonical;
+        fresh->shownPath = shown;
+        fresh->readOnly = readOnly;
+        std::string error;
+        bool absent = false;
+        if (!LoadOrCreate(canonical, shown, nullptr, *fresh, error, forCopy ? &absent : nullptr)) {
+            Fail(std::move(error));
+            return 0;
+        }
+        fresh->dirty = absent;  // an absent copy target is written at its close, even empty
+        layer.profiles.push_back(std::move(fresh));
+        p = layer.profiles.back().get();
+    }
+    const HINI handle = layer.nextHandle;
+    layer.nextHandle = handle == std::numeric_limits<HINI>::max() ? 1 : handle + 1;
+    layer.handles[handle] = p;
+    ++p->handles;
+    if (forCopy) {
+        layer.copyHandles.insert(handle);
+        ++p->copyHolds;
+    }
+    return handle;
+}
+
+// PrfOpenProfile, or for a copy target (see PrfOpenCopyTarget).
+HINI OpenProfile(const char* path, bool forCopy) {
+    if (!path || !*path) {
+        Fail("No profile file was named");
+        return 0;
+    }
+    std::string host, shown;
+    if (!platform::HostPathFromPlatform(path, host) || !platform::WholePlatformPath(path, shown)) {
+        Fail(std::string("Cannot open ") + path + ": not a valid path on drive C:");
+        return 0;
+    }
+    // The messages name the file by its whole path: a name relative to the
+    // current directory (one too deep for the dialogs' path text) would not
+    // tell the user which file it is.
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    std::string canonical, reason;
+    if (!platform::profile::CanonicalPath(host, canonical, reason)) {
+        Fail("Cannot open " + shown + ": " + reason);
+        return 0;
+    }
+    // A link on the way may lead off the drive; the file would be written there.
+    if (!OnDrive(canonical)) {
+        Fail("Cannot open " + shown + ": it leads outside drive C:");
+        return 0;
+    }
+    return OpenCanonical(layer, canonical, shown, forCopy ? platform::HostOpen::copyTarget : platform::HostOpen::create);
+}
+
+}  // namespace
+
+namespace platform::prf_internal {
+
+void ForgetHandle(Layer& layer, HINI hini) {
+    for (int i = 0; i < 2; ++i) {
+        if (layer.lastHandles[i] == hini) {
+            layer.lastHandles[i] = 0;
+            layer.lastProfiles[i] = nullptr;
+        }
+    }
+}
+
+Layer& TheLayer() {
+    static Layer* layer = new Layer;  // lives to the very end: a worker may still call in at exit
+    return *layer;
+}
+
+std::string& ErrorSlot() {
+    static thread_local std::string error;
+    return error;
+}
+
+void Fail(std::string message) { ErrorSlot() = std::move(message); }
+
+LoadedProfile* Resolve(Layer& layer, HINI hini) {
+    if (hini == HINI_USERPROFILE) {
+        if (!layer.user) Fail("The user profile is not loaded");
+        return layer.user;
+    }
+    if (hini == HINI_SYSTEMPROFILE) {
+        if (!layer.system) Fail("The system profile is not loaded");
+        return layer.system;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (hini != 0 && layer.lastHandles[i] == hini) return layer.lastProfiles[i];
+    }
+    const auto it = layer.handles.find(hini);
+    if (it == layer.handles.end()) {
+        Fail("The profile handle " + std::to_string(hini) + " is not open");
+        return nullptr;
+    }
+    // The older of the two remembered handles makes room.
+    layer.lastHandles[1] = layer.lastHandles[0];
+    layer.lastProfiles[1] = layer.lastProfiles[0];
+    layer.lastHandles[0] = hini;
+    layer.lastProfiles[0] = it->second;
+    return it->second;
+}
+
+LoadedProfile* FindLoaded(Layer& layer, const std::string& canonical, bool readOnly) {
+    for (const auto& p : layer.profiles) {
+        if (p->hostPath == canonical && p->readOnly == readOnly) return p.get();
+    }
+    return nullptr;
+}
+
+bool Writable(const LoadedProfile& p) {
+    if (p.readOnly) Fail(p.shownPath + " was opened for reading only");
+    return !p.readOnly;
+}
+
+std::string ShownHostPath(const std::string& hostPath) {
+    return platform::Utf8ToCp850Shown(hostPath);
+}
+
+std::string SaveFailure(platform::profile::SaveStatus status, const std::string& named, const std::string& reason) {
+    using platform::profile::SaveStatus;
+    switch (status) {
+    case SaveStatus::changedOutside:
+        return named + " " + reason + "; nothing was written to it";
+    case SaveStatus::deletedOutside:
+        return named + " " + reason + "; nothing was written, and it was not created again";
+    case SaveStatus::noMemory:
+        return "Not enough memory to save " + named;
+    case SaveStatus::notFlushed:
+        return named + " was written, but its directory could not be flushed (" + reason +
+               "); it may not survive a power cut";
+    default:
+        return "Could not save " + named + ": " + reason;
+    }
+}
+
+bool Save(LoadedProfile& p) {
+    if (!p.dirty || p.copyHolds > 0 || p.readOnly) return true;
+    std::string reason;
+    const platform::profile::SaveStatus status = platform::profile::SaveFile(
+        p.hostPath, p.data, reason, &p.file, SameBytes(TheLayer(), p));
+    // A file written whose directory could not be flushed is not written
+    // again: the failure is told once.
+    if (status == platform::profile::SaveStatus::ok || status == platform::profile::SaveStatus::notFlushed)
+        p.dirty = false;
+    if (status != platform::profile::SaveStatus::ok) {
+        Fail(SaveFailure(status, p.shownPath, reason));
+        return false;
+    }
+    return true;
+}
+
+void Forget(Layer& layer, LoadedProfile* p) {
+    layer.profiles.erase(std::remove_if(layer.profiles.begin(), layer.profiles.end(),
+                                        [&](const auto& q) { return q.get() == p; }),
+                         layer.profiles.end());
+}
+
+bool LoadOrCreate(const std::string& canonical, const std::string& named, Profile (*starter)(), LoadedProfile& p,
+                  std::string& error, bool* absent) {
+    using platform::profile::LoadStatus;
+    std::string reason;
+    // A profile only read keeps its file open too, unlocked, so that a copy
+    // of it can take the file's bytes (see SameBytes).
+    p.file.unlocked = p.readOnly;
+    switch (platform::profile::LoadFile(canonical, p.data, reason, &p.file)) {
+    case LoadStatus::ok:
+        if (!p.readOnly) platform::profile::RemoveStaleTempFiles(canonical);
+        return true;
+    case LoadStatus::absent: {
+        if (absent) {
+            *absent = true;  // the caller writes it later, whole, or refuses it
+            if (!p.readOnly) platform::profile::RemoveStaleTempFiles(canonical);
+            return true;
+        }
+        if (p.readOnly) {  // a reader never creates
+            error = named + " does not exist";
+            return false;
+        }
+        if (starter) p.data = starter();
+        // Created at once, so that a directory that cannot take it shows now.
+        const platform::profile::SaveStatus status = platform::profile::SaveFile(canonical, p.data, reason, &p.file);
+        if (status == platform::profile::SaveStatus::ok) {
+            platform::profile::RemoveStaleTempFiles(canonical);
+            p.created = true;
+            return true;
+        }
+        error = status == platform::profile::SaveStatus::failed ? "Could not create " + named + ": " + reason
+                                                                : SaveFailure(status, named, reason);
+        return false;
+    }
+    case LoadStatus::notProfile:
+        error = named + " is not a profile: " + reason;
+        return false;
+    case LoadStatus::inUse:
+        error = named + " is in use by another program";
+        return false;
+    case LoadStatus::noMemory:
+        error = "Not enough memory to open " + named;
+        return false;
+    case LoadStatus::failed:
+        break;
+    }
+    error = "Could not read " + named + ": " + reason;
+    return false;
+}
+
+bool OnDrive(const std::string& canonical) {
+    const std::string& root = platform::DriveRoot();
+    if (root == "/") return true;
+    return canonical.size() > root.size() && canonical.compare(0, root.size(), root) == 0 &&
+           canonical[root.size()] == '/';
+}
+
+const LoadedProfile* ProfileOf(const Layer& layer, HINI hini) {
+    if (hini == HINI_USERPROFILE) return layer.user;
+    if (hini == HINI_SYSTEMPROFILE) return layer.system;
+    const auto it = layer.handles.find(hini);
+    return it != layer.handles.end() ? it->second : nullptr;
+}
+
+}  // namespace platform::prf_internal
+
+HINI PrfOpenProfile(HAB, const char* path) { return OpenProfile(path, false); }
+
+BOOL PrfCloseProfile(HINI hini) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    if (hini == HINI_USERPROFILE || hini == HINI_SYSTEMPROFILE) {
+        Fail("The user and system profiles stay open");
+        return FALSE;
+    }
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return FALSE;
+    layer.handles.erase(hini);
+    ForgetHandle(layer, hini);
+    --p->handles;
+    const bool copy = layer.copyHandles.erase(hini) != 0;
+    if (copy) --p->copyHolds;
+    const bool saved = Save(*p);
+    // A profile whose save failed stays in memory, still changed, so that the
+    // next idle save (or a later open of the same file) can still keep it;
+    // but not a copy target, whose caller tells of the failure: nothing of it
+    // reaches the disk later behind that message.
+    if (p->handles == 0 && !p->pinned && (saved || copy)) Forget(layer, p);
+    return saved ? TRUE : FALSE;
+}
+
+namespace platform {
+
+HINI PrfOpenCopyTarget(HAB, const char* path) { return OpenProfile(path, true); }
+
+HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how) {
+    if (hostPath.empty()) {
+        Fail("No profile file was named");
+        return 0;
+    }
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    std::string canonical, reason;
+    const std::string shown = ShownHostPath(hostPath);
+    if (!profile::CanonicalPath(hostPath, canonical, reason)) {
+        Fail("Cannot open " + shown + ": " + reason);
+        return 0;
+    }
+    return OpenCanonical(layer, canonical, shown, how);
+}
+
+const std::string& PrfLastError() { return ErrorSlot(); }
+
+std::string PrfShownPath(HINI hini) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    const LoadedProfile* p = ProfileOf(layer, hini);
+    return p ? p->shownPath : std::string();
+}
+
+bool PrfIsFileOf(HINI hini, const std::string& hostPath) {
+    std::string file;
+    {
+        Layer& layer = TheLayer();
+        std::lock_guard lock(layer.mutex);
+        const LoadedProfile* p = ProfileOf(layer, hini);
+        if (!p) return false;
+        file = p->hostPath;
+    }
+    // Both looked at now: a save renames a new file into place, so the
+    // profile's inode is the one its name has at this moment.
+    struct stat ours {}, theirs {};
+    return ::stat(file.c_str(), &ours) == 0 && ::stat(hostPath.c_str(), &theirs) == 0 &&
+           ours.st_dev == theirs.st_dev && ours.st_ino == theirs.st_ino;
+}
+
+bool PrfSameFile(HINI a, HINI b) {
+    std::string fileA, fileB;
+    {
+        Layer& layer = TheLayer();
+        std::lock_guard lock(layer.mutex);
+        const LoadedProfile* pa = ProfileOf(layer, a);
+        const LoadedProfile* pb = ProfileOf(layer, b);
+        if (!pa || !pb) return false;
+        if (pa == pb) return true;
+        fileA = pa->hostPath;
+        fileB = pb->hostPath;
+    }
+    struct stat sa {}, sb {};
+    return fileA == fileB || (::stat(fileA.c_str(), &sa) == 0 && ::stat(fileB.c_str(), &sb) == 0 &&
+                              sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
+}
+
+std::string PrfDrivePath(HINI hini) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    const LoadedProfile* p = ProfileOf(layer, hini);
+    if (!p) return {};
+    if (!OnDrive(p->hostPath)) return p->shownPath;
+    const std::string& root = DriveRoot();
+    std::string path = "C:";
+    path += p->hostPath.substr(root == "/" ? 0 : root.size());
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return ShownHostPath(path);
+}
+
+BOOL PrfSaveProfile(HINI hini) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return FALSE;
+    if (p->dirty && p->copyHolds > 0) {
+        Fail(p->shownPath + " is being copied into; it is written when the copy ends");
+        return FALSE;
+    }
+    return Save(*p) ? TRUE : FALSE;
+}
+
+BOOL PrfSaveAll(ULONG* written) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    bool all = true;
+    std::string first;
+    if (written) *written = 0;
+    for (std::size_t i = 0; i < layer.profiles.size();) {
+        LoadedProfile& p = *layer.profiles[i];
+        const bool wasDirty = p.dirty;
+        if (!Save(p)) {
+            if (all) first = ErrorSlot();
+            all = false;
+            ++i;
+            continue;
+        }
+        if (written && wasDirty && !p.dirty) ++*written;  // Save wrote it
+        if (p.handles == 0 && !p.pinned) {
+            Forget(layer, &p);  // closed earlier while its save failed; now kept
+            continue;
+        }
+        ++i;
+    }
+    if (!all) Fail(first);
+    return all ? TRUE : FALSE;
+}
+
+}  // namespace platform
