@@ -254,8 +254,7 @@ HAB WinInitialize(ULONG) {
         q.open = true;
     }
     s.initialised = true;
-    RegisterFrameClass();
-    RegisterControlClasses();
+    RegisterBuiltInClasses();
     return kHab;
 }
 

@@ -72,8 +72,8 @@ FrameParts PartsOf(const Window& w, const FrameData& f) {
     return p;
 }
 
-namespace {
-
+// The frame class's procedure, registered with the other built-in classes
+// (controls_register.cpp).
 MRESULT FrameProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     FrameData* f = FrameOf(hwnd);
     if (!f) return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -109,9 +109,6 @@ MRESULT FrameProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-}  // namespace
-
-void RegisterFrameClass() { Sys().classes[WC_FRAME] = ClassInfo{FrameProc, 0}; }
 
 void LayoutFrame(HWND frame) {
     Window* w = Find(frame);

@@ -120,8 +120,8 @@ constexpr BYTE kMaximize = 0x1E;     // up triangle
 constexpr BYTE kRestore = 0x12;      // up-down arrow
 }  // namespace glyph
 
-// Registers the built-in control classes (buttons, static texts, entry
+// Registers the built-in classes (frames, buttons, static texts, entry
 // fields, list boxes); called by WinInitialize.
-void RegisterControlClasses();
+void RegisterBuiltInClasses();
 
 }  // namespace platform::pm

@@ -147,7 +147,6 @@ struct FrameParts {
     CellRect client;
 };
 FrameParts PartsOf(const Window& w, const FrameData& f);
-void RegisterFrameClass();
 void LayoutFrame(HWND frame);
 void PaintFrame(HWND frame, Grid& grid);
 bool FrameMouse(HWND frame, const InputEvent& event);    // title bar and action bar clicks
