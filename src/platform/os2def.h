@@ -82,6 +82,13 @@ constexpr USHORT WM_BUTTON1DOWN = 0x0071;
 constexpr USHORT WM_BUTTON1UP = 0x0072;
 constexpr USHORT WM_BUTTON1DBLCLK = 0x0073;
 constexpr USHORT WM_CHAR = 0x007A;
+// WM_CHAR's key flags in mp1's low word; mp2 carries the character (low
+// word, code page 850) and the virtual key (high word, a platform::VKey).
+constexpr USHORT KC_CHAR = 0x0001;
+constexpr USHORT KC_VIRTUALKEY = 0x0002;
+constexpr USHORT KC_SHIFT = 0x0008;
+constexpr USHORT KC_CTRL = 0x0010;
+constexpr USHORT KC_ALT = 0x0020;
 
 // System commands (WM_SYSCOMMAND, command in mp1's low word).
 constexpr USHORT SC_SIZE = 0x8000;

@@ -62,6 +62,68 @@ const DlgItemTemplate kItems104[] = {
      WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_WORDBREAK},
 };
 
+// Dialog 105: the profile browser.  Inside: 76 columns, 19 rows, for a
+// terminal of 80x24 with the status line.
+constexpr ULONG kButton = WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP;
+const DlgItemTemplate kItems105[] = {
+    {WC_STATIC, IDT_BRAPPSLABEL, "Applications", 4, 144, 116, 8, WS_VISIBLE | SS_TEXT | WS_GROUP},
+    {WC_LISTBOX, IDL_BRAPPS, "", 0, 80, 124, 64, WS_VISIBLE | WS_TABSTOP},
+    {WC_STATIC, IDT_BRKEYSLABEL, "Keys", 132, 144, 168, 8, WS_VISIBLE | SS_TEXT | WS_GROUP},
+    {WC_LISTBOX, IDL_BRKEYS, "", 128, 80, 176, 64, WS_VISIBLE | WS_TABSTOP},
+    {WC_STATIC, IDT_BRVALUELABEL, "Value", 4, 72, 296, 8, WS_VISIBLE | SS_TEXT | WS_GROUP},
+    {WC_LISTBOX, IDL_BRVALUE, "", 0, 8, 304, 64, WS_VISIBLE | WS_TABSTOP},
+    {WC_BUTTON, IDB_BRFIND, "Find", 2, 0, 36, 8, kButton},
+    {WC_BUTTON, IDB_BRCHANGE, "Change", 45, 0, 36, 8, kButton},
+    {WC_BUTTON, IDB_BRADD, "Add", 88, 0, 36, 8, kButton},
+    {WC_BUTTON, IDB_BRDELETE, "Delete", 131, 0, 36, 8, kButton},
+    {WC_BUTTON, IDB_BRCOPY, "Copy", 174, 0, 36, 8, kButton},
+    {WC_BUTTON, IDB_BRUNDO, "Undo", 217, 0, 36, 8, kButton},
+    {WC_BUTTON, DID_CANCEL, "Close", 264, 0, 36, 8, kButton},
+};
+
+// Dialog 106: find.
+const DlgItemTemplate kItems106[] = {
+    {WC_STATIC, IDT_FINDPROMPT, "A text of names or values, or hex and bytes (hex 0a ff):", 4, 32, 224, 8,
+     WS_VISIBLE | SS_TEXT | WS_GROUP},
+    {WC_ENTRYFIELD, IDC_FINDTEXT, "", 4, 16, 224, 8, WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP},
+    {WC_BUTTON, DID_OK, "Next", 8, 0, 40, 8, kButton | BS_DEFAULT},
+    {WC_BUTTON, IDB_FINDPREVIOUS, "Previous", 60, 0, 48, 8, kButton},
+    {WC_BUTTON, DID_CANCEL, "Cancel", 184, 0, 40, 8, kButton},
+};
+
+// Dialog 107: a new value.
+const DlgItemTemplate kItems107[] = {
+    {WC_STATIC, IDT_CHANGEPROMPT, "", 4, 32, 280, 8, WS_VISIBLE | SS_TEXT | WS_GROUP},
+    {WC_ENTRYFIELD, IDC_CHANGETEXT, "", 4, 16, 280, 8, WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP},
+    {WC_BUTTON, DID_OK, "Enter", 8, 0, 40, 8, kButton | BS_DEFAULT},
+    {WC_BUTTON, DID_CANCEL, "Cancel", 240, 0, 40, 8, kButton},
+};
+
+// Dialog 108: a new key.
+const DlgItemTemplate kItems108[] = {
+    {WC_STATIC, IDT_ADDAPPLABEL, "Application:", 4, 64, 52, 8, WS_VISIBLE | SS_TEXT | WS_GROUP},
+    {WC_ENTRYFIELD, IDC_ADDAPP, "", 60, 64, 224, 8, WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP},
+    {WC_STATIC, IDT_ADDKEYLABEL, "Key:", 4, 48, 52, 8, WS_VISIBLE | SS_TEXT | WS_GROUP},
+    {WC_ENTRYFIELD, IDC_ADDKEY, "", 60, 48, 224, 8, WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP},
+    {WC_STATIC, IDT_ADDVALUELABEL, "Value:", 4, 32, 52, 8, WS_VISIBLE | SS_TEXT | WS_GROUP},
+    {WC_ENTRYFIELD, IDC_ADDVALUE, "", 60, 32, 224, 8, WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP},
+    {WC_STATIC, IDT_ADDHINT, "A text is stored with its NUL; hex 0a ff stores those bytes.", 4, 16, 280, 8,
+     WS_VISIBLE | SS_TEXT | WS_GROUP},
+    {WC_BUTTON, DID_OK, "Enter", 8, 0, 40, 8, kButton | BS_DEFAULT},
+    {WC_BUTTON, DID_CANCEL, "Cancel", 240, 0, 40, 8, kButton},
+};
+
+// Dialog 109: where a copy goes.
+const DlgItemTemplate kItems109[] = {
+    {WC_STATIC, IDT_COPYWHAT, "", 4, 64, 224, 8, WS_VISIBLE | SS_TEXT | WS_GROUP},
+    {WC_LISTBOX, IDL_COPYTARGETS, "", 4, 24, 224, 40, WS_VISIBLE | WS_TABSTOP},
+    {WC_STATIC, IDT_COPYHINT, "Merge keeps the target's other keys; Replace leaves only the copied ones.", 4, 8,
+     224, 16, WS_VISIBLE | SS_TEXT | DT_WORDBREAK | WS_GROUP},
+    {WC_BUTTON, DID_OK, "Merge", 8, 0, 40, 8, kButton | BS_DEFAULT},
+    {WC_BUTTON, IDB_COPYREPLACE, "Replace", 60, 0, 44, 8, kButton},
+    {WC_BUTTON, DID_CANCEL, "Cancel", 184, 0, 40, 8, kButton},
+};
+
 template <std::size_t N>
 constexpr std::size_t Count(const DlgItemTemplate (&)[N]) {
     return N;
@@ -78,7 +140,21 @@ const DlgTemplate kDialog103 = {IDD_BACKUP, "Backup OS2.INI and OS2SYS.INI", 8, 
 const DlgTemplate kDialog104 = {IDD_BACKUPRUN, "", 9, 16, 148, 59, kDialogStyle, 0, 0, kItems104,
                                 Count(kItems104)};
 
+const DlgTemplate kDialog105 = {IDD_BROWSER, "Profile", 4, 8, 304, 152, kDialogStyle, FCF_TITLEBAR, IDL_BRAPPS,
+                                kItems105, Count(kItems105)};
+const DlgTemplate kDialog106 = {IDD_BRFIND, "Find", 40, 72, 232, 40, kDialogStyle, FCF_TITLEBAR, IDC_FINDTEXT,
+                                kItems106, Count(kItems106)};
+const DlgTemplate kDialog107 = {IDD_BRCHANGE, "Change", 12, 72, 288, 40, kDialogStyle, FCF_TITLEBAR,
+                                IDC_CHANGETEXT, kItems107, Count(kItems107)};
+const DlgTemplate kDialog108 = {IDD_BRADD, "Add a key", 12, 48, 288, 72, kDialogStyle, FCF_TITLEBAR, IDC_ADDAPP,
+                                kItems108, Count(kItems108)};
+const DlgTemplate kDialog109 = {IDD_BRCOPY, "Copy", 40, 48, 232, 72, kDialogStyle, FCF_TITLEBAR, IDL_COPYTARGETS,
+                                kItems109, Count(kItems109)};
+
 const DlgTemplate* const kDialogs[] = {&kDialog100, &kDialog101, &kDialog102, &kDialog103, &kDialog104};
+// The browser's own: larger than the others (it needs 80x24), so that the
+// others' need stays what it was.
+const DlgTemplate* const kBrowserDialogs[] = {&kDialog105, &kDialog106, &kDialog107, &kDialog108, &kDialog109};
 
 const MenuItemTemplate kMenu1Items[] = {
     {IDM_FILE, "~File", 0},
@@ -87,6 +163,11 @@ const MenuItemTemplate kMenu1Items[] = {
     {IDM_RELOAD, "~Reload to System...", 1},
     {IDM_BACKUP, "~Backup system INIs...", 1},
     {IDM_EXIT, "E~xit", 1},
+    {IDM_BROWSE, "~Browse", 0},
+    {IDM_BROWSEUSER, "~User profile", 1},
+    {IDM_BROWSESYSTEM, "~System profile", 1},
+    {IDM_BROWSEOPENED, "~Opened .INI file", 1},
+    {IDM_BROWSEOTHER, "Other ~file...", 1},
 };
 const MenuTemplate kMenu1 = {ID_MAINMENU, kMenu1Items, sizeof kMenu1Items / sizeof kMenu1Items[0]};
 
@@ -98,6 +179,9 @@ const char* const kStrings[16] = {
 
 const DlgTemplate* FindDialog(USHORT id) {
     for (const DlgTemplate* d : kDialogs) {
+        if (d->id == id) return d;
+    }
+    for (const DlgTemplate* d : kBrowserDialogs) {
         if (d->id == id) return d;
     }
     return nullptr;
@@ -117,4 +201,9 @@ const ResourceProvider& ProgramResources() {
 const DlgTemplate* const* AllDialogTemplates(std::size_t* count) {
     *count = sizeof kDialogs / sizeof kDialogs[0];
     return kDialogs;
+}
+
+const DlgTemplate* const* BrowserDialogTemplates(std::size_t* count) {
+    *count = sizeof kBrowserDialogs / sizeof kBrowserDialogs[0];
+    return kBrowserDialogs;
 }

@@ -7,5 +7,8 @@
 #include "platform/resource.h"
 
 const ResourceProvider& ProgramResources();
-// All dialog templates, for checks over every one.
+// The dialog templates of the File menu (100-104), whose size the status
+// line's notice of a small terminal names, and the profile browser's
+// (105-109), which need a screen of their own size.
 const DlgTemplate* const* AllDialogTemplates(std::size_t* count);
+const DlgTemplate* const* BrowserDialogTemplates(std::size_t* count);

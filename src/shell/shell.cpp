@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backup/backup.h"
+#include "browser/browser.h"
 #include "common/appstate.h"
 #include "common/messages.h"
 #include "common/status.h"
@@ -54,6 +55,10 @@ const char kHelpCommands[] =
     "not a profile is left as it is, and you are told.\n"
     "\n"
     "Exit ends the program.\n"
+    "\n"
+    "The Browse menu (Alt+B) opens the profile browser on the user profile, the system profile, the open "
+    ".INI file, or another file (chosen as for Open .INI file...): every application, key and value of it, "
+    "with find, change, add, delete, copy and undo. F1 in the browser tells its keys.\n"
     "\n"
     "The keys and the mouse, where each works:\n"
     "\n";
@@ -137,12 +142,34 @@ void SaveAtEnd(HWND owner, bool boxes) {
     if (!platform::PrfSaveAll()) note(platform::PrfLastError());
 }
 
+// The Browse menu: the browser on a profile; the opened .INI file is asked
+// for by dialog 102 when none is open, or for another file.
+void Browse(HWND hwnd, USHORT command) {
+    HINI hini = HINI_USERPROFILE;
+    if (command == IDM_BROWSESYSTEM) {
+        hini = HINI_SYSTEMPROFILE;
+    } else if (command == IDM_BROWSEOPENED || command == IDM_BROWSEOTHER) {
+        if ((command == IDM_BROWSEOTHER || app.hiniOpened == 0) &&
+            WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, IDD_OPENINI, nullptr) == 0) {
+            return;
+        }
+        hini = app.hiniOpened;
+        if (hini == 0) return;
+    }
+    RunBrowser(hwnd, hini);
+    WinSetHelpText(kHelpTitle, kHelpText);
+}
+
 void RunCommand(HWND hwnd, USHORT command) {
     switch (command) {
     case IDM_OPENINI:
     case IDM_EXTRACT:
     case IDM_RELOAD:
     case IDM_BACKUP:
+    case IDM_BROWSEUSER:
+    case IDM_BROWSESYSTEM:
+    case IDM_BROWSEOPENED:
+    case IDM_BROWSEOTHER:
         StatusNewCommand();
         break;
     default:
@@ -164,6 +191,12 @@ void RunCommand(HWND hwnd, USHORT command) {
         break;
     case IDM_BACKUP:
         WinDlgBox(HWND_DESKTOP, hwnd, BKSYSINIMSGPROC, 0, IDD_BACKUP, nullptr);
+        break;
+    case IDM_BROWSEUSER:
+    case IDM_BROWSESYSTEM:
+    case IDM_BROWSEOPENED:
+    case IDM_BROWSEOTHER:
+        Browse(hwnd, command);
         break;
     case IDM_EXIT:
         WinPostMsg(hwnd, WM_CLOSE, 0, 0);

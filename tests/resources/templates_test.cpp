@@ -23,7 +23,10 @@ using platform::pm::CellRect;
 std::vector<const DlgTemplate*> Templates() {
     std::size_t count = 0;
     const DlgTemplate* const* all = AllDialogTemplates(&count);
-    return std::vector<const DlgTemplate*>(all, all + count);
+    std::vector<const DlgTemplate*> templates(all, all + count);
+    const DlgTemplate* const* browser = BrowserDialogTemplates(&count);
+    templates.insert(templates.end(), browser, browser + count);
+    return templates;
 }
 
 bool Inside(const CellRect& inner, const CellRect& outer) {

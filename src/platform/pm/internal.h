@@ -13,13 +13,7 @@
 
 namespace platform::pm {
 
-// Key flags in WM_CHAR's mp1 low word; mp2 carries the character (low word,
-// code page 850) and the virtual key (high word, a VKey value).
-constexpr USHORT KC_CHAR = 0x0001;
-constexpr USHORT KC_VIRTUALKEY = 0x0002;
-constexpr USHORT KC_SHIFT = 0x0008;
-constexpr USHORT KC_CTRL = 0x0010;
-constexpr USHORT KC_ALT = 0x0020;
+// WM_CHAR's key flags (KC_) are in os2def.h.
 inline USHORT CharFlags(MPARAM mp1) { return SHORT1FROMMP(mp1); }
 inline BYTE CharCode(MPARAM mp2) { return static_cast<BYTE>(SHORT1FROMMP(mp2)); }
 inline VKey CharVKey(MPARAM mp2) { return static_cast<VKey>(SHORT2FROMMP(mp2)); }
