@@ -29,7 +29,7 @@ check() {
     done
 }
 
-app=(common/ jobs/ textform/ backup/ filesel/ transfer/ shell/ resources/ cli/)
+app=(common/ jobs/ textform/ backup/ filesel/ transfer/ shell/ resources/ cli/ browser/)
 shopt -s globstar nullglob
 check "$src"/platform/**/*.{h,cpp,inc} -- "${app[@]}"
 check "$src"/platform/pm/*.{h,cpp} -- platform/prf.h platform/profile/ platform/dos platform/term/
@@ -39,15 +39,16 @@ check "$src"/platform/dos/*.{h,cpp} "$src"/platform/dos.h -- platform/pm platfor
 check "$src"/platform/profile/*.{h,cpp} "$src"/platform/prf.h -- platform/pm platform/term/ platform/screen.h
 check "$src"/platform/profile/profile_format.* "$src"/platform/profile/program_list.* -- platform/dos.h \
     platform/prf.h platform/profile/storage.h platform/profile/starter.h platform/signals.h
-check "$src"/textform/*.{h,cpp} -- common/ jobs/ backup/ filesel/ transfer/ shell/ resources/ cli/ platform/pm platform/term/ platform/screen.h \
+check "$src"/textform/*.{h,cpp} -- common/ jobs/ backup/ filesel/ transfer/ shell/ resources/ cli/ browser/ platform/pm platform/term/ platform/screen.h \
     platform/dos platform/prf.h platform/profile/storage.h platform/profile/starter.h platform/signals.h
-check "$src"/resources/*.{h,cpp} -- common/ jobs/ textform/ backup/ filesel/ transfer/ shell/ cli/
-check "$src"/common/*.{h,cpp} -- jobs/ textform/ backup/ filesel/ transfer/ shell/ cli/
+check "$src"/resources/*.{h,cpp} -- common/ jobs/ textform/ backup/ filesel/ transfer/ shell/ cli/ browser/
+check "$src"/common/*.{h,cpp} -- jobs/ textform/ backup/ filesel/ transfer/ shell/ cli/ browser/
 check "$src"/jobs/*.{h,cpp} -- platform/pm.h platform/term/ platform/screen.h common/messages.h common/status.h \
-    resources/ textform/ backup/ filesel/ transfer/ shell/ cli/
-check "$src"/filesel/*.{h,cpp} -- jobs/ textform/ backup/ transfer/ shell/ cli/
-check "$src"/backup/*.{h,cpp} -- textform/ transfer/ shell/ cli/
-check "$src"/transfer/*.{h,cpp} -- textform/ backup/ shell/ cli/
+    resources/ textform/ backup/ filesel/ transfer/ shell/ cli/ browser/
+check "$src"/filesel/*.{h,cpp} -- jobs/ textform/ backup/ transfer/ shell/ cli/ browser/
+check "$src"/browser/*.{h,cpp} -- backup/ transfer/ shell/ cli/
+check "$src"/backup/*.{h,cpp} -- textform/ transfer/ shell/ cli/ browser/
+check "$src"/transfer/*.{h,cpp} -- textform/ backup/ shell/ cli/ browser/
 check "$src"/cli/*.{h,cpp} -- shell/ filesel/ backup/ transfer/ resources/ common/messages.h common/status.h \
     platform/pm platform/term/ platform/screen.h
 
@@ -61,7 +62,7 @@ declare -A folder=(
     [talvero_pm]=platform/pm [talvero_pm_headless]=platform/pm [talvero_term]=platform/term
     [talvero_resources]=resources [talvero_state]=common [talvero_common]=common
     [talvero_jobs]=jobs [talvero_filesel]=filesel [talvero_transfer]=transfer [talvero_backup]=backup
-    [talvero_shell]=shell [talvero_textform]=textform [talvero_cli]=cli
+    [talvero_browser]=browser [talvero_shell]=shell [talvero_textform]=textform [talvero_cli]=cli
 )
 # Folders that hold two libraries, the lower of which needs no window or no
 # file: the basic types and the signals; AppState and the message helpers;

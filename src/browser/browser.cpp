@@ -23,6 +23,7 @@
 #include "platform/screen.h"
 #include "platform/profile/profile_format.h"
 #include "resources/ids.h"
+#include "resources/keys.h"
 #include "resources/resources.h"
 
 namespace {
@@ -55,33 +56,32 @@ Browser* Of(HWND hwnd) { return static_cast<Browser*>(WinQueryWindowPtr(hwnd, QW
 // Words
 
 const char kHelpTitle[] = "Help: the profile browser";
-const char kHelpText[] =
+const char kHelpIntro[] =
     "The browser shows every application of a profile, the keys of the application chosen, and the value of "
     "the key chosen. The lists are in the profile's own order; beside each application stands its number of "
-    "keys, beside each key the size of its value in bytes.\n"
+    "keys, beside each key the size of its value in bytes. Moving in a list shows the next list at once.\n"
     "\n"
     "A text value (one that ends in its only NUL) shows as text, any other value as a dump of hex bytes and "
-    "their characters, 16 a line. F6 switches between the text, the dump and the notation of the text form "
-    "(talvero dump writes the same).\n"
+    "their characters, 16 a line; the notation of the text form (talvero dump writes the same) is the third "
+    "way. Control characters show as dots in the dump and as their glyphs elsewhere.\n"
     "\n"
-    "Keys:\n"
-    "Tab, Shift+Tab - between the lists and the buttons\n"
-    "Up, Down, PgUp, PgDn, Home, End - move in a list; the next list follows\n"
-    "a letter - the next line that begins with it\n"
-    "Left, Right - scroll a list sideways\n"
-    "Enter - on an application: to its keys; on a key: to its value\n"
-    "Ctrl+F, F7 - find a text in names and values, or bytes (hex 0a ff) in values\n"
-    "F3, Shift+F3 - find the next or the previous place\n"
-    "F6 - the value as text, dump or notation\n"
-    "F2 - change the value (in the dump: the bytes of the line chosen)\n"
-    "Ins - add a key\n"
-    "Del, F8 - delete the key, or in the applications list the application\n"
-    "F5 - copy the application or the key into another profile\n"
-    "Alt+Backspace - undo the last change\n"
-    "Esc - close the browser\n"
-    "\n"
-    "Every change is saved at once, as every change of the program is. Undo takes the last changes back one "
-    "at a time, until the program ends.";
+    "Find looks for a text in the names and the values, letters without regard to case, or with hex and "
+    "pairs of hex digits (hex 0a ff) for those bytes in the values; the next and the previous place go "
+    "round the end of the profile.\n"
+    "\n";
+
+// The help: what the browser shows, then its keys from the program's table.
+std::string HelpText() {
+    std::string text = kHelpIntro;
+    text += KeyPlaceTitle(KeyPlace::Browser);
+    text += ":\n";
+    for (const KeyRow& row : KeyRows()) {
+        if (row.place == KeyPlace::Browser) text += std::string(row.keys) + " - " + row.what + "\n";
+    }
+    text += "\nTab and Shift+Tab move between the lists and the buttons; in a list the arrows, PgUp, PgDn, Home, "
+            "End and a letter move as in every list, and Left and Right scroll it sideways.";
+    return text;
+}
 
 // A name as the status line and the message boxes show it: between quotes,
 // a long one cut, control characters as dots (a line feed would end the
@@ -382,7 +382,7 @@ MRESULT BROWSERMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         b = static_cast<Browser*>(PVOIDFROMMP(mp2));
         WinSetWindowPtr(hwnd, QWL_USER, b);
         WinSetWindowText(hwnd, ("Profile: " + FileOf(b->hini)).c_str());
-        WinSetHelpText(kHelpTitle, kHelpText);
+        WinSetHelpText(kHelpTitle, HelpText().c_str());
         FillApps(hwnd, *b, nullptr, nullptr);
         BrowserEditOpened(hwnd);
         int width = 0, height = 0;

@@ -151,6 +151,9 @@ std::string FocusHints() {
         return fileDialog ? KeyHints({KeyPlace::EntryField, KeyPlace::FileDialog, KeyPlace::Dialog})
                           : KeyHints({KeyPlace::EntryField, KeyPlace::Dialog});
     }
+    if (kind == WC_LISTBOX && WinQueryWindowUShort(parent, QWS_ID) == IDD_BROWSER) {
+        return KeyHints({KeyPlace::Browser, KeyPlace::List, KeyPlace::Dialog});
+    }
     if (kind == WC_LISTBOX) {
         return (WinQueryWindowULong(focus, QWL_STYLE) & LS_MULTIPLESEL) != 0
                    ? KeyHints({KeyPlace::ProgramList, KeyPlace::List, KeyPlace::Dialog})

@@ -18,6 +18,8 @@ const KeyRow kRows[] = {
     {P::MainWindow, "F10", "moves into the action bar (Enter or Down then opens the File menu); F10 or Esc moves out",
      "F10 Menu"},
     {P::MainWindow, "Alt+F", "opens the File menu; then the underlined letter chooses a command", "Alt+F File"},
+    {P::MainWindow, "Alt+B", "opens the Browse menu: the profile browser on the user, the system or another profile",
+     nullptr},
     {P::MainWindow, "Alt+Space", "opens the window menu (Restore, Minimize, Maximize, Close)", nullptr},
     {P::MainWindow, "Alt+F4", "ends the program", "Alt+F4 Exit"},
 
@@ -70,6 +72,13 @@ const KeyRow kRows[] = {
 
     {P::Help, "Up, Down, PgUp, PgDn, Home, End, Space", "scroll the help", "Up/Down Scroll"},
     {P::Help, "Esc, Enter, F1", "close the help and give the keys back to where they were", "Esc Close"},
+
+    {P::Browser, "Enter", "on an application moves to its keys, on a key to its value", nullptr},
+    {P::Browser, "Ctrl+F, F7", "finds a text in names and values, or bytes in values (hex 0a ff)", "Ctrl+F Find"},
+    {P::Browser, "F3, Shift+F3", "find the next or the previous place, across applications", "F3 Next"},
+    {P::Browser, "F6", "shows the value as text, as a hex and character dump, or in the text form's notation",
+     "F6 View"},
+    {P::Browser, "Esc", "closes the browser", "Esc Close"},
 
     {P::Mouse, "click", "on a menu item opens or chooses it; on a control gives it the focus; on a button presses it; "
                         "on a list line selects it (in the program list: selects or deselects it)",

@@ -142,6 +142,11 @@ void SaveAtEnd(HWND owner, bool boxes) {
     if (!platform::PrfSaveAll()) note(platform::PrfLastError());
 }
 
+void SetMainHelp() {
+    const std::string help = kHelpCommands + KeyHelpText() + kHelpAfterKeys;
+    WinSetHelpText(kHelpTitle, help.c_str());
+}
+
 // The Browse menu: the browser on a profile; the opened .INI file is asked
 // for by dialog 102 when none is open, or for another file.
 void Browse(HWND hwnd, USHORT command) {
@@ -157,7 +162,7 @@ void Browse(HWND hwnd, USHORT command) {
         if (hini == 0) return;
     }
     RunBrowser(hwnd, hini);
-    WinSetHelpText(kHelpTitle, kHelpText);
+    SetMainHelp();  // the browser had its own
 }
 
 void RunCommand(HWND hwnd, USHORT command) {
@@ -365,8 +370,7 @@ int RunProgram() {
     std::strncpy(app.switchEntry.szSwtitle, kMainTitle, MAXNAMEL);
     app.hswitch = WinAddSwitchEntry(&app.switchEntry);
 
-    const std::string help = kHelpCommands + KeyHelpText() + kHelpAfterKeys;
-    WinSetHelpText(kHelpTitle, help.c_str());
+    SetMainHelp();
     int needWidth = 0;
     int needHeight = 0;
     DialogsNeed(needWidth, needHeight);
