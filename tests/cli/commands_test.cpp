@@ -516,23 +516,29 @@ TEST_F(Commands, ReloadReadsItsSourceWhileAnotherTalveroHoldsIt) {
 // Output that cannot be written (a full disk: /dev/full) is a failure: the
 // reason once on standard error and status 1, for help and version too.
 TEST_F(Commands, OutputThatCannotBeWrittenIsAFailure) {
-    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     const std::vector<std::vector<std::string>> lines = {
         {"--help"}, {"--version"}, {"help"}, {"help", "dump"}, {"groups", "--help"}, {"groups"},
         {"groups", "--json"}, {"dump", "{dir}/OS2SYS.INI"}, {"check", "{dir}/OS2.INI"},
         {"diff", "{dir}/OS2.INI", "{dir}/OS2SYS.INI"}, {"extract", "Games", "--to", "{dir}/G.INI"}};
-    for (std::vector<std::string> args : lines) {
-        std::string line;
-        for (std::string& a : args) {
-            for (std::size_t at = a.find("{dir}"); at != std::string::npos; at = a.find("{dir}")) a.replace(at, 5, dir_);
-            line += " " + a;
+    // A full disk, a pipe whose reader has gone (| head -c1), no standard output at all (>&-).
+    std::vector<std::pair<std::string, std::string>> outputs = {{talvero_test::kClosedPipe, "Broken pipe"},
+                                                                {talvero_test::kClosedOutput, "Bad file descriptor"}};
+    if (::access("/dev/full", W_OK) == 0) outputs.emplace_back("/dev/full", "No space left on device");
+    for (const auto& [output, reason] : outputs) {
+        fs::remove(Path("G.INI"));
+        for (std::vector<std::string> args : lines) {
+            std::string line;
+            for (std::string& a : args) {
+                for (std::size_t at = a.find("{dir}"); at != std::string::npos; at = a.find("{dir}")) a.replace(at, 5, dir_);
+                line += " " + a;
+            }
+            const CommandResult r = RunTalvero(args, Env(), "/dev/null", "", output);
+            EXPECT_EQ(r.status, 1) << "talvero" << line << " to " << output << "\n" << r.err;
+            EXPECT_EQ(r.err, "talvero: cannot write the output: " + reason + "\n") << "talvero" << line << " to " << output;
         }
-        const CommandResult r = RunTalvero(args, Env(), "/dev/null", "", "/dev/full");
-        EXPECT_EQ(r.status, 1) << "talvero" << line << "\n" << r.err;
-        EXPECT_EQ(r.err, "talvero: cannot write the output: No space left on device\n") << "talvero" << line;
+        // What the command was to do is done, and whole; only its report is lost.
+        EXPECT_TRUE(Parsed(Path("G.INI")).AppCount() > 0) << output;
     }
-    // What the command was to do is done; only its report is lost.
-    EXPECT_TRUE(fs::exists(Path("G.INI")));
 }
 
 // dump then load gives back the same profile, also through the files.

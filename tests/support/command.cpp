@@ -1,6 +1,7 @@
 #include "support/command.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,13 +45,29 @@ CommandResult RunTalvero(const std::vector<std::string>& args, const std::map<st
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open(input.c_str(), O_RDONLY);
-        const int out = output.empty() ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                                       : open(output.c_str(), O_WRONLY);
+        int out = -1;
+        if (output == kClosedPipe) {
+            int ends[2];
+            if (pipe(ends) == 0) {
+                close(ends[0]);
+                out = ends[1];
+            }
+        } else if (output == kClosedOutput) {
+            out = 1;
+        } else {
+            out = output.empty() ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                 : open(output.c_str(), O_WRONLY);
+        }
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) _exit(126);
         dup2(in, 0);
-        dup2(out, 1);
+        if (output == kClosedOutput)
+            close(1);
+        else
+            dup2(out, 1);
         dup2(err, 2);
+        // The program meets SIGPIPE as a shell leaves it: at its default.
+        signal(SIGPIPE, SIG_DFL);
         setsid();  // no controlling terminal
         execve(argv[0], argv.data(), envp.data());
         _exit(127);

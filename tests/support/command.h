@@ -17,7 +17,12 @@ struct CommandResult {
 // The environment holds only PATH and what `env` gives (HOME, USER_INI, ...).
 // `program` may name another build of the program (build/tests/talvero_hooked).
 // `output` names a file for standard output (/dev/full, say) instead of the
-// one that `out` is read from.
+// one that `out` is read from, or is kClosedPipe (a pipe whose reader has
+// gone, as after `| head -c1`) or kClosedOutput (no standard output at all,
+// as after `>&-`).
+inline const std::string kClosedPipe = "<a pipe without a reader>";
+inline const std::string kClosedOutput = "<closed>";
+
 CommandResult RunTalvero(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                          const std::string& input = "/dev/null", const std::string& program = "",
                          const std::string& output = "");
