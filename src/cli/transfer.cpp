@@ -49,7 +49,7 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
             for (const std::string& w : wanted) take = take || p.title == w;
             if (!take) continue;
             choice.programs.push_back({p.handle, p.title.c_str()});
-            seen.insert(p.title);
+            if (!wanted.empty()) seen.insert(p.title);  // to tell a name that none has
         }
         out.push_back(std::move(choice));
     }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "common/appstate.h"
@@ -156,9 +158,10 @@ bool TransferGroup(const char* title, const TransferProgram* programs, ULONG cou
     std::vector<BYTE> spill;
     // A program whose title an earlier one had is not added: the group keeps
     // one program of a title, and it would replace that earlier one.
-    std::vector<std::string> added;
+    std::unordered_set<std::string_view> added;  // the callers' titles, which outlive the call
+    added.reserve(count);
     for (ULONG i = 0; i < count; ++i) {
-        if (std::find(added.begin(), added.end(), programs[i].title) != added.end()) {
+        if (added.contains(programs[i].title)) {
             report.Add("program", programs[i].title, ": a program of the same title was written already");
             continue;
         }
@@ -168,7 +171,7 @@ bool TransferGroup(const char* title, const TransferProgram* programs, ULONG cou
         } else if (PrfAddProgram(app.hiniTarget, details, group) == 0) {
             report.Add("program", programs[i].title);
         } else {
-            added.emplace_back(programs[i].title);
+            added.emplace(programs[i].title);
         }
     }
 

@@ -306,3 +306,56 @@ TEST_F(ProgramGroups, ExtractionAndReloadCarryGroupsProgramsAndKeys) {
 
 }  // namespace
 }  // namespace profile_test
+
+namespace profile_test {
+namespace {
+
+// Adds that follow one another keep what they worked out (the group's titles,
+// the next handle) only while nothing else changes the profile: a program
+// removed, a title changed, a handle taken or a profile put in its place
+// between two adds is seen by the next.
+TEST(ProgramAdds, SeeEveryChangeMadeBetweenThem) {
+    namespace pl = platform::profile;
+    const auto block = [](const std::string& title) { return Details({2, title, "C:\\X.EXE", "", "C:\\", ""}); };
+    const auto titles = [](const pl::Profile& p, HPROGRAM group) {
+        std::vector<pl::ProgramEntry> out;
+        EXPECT_TRUE(pl::Programs(p, group, out));
+        std::map<std::string, HPROGRAM> byTitle;
+        for (const auto& e : out) byTitle[e.title] = e.handle;
+        EXPECT_EQ(byTitle.size(), out.size()) << "two programs of one title";
+        return byTitle;
+    };
+    pl::Profile p;
+    bool changed = false;
+    std::string error;
+    const HPROGRAM group = pl::CreateGroup(p, "G", 0, changed, error);
+    const HPROGRAM a = pl::AddProgram(p, block("A"), group, changed, error);
+    const HPROGRAM b = pl::AddProgram(p, block("B"), group, changed, error);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    // A's block given the title C by hand: a new A is a program of its own,
+    // and C replaces it.
+    ASSERT_EQ(p.Write(pl::GroupAppName(group), std::to_string(a), block("C")), pl::Profile::WriteResult::changed);
+    const HPROGRAM a2 = pl::AddProgram(p, block("A"), group, changed, error);
+    EXPECT_NE(a2, a);
+    EXPECT_EQ(pl::AddProgram(p, block("C"), group, changed, error), a);
+    // A handle taken by hand is not given again.
+    ASSERT_EQ(p.Write(pl::GroupAppName(group), "500", block("D")), pl::Profile::WriteResult::changed);
+    EXPECT_EQ(pl::AddProgram(p, block("E"), group, changed, error), 501u);
+    EXPECT_EQ(pl::AddProgram(p, block("D"), group, changed, error), 500u);
+    // B removed: its title is new again.
+    const auto app = static_cast<std::size_t>(p.FindApp(pl::GroupAppName(group)));
+    p.EraseKey(app, static_cast<std::size_t>(p.FindKey(app, std::to_string(b))));
+    EXPECT_EQ(pl::AddProgram(p, block("B"), group, changed, error), 502u);
+    EXPECT_EQ(titles(p, group).size(), 5u);
+    // Another profile in its place (the same object): its own titles count.
+    pl::Profile other;
+    const HPROGRAM otherGroup = pl::CreateGroup(other, "G", 0, changed, error);
+    ASSERT_NE(pl::AddProgram(other, block("A"), otherGroup, changed, error), 0u);
+    p = other;
+    EXPECT_EQ(pl::AddProgram(p, block("A"), otherGroup, changed, error), titles(other, otherGroup).at("A"));
+    EXPECT_EQ(titles(p, otherGroup).size(), 1u);
+}
+
+}  // namespace
+}  // namespace profile_test

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <new>
@@ -633,6 +634,11 @@ bool Profile::operator==(const Profile& other) const {
 
 // ---------------------------------------------------------------- changes
 
+std::uint64_t Profile::StateStamp::Next() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 const ByteBuffer& Profile::Bytes() const {
     static const ByteBuffer empty;
     return arena_ ? *arena_ : empty;
@@ -641,7 +647,7 @@ const ByteBuffer& Profile::Bytes() const {
 // A store shared with a copy is never written: the bytes still in use move
 // into a store of this profile's own first, as a compaction moves them.
 void Profile::Compact(std::size_t more) {
-    laidOut_ = false;  // called by every change, before it changes anything
+    Changed();  // called by every change, before it changes anything
     const ByteBuffer& bytes = Bytes();
     const bool shared = arena_ && arena_.use_count() > 1;
     const std::uint64_t garbage = bytes.size() - liveBytes_;
@@ -700,7 +706,7 @@ bool Profile::TakeApp(const Profile& source, std::size_t app) {
         arena_ = source.arena_;  // this profile holds no name or value yet
         liveBytes_ = 0;
     }
-    laidOut_ = false;
+    Changed();
     const auto at = static_cast<std::uint32_t>(apps_.size());
     apps_.push_back(App{from.name, from.keys, {}});
     index_.InsertNew(at, hash);
@@ -710,7 +716,7 @@ bool Profile::TakeApp(const Profile& source, std::size_t app) {
 }
 
 std::size_t Profile::NewApp(std::string_view name, std::uint32_t hash) {
-    laidOut_ = false;
+    Changed();
     const std::size_t app = apps_.size();
     apps_.push_back(App{Append(name), {}, {}});
     index_.InsertNew(static_cast<std::uint32_t>(app), hash);
@@ -796,7 +802,7 @@ void Profile::ReindexApps() {
 }
 
 void Profile::EraseKey(std::size_t app, std::size_t key) {
-    laidOut_ = false;
+    Changed();
     App& a = apps_[app];
     const Key& k = a.keys[key];
     liveBytes_ -= std::uint64_t{k.name.length} + k.value.length;
@@ -806,7 +812,7 @@ void Profile::EraseKey(std::size_t app, std::size_t key) {
 }
 
 void Profile::EraseApp(std::size_t app) {
-    laidOut_ = false;
+    Changed();
     const App& a = apps_[app];
     std::uint64_t bytes = kAppRecordSize + a.name.length + 1;
     std::uint64_t live = a.name.length;
@@ -836,14 +842,14 @@ void MoveWithin(std::vector<T>& items, std::size_t from, std::size_t to) {
 
 void Profile::MoveKey(std::size_t app, std::size_t from, std::size_t to) {
     if (from == to) return;
-    laidOut_ = false;
+    Changed();
     MoveWithin(apps_[app].keys, from, to);
     apps_[app].index.Clear();
 }
 
 void Profile::MoveApp(std::size_t from, std::size_t to) {
     if (from == to) return;
-    laidOut_ = false;
+    Changed();
     MoveWithin(apps_, from, to);
     ReindexApps();
 }

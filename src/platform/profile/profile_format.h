@@ -237,6 +237,11 @@ public:
     // Same applications and keys in the same order with the same values.
     bool operator==(const Profile& other) const;
 
+    // A number that no other state of any profile in this process has had:
+    // new with every change, copy and move, so that what a caller works out
+    // from a profile (a group's titles, say) holds while the number stays.
+    std::uint64_t State() const { return state_.value; }
+
     // Within the length limit and without a NUL inside.  An empty name is a
     // name: the platform's own profile calls write them, and files hold them.
     static bool ValidName(std::string_view name);
@@ -285,6 +290,31 @@ private:
     // Files every application under its position again, after positions moved.
     void ReindexApps();
 
+    // Every change calls it before it changes anything.
+    void Changed() {
+        laidOut_ = false;
+        state_.Renew();
+    }
+    // A fresh number (see State) at every construction, copy, move and Renew;
+    // a profile moved from gets one too.
+    struct StateStamp {
+        StateStamp() : value(Next()) {}
+        StateStamp(const StateStamp&) : value(Next()) {}
+        StateStamp(StateStamp&& other) noexcept : value(Next()) { other.Renew(); }
+        StateStamp& operator=(const StateStamp&) {
+            Renew();
+            return *this;
+        }
+        StateStamp& operator=(StateStamp&& other) noexcept {
+            Renew();
+            other.Renew();
+            return *this;
+        }
+        void Renew() { value = Next(); }
+        static std::uint64_t Next();
+        std::uint64_t value;
+    };
+
     std::shared_ptr<ByteBuffer> arena_;     // null: empty
     std::uint64_t liveBytes_ = 0;           // arena bytes that names and values still use
     std::uint64_t fileSize_ = kHeaderSize;  // what Serialise would produce
@@ -292,6 +322,7 @@ private:
     NameIndex index_;
     std::size_t writtenApp_ = 0;  // the application Write wrote last, tried first by the next
     bool laidOut_ = false;        // see LaidOutAsSaved; cleared by every change
+    StateStamp state_;
 };
 
 }  // namespace platform::profile

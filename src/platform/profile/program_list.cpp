@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace platform::profile {
 
@@ -73,6 +74,46 @@ HPROGRAM NextHandle(const Profile& profile) {
         }
     }
     return highest >= std::numeric_limits<HPROGRAM>::max() ? 0 : static_cast<HPROGRAM>(highest + 1);
+}
+
+// What the adds of one transfer work out again and again, kept for the
+// profile's state in which it was worked out (Profile::State) and carried
+// over each add's own write: the next handle, and the titles of the group
+// the programs go into (the first program of each title), so that adding n
+// programs one by one takes time in n, not in n squared.  Per thread: a
+// profile is for one thread at a time.
+struct AddCache {
+    std::uint64_t state = 0;  // 0: nothing kept
+    HPROGRAM next = 0;
+    HPROGRAM group = 0;       // 0: no titles kept
+    std::unordered_map<std::string, HPROGRAM> titles;
+};
+
+AddCache& TheAddCache() {
+    static thread_local AddCache cache;
+    return cache;
+}
+
+// The next handle, worked out once for a state of the profile.
+HPROGRAM CachedNextHandle(const Profile& profile) {
+    AddCache& cache = TheAddCache();
+    if (cache.state != profile.State()) {
+        cache.state = profile.State();
+        cache.next = NextHandle(profile);
+        cache.group = 0;
+        cache.titles.clear();
+    }
+    return cache.next;
+}
+
+// After a write of handle (a new one when it was the next) into the profile
+// whose state the cache was for: the cache follows the write.
+void NoteWritten(std::uint64_t before, const Profile& profile, HPROGRAM handle) {
+    AddCache& cache = TheAddCache();
+    if (cache.state != before) return;
+    if (handle == cache.next)
+        cache.next = handle == std::numeric_limits<HPROGRAM>::max() ? 0 : handle + 1;
+    cache.state = profile.State();
 }
 
 }  // namespace
@@ -173,7 +214,7 @@ HPROGRAM CreateGroup(Profile& profile, std::string_view title, std::uint8_t visi
         if (present == 0) error = "The group list holds " + std::string(title) + " without a handle";
         return present;
     }
-    const HPROGRAM handle = NextHandle(profile);
+    const HPROGRAM handle = CachedNextHandle(profile);
     if (handle == 0) {
         error = "The profile has no program handle left";
         return 0;
@@ -191,11 +232,13 @@ HPROGRAM CreateGroup(Profile& profile, std::string_view title, std::uint8_t visi
         error = "The group list is full";
         return 0;
     }
+    const std::uint64_t before = profile.State();
     const Profile::WriteResult r = profile.Write(kProgramListApp, kProgramListKey, value);
     if (r == Profile::WriteResult::tooLarge) {
         error = "The profile would grow past 4 GB";
         return 0;
     }
+    NoteWritten(before, profile, handle);
     changed = r == Profile::WriteResult::changed;
     return handle;
 }
@@ -247,37 +290,54 @@ std::string_view Definition(const Profile& profile, HPROGRAM program, bool* ambi
 HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bool& changed,
                     std::string& error) {
     changed = false;
-    ProgramInfo info;
-    const std::size_t length = ReadProgramDetails(block.data(), block.size(), &info);
+    const std::size_t length = ReadProgramDetails(block.data(), block.size(), nullptr);
     if (length == 0) {
         error = "The program definition is not valid";
         return 0;
     }
     block = block.substr(0, length);
-    if (!HasGroup(profile, group)) {
-        error = "The profile has no group " + std::to_string(group);
-        return 0;
-    }
+    // The title is the first of the block's texts, ended by its NUL.
+    std::string title(block.substr(kProgramDetailsHeader, block.find('\0', kProgramDetailsHeader) - kProgramDetailsHeader));
     const std::string app = GroupAppName(group);
-    HPROGRAM handle = 0;
-    std::vector<ProgramEntry> present;
-    Programs(profile, group, present);
-    for (const ProgramEntry& p : present) {
-        if (p.title == info.title) {
-            handle = p.handle;  // the same title: this program is replaced in its place
-            break;
+    const HPROGRAM next = CachedNextHandle(profile);
+    AddCache& cache = TheAddCache();
+    // A group whose titles are kept is in the profile's group list.
+    if (cache.group != group) {
+        if (!HasGroup(profile, group)) {
+            error = "The profile has no group " + std::to_string(group);
+            return 0;
         }
+        std::vector<ProgramEntry> present;
+        Programs(profile, group, present);
+        cache.titles.clear();
+        cache.titles.reserve(present.size());
+        for (ProgramEntry& p : present) cache.titles.emplace(std::move(p.title), p.handle);
+        cache.group = group;
     }
-    if (handle == 0) handle = NextHandle(profile);
+    // The same title: that program is replaced in its place.  A new title
+    // is filed under the next handle at once, and taken out again when it
+    // is not written after all.
+    const auto [entry, fresh] = cache.titles.try_emplace(std::move(title), next);
+    const HPROGRAM handle = entry->second;
     if (handle == 0) {
+        if (fresh) cache.titles.erase(entry);
         error = "The profile has no program handle left";
         return 0;
     }
-    const Profile::WriteResult r = profile.Write(app, std::to_string(handle), block);
+    const std::uint64_t before = profile.State();
+    Profile::WriteResult r = Profile::WriteResult::tooLarge;
+    try {
+        r = profile.Write(app, std::to_string(handle), block);
+    } catch (...) {
+        if (fresh) cache.titles.erase(entry);
+        throw;
+    }
     if (r == Profile::WriteResult::tooLarge) {
+        if (fresh) cache.titles.erase(entry);
         error = "The profile would grow past 4 GB";
         return 0;
     }
+    NoteWritten(before, profile, handle);
     changed = r == Profile::WriteResult::changed;
     return handle;
 }
