@@ -13,6 +13,7 @@
 
 #include "browser/changes.h"
 #include "browser/find.h"
+#include "browser/state.h"
 #include "browser/view.h"
 #include "common/appstate.h"
 #include "common/messages.h"
@@ -34,23 +35,7 @@ using platform::profile::Profile;
 // list's box.
 constexpr std::size_t kValueWidth = 74;
 
-struct Browser {
-    HINI hini = 0;
-    std::vector<std::string> apps;  // the names the applications list shows, line by line
-    std::string app;                // the application whose keys are listed
-    bool hasApp = false;
-    std::vector<std::string> keys;  // its key names, line by line
-    std::string key;                // the key whose value is shown
-    bool hasKey = false;
-    std::string value;              // its value
-    browser::ValueForm form = browser::ValueForm::text;
-    std::vector<std::string> valueLines;
-    browser::FindPattern pattern;
-    bool hasPattern = false;
-    std::string findText;           // as typed, for the find dialog to show again
-};
 
-Browser* Of(HWND hwnd) { return static_cast<Browser*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
 
 // ---------------------------------------------------------------------------
 // Words
@@ -86,7 +71,7 @@ std::string HelpText() {
 // A name as the status line and the message boxes show it: between quotes,
 // a long one cut, control characters as dots (a line feed would end the
 // status line's text).
-std::string Named(std::string_view name) {
+std::string NamedText(std::string_view name) {
     constexpr std::size_t kMost = 40;
     std::string out = "\"";
     for (std::size_t i = 0; i < name.size() && i < kMost; ++i) {
@@ -97,7 +82,7 @@ std::string Named(std::string_view name) {
     return out + "\"";
 }
 
-std::string FileOf(HINI hini) {
+std::string FileText(HINI hini) {
     if (hini == HINI_USERPROFILE) return "the user profile";
     if (hini == HINI_SYSTEMPROFILE) return "the system profile";
     return platform::PrfDrivePath(hini);
@@ -135,7 +120,7 @@ void ShowValue(HWND hwnd, Browser& b) {
         label = "Value";
     } else {
         b.valueLines = browser::ValueLines(b.value, b.form, kValueWidth);
-        label = "Value of " + Named(b.key) + ": " + Plural(b.value.size(), "byte", "bytes") + ", " +
+        label = "Value of " + BrowserNamed(b.key) + ": " + Plural(b.value.size(), "byte", "bytes") + ", " +
                 browser::FormName(b.form) + " (F6: " + browser::FormName(browser::NextForm(b.value, b.form)) + ")";
     }
     WinSetDlgItemText(hwnd, IDT_BRVALUELABEL, label.c_str());
@@ -185,7 +170,7 @@ void ShowApp(HWND hwnd, Browser& b, LONG line, const std::string* key = nullptr)
         });
     }
     const std::string label =
-        b.hasApp ? "Keys of " + Named(b.app) + ": " + std::to_string(b.keys.size()) : std::string("Keys");
+        b.hasApp ? "Keys of " + BrowserNamed(b.app) + ": " + std::to_string(b.keys.size()) : std::string("Keys");
     WinSetDlgItemText(hwnd, IDT_BRKEYSLABEL, label.c_str());
     b.hasKey = false;
     Fill(hwnd, IDL_BRKEYS, lines);
@@ -263,9 +248,9 @@ void FindNext(HWND hwnd, Browser& b, bool forward) {
         app = std::string(p.AppName(hit.app));
         if (hit.key >= 0) key = std::string(p.KeyName(hit.app, static_cast<std::size_t>(hit.key)));
     });
-    const std::string what = Named(b.findText);
+    const std::string what = BrowserNamed(b.findText);
     if (!found) {
-        StatusSay("Not found: %s in %s", what.c_str(), FileOf(b.hini).c_str());
+        StatusSay("Not found: %s in %s", what.c_str(), BrowserFileName(b.hini).c_str());
         return;
     }
     if (hit.app < b.apps.size() && b.apps[hit.app] == app) {
@@ -278,9 +263,9 @@ void FindNext(HWND hwnd, Browser& b, bool forward) {
     }
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, hit.key >= 0 ? IDL_BRKEYS : IDL_BRAPPS));
     if (hit.key >= 0) {
-        StatusSay("Found %s: key %s of %s", what.c_str(), Named(key).c_str(), Named(app).c_str());
+        StatusSay("Found %s: key %s of %s", what.c_str(), BrowserNamed(key).c_str(), BrowserNamed(app).c_str());
     } else {
-        StatusSay("Found %s: application %s", what.c_str(), Named(app).c_str());
+        StatusSay("Found %s: application %s", what.c_str(), BrowserNamed(app).c_str());
     }
 }
 
@@ -340,6 +325,7 @@ MRESULT Char(HWND hwnd, Browser& b, MPARAM mp1, MPARAM mp2) {
 MRESULT Control(HWND hwnd, Browser& b, MPARAM mp1) {
     const USHORT id = SHORT1FROMMP(mp1);
     const USHORT code = SHORT2FROMMP(mp1);
+    if (code == LN_SETFOCUS) b.lastList = id;
     if (id == IDL_BRAPPS && code == LN_SELECT) {
         ShowApp(hwnd, b, Selected(hwnd, IDL_BRAPPS));
     } else if (id == IDL_BRKEYS && code == LN_SELECT) {
@@ -355,6 +341,15 @@ MRESULT Control(HWND hwnd, Browser& b, MPARAM mp1) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+Browser* BrowserOf(HWND browser) { return static_cast<Browser*>(WinQueryWindowPtr(browser, QWL_USER)); }
+
+void BrowserRefresh(HWND browser, const std::string* appName, const std::string* key, std::size_t near) {
+    if (Browser* b = BrowserOf(browser)) FillApps(browser, *b, appName, key, near);
+}
+
+std::string BrowserNamed(std::string_view name) { return NamedText(name); }
+std::string BrowserFileName(HINI hini) { return FileText(hini); }
 
 void BrowserNeeds(int& width, int& height) {
     width = 0;
@@ -376,12 +371,13 @@ void RunBrowser(HWND owner, HINI hini) {
 }
 
 MRESULT BROWSERMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
-    Browser* b = Of(hwnd);
+    Browser* b = BrowserOf(hwnd);
     switch (msg) {
     case WM_INITDLG: {
         b = static_cast<Browser*>(PVOIDFROMMP(mp2));
         WinSetWindowPtr(hwnd, QWL_USER, b);
-        WinSetWindowText(hwnd, ("Profile: " + FileOf(b->hini)).c_str());
+        b->lastList = IDL_BRAPPS;
+        WinSetWindowText(hwnd, ("Profile: " + BrowserFileName(b->hini)).c_str());
         WinSetHelpText(kHelpTitle, HelpText().c_str());
         FillApps(hwnd, *b, nullptr, nullptr);
         BrowserEditOpened(hwnd);

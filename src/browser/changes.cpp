@@ -1,14 +1,489 @@
+// The browser's changes, each one batch of the edit jobs (src/jobs/edit.h),
+// which the command line runs as well: the job applies it whole or not at
+// all and saves the profile at once (a safe save, with the lock and the
+// check for a file changed outside).  What each replaced is kept in the
+// journal in AppState, so that Undo takes the changes back one at a time,
+// the last first, until the program ends.  Dialogs 107 (a new value), 108
+// (a new key) and 109 (where a copy goes) are here too.
 #include "browser/changes.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "browser/state.h"
+#include "browser/view.h"
+#include "common/appstate.h"
+#include "common/messages.h"
+#include "common/status.h"
+#include "filesel/openini.h"
+#include "jobs/edit.h"
 #include "platform/pm.h"
+#include "platform/prf.h"
 #include "resources/ids.h"
 
-void BrowserEditOpened(HWND browser) {
-    for (const USHORT id : {IDB_BRCHANGE, IDB_BRADD, IDB_BRDELETE, IDB_BRCOPY, IDB_BRUNDO}) {
-        WinEnableWindow(WinWindowFromID(browser, id), FALSE);
+// One change that can be taken back: the profile it changed (its handle,
+// and its file as it was named then, so that a handle closed and opened on
+// another file meanwhile is not mistaken for it), what the job replaced and
+// what the status line called the change.
+struct BrowserChange {
+    HINI hini = 0;
+    std::string file;
+    jobs::Undo undo;
+    std::string what;
+};
+struct BrowserJournal {
+    std::vector<BrowserChange> changes;
+};
+
+namespace {
+
+constexpr USHORT kValueLimit = 0xFFFF;
+
+BrowserJournal& Journal() {
+    if (!app.browserJournal) app.browserJournal = std::make_shared<BrowserJournal>();
+    return *app.browserJournal;
+}
+
+// ---------------------------------------------------------------------------
+// Words
+
+std::string FailureText(const jobs::EditFailure& f, HINI hini) {
+    const std::string file = f.file.empty() ? BrowserFileName(hini) : f.file;
+    const std::string app = BrowserNamed(f.app);
+    const std::string key = BrowserNamed(f.key);
+    switch (f.kind) {
+    case jobs::EditFault::none:
+        return "";
+    case jobs::EditFault::layer:
+        return f.reason.empty() ? "Cannot change " + file : f.reason;
+    case jobs::EditFault::noApplication:
+        return file + " holds no application " + app + " (any more): nothing was changed.";
+    case jobs::EditFault::noKey:
+        return "The application " + app + " of " + file + " holds no key " + key + " (any more): nothing was changed.";
+    case jobs::EditFault::keyExists:
+        return "The application " + app + " of " + file + " holds a key " + key +
+               " already: choose it and change its value (F2).";
+    case jobs::EditFault::badName:
+        return "A name holds at most 65,534 bytes: nothing was changed.";
+    case jobs::EditFault::valueTooLong:
+        return "A value holds at most 65,535 bytes: nothing was changed.";
+    case jobs::EditFault::tooLarge:
+        return file + " would pass the 4 GB a profile can hold: nothing was changed.";
+    case jobs::EditFault::sameFile:
+        return "The copy's target is the profile browsed (" + file + "): nothing was copied.";
+    case jobs::EditFault::noGroup:
+    case jobs::EditFault::disagree:
+    case jobs::EditFault::noProgram:
+        return "The group's records of " + file + " do not agree: nothing was changed.";
+    case jobs::EditFault::noMemory:
+        return "Not enough memory for the change of " + file + ": nothing was changed.";
+    case jobs::EditFault::notSaved:
+        return "Could not save " + file + (f.reason.empty() ? std::string() : ": " + f.reason) +
+               ". The change stands, and is saved again when the program goes idle.";
+    }
+    return "";
+}
+
+std::string Capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+// Keeps what a job replaced and tells the user how it went: the status line
+// on success, a box on a failure (a change that stands but was not saved is
+// kept for undo as well).
+void Done(HWND browser, HINI hini, bool ok, jobs::Undo& undo, const jobs::EditFailure& failure,
+          const std::string& what) {
+    const bool stands = ok || failure.kind == jobs::EditFault::notSaved;
+    if (stands && !undo.empty()) {
+        Journal().changes.push_back({hini, platform::PrfShownPath(hini), std::move(undo), what});
+    }
+    if (!ok) {
+        ShowMessage(browser, FailureText(failure, hini).c_str());
+    } else if (stands) {
+        StatusSay("%s", Capitalised(what).c_str());
     }
 }
 
-bool BrowserEditKey(HWND, platform::VKey, bool, bool, bool) { return false; }
+// ---------------------------------------------------------------------------
+// Dialogs 107 and 108
 
-void BrowserEditCommand(HWND, USHORT) {}
+// A field's text, whole: a field holds at most kValueLimit characters.
+std::string FieldText(HWND hwnd, USHORT id) {
+    std::string text(kValueLimit + 2, '\0');
+    const LONG length = WinQueryWindowText(WinWindowFromID(hwnd, id), static_cast<LONG>(text.size()), text.data());
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+struct ValueRequest {
+    std::string prompt;
+    std::string text;  // in: the field's text; out: as typed
+};
+
+MRESULT ValueDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    auto* request = static_cast<ValueRequest*>(WinQueryWindowPtr(hwnd, QWL_USER));
+    switch (msg) {
+    case WM_INITDLG:
+        request = static_cast<ValueRequest*>(PVOIDFROMMP(mp2));
+        WinSetWindowPtr(hwnd, QWL_USER, request);
+        WinSetDlgItemText(hwnd, IDT_CHANGEPROMPT, request->prompt.c_str());
+        WinSendDlgItemMsg(hwnd, IDC_CHANGETEXT, EM_SETTEXTLIMIT, MPFROMSHORT(kValueLimit), 0);
+        WinSetDlgItemText(hwnd, IDC_CHANGETEXT, request->text.c_str());
+        return 0;
+    case WM_COMMAND:
+        if (SHORT1FROMMP(mp1) == DID_OK) {
+            request->text = FieldText(hwnd, IDC_CHANGETEXT);
+            WinDismissDlg(hwnd, DID_OK);
+        } else if (SHORT1FROMMP(mp1) == DID_CANCEL) {
+            WinDismissDlg(hwnd, DID_CANCEL);
+        }
+        return 0;
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+struct AddRequest {
+    std::string app, key, value;
+};
+
+MRESULT AddDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    auto* request = static_cast<AddRequest*>(WinQueryWindowPtr(hwnd, QWL_USER));
+    switch (msg) {
+    case WM_INITDLG:
+        request = static_cast<AddRequest*>(PVOIDFROMMP(mp2));
+        WinSetWindowPtr(hwnd, QWL_USER, request);
+        for (const USHORT id : {IDC_ADDAPP, IDC_ADDKEY, IDC_ADDVALUE}) {
+            WinSendDlgItemMsg(hwnd, id, EM_SETTEXTLIMIT, MPFROMSHORT(kValueLimit), 0);
+        }
+        WinSetDlgItemText(hwnd, IDC_ADDAPP, request->app.c_str());
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, request->app.empty() ? IDC_ADDAPP : IDC_ADDKEY));
+        return MRFROMLONG(TRUE);
+    case WM_COMMAND:
+        if (SHORT1FROMMP(mp1) == DID_OK) {
+            request->app = FieldText(hwnd, IDC_ADDAPP);
+            request->key = FieldText(hwnd, IDC_ADDKEY);
+            request->value = FieldText(hwnd, IDC_ADDVALUE);
+            WinDismissDlg(hwnd, DID_OK);
+        } else if (SHORT1FROMMP(mp1) == DID_CANCEL) {
+            WinDismissDlg(hwnd, DID_CANCEL);
+        }
+        return 0;
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+// A value as typed: "hex 0a ff" those bytes, anything else a text with its NUL.
+bool TypedValue(HWND browser, const std::string& typed, std::string& value) {
+    constexpr std::string_view kHex = "hex ";
+    if (typed.rfind(kHex, 0) == 0) {
+        if (!browser::ParseHexBytes(std::string_view(typed).substr(kHex.size()), value)) {
+            ShowMessage(browser, "After hex come the bytes as pairs of hex digits, with or without blanks: hex 0a ff.");
+            return false;
+        }
+        return true;
+    }
+    value = jobs::TextValue(typed);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The changes
+
+// The list last used: a button pressed acts on its line.
+bool ValueFocused(const Browser& b) { return b.lastList == IDL_BRVALUE; }
+bool AppsFocused(const Browser& b) { return b.lastList == IDL_BRAPPS; }
+
+LONG SelectedLine(HWND browser, USHORT id) {
+    return static_cast<LONG>(static_cast<std::int32_t>(
+        WinSendDlgItemMsg(browser, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+}
+
+std::size_t AppLine(HWND browser) {
+    const LONG line = SelectedLine(browser, IDL_BRAPPS);
+    return line < 0 ? 0 : static_cast<std::size_t>(line);
+}
+
+std::string Where(const Browser& b) { return BrowserFileName(b.hini); }
+
+void ChangeValue(HWND browser, Browser& b) {
+    if (!b.hasKey) {
+        StatusSay("No key chosen: choose one in the keys list, then press F2.");
+        return;
+    }
+    ValueRequest request;
+    std::string before, after;  // the bytes replaced, and the prefix and suffix kept
+    std::size_t from = 0, count = b.value.size();
+    const bool text = b.form == browser::ValueForm::text && browser::IsTextValue(b.value);
+    if (text) {
+        request.prompt = "New text of " + BrowserNamed(b.key) + " (" + std::to_string(b.value.size() - 1) +
+                         " characters):";
+        request.text = b.value.substr(0, b.value.size() - 1);
+    } else {
+        // The bytes of the dump's line chosen (the first when none is).
+        const LONG line = ValueFocused(b) && b.form == browser::ValueForm::hex
+                              ? SelectedLine(browser, IDL_BRVALUE)
+                              : 0;
+        from = static_cast<std::size_t>(line < 0 ? 0 : line) * browser::kHexBytesPerLine;
+        if (from > b.value.size()) from = 0;
+        count = std::min(browser::kHexBytesPerLine, b.value.size() - from);
+        char range[64];
+        std::snprintf(range, sizeof range, "%04zX-%04zX", from, from + (count == 0 ? 0 : count - 1));
+        request.prompt = "Bytes " + std::string(range) + " of " + BrowserNamed(b.key) +
+                         " in hex (more or fewer than were there grow or shrink the value):";
+        if (count == 0) request.prompt = "Bytes of the empty value " + BrowserNamed(b.key) + " in hex:";
+        request.text = browser::HexBytes(std::string_view(b.value).substr(from, count));
+    }
+    if (WinDlgBox(HWND_DESKTOP, browser, ValueDialog, 0, IDD_BRCHANGE, &request) != DID_OK) return;
+    std::string value;
+    if (text) {
+        value = jobs::TextValue(request.text);
+    } else {
+        std::string bytes;
+        if (!browser::ParseHexBytes(request.text, bytes)) {
+            ShowMessage(browser, "The bytes are pairs of hex digits, with or without blanks: 0a ff 41.");
+            return;
+        }
+        value = b.value.substr(0, from) + bytes + b.value.substr(from + count);
+    }
+    if (value == b.value) {
+        StatusSay("Nothing changed: %s holds that value already.", BrowserNamed(b.key).c_str());
+        return;
+    }
+    const std::string appName = b.app, key = b.key;
+    jobs::Undo undo;
+    jobs::EditFailure failure;
+    const bool ok = jobs::ApplyChanges(b.hini, {jobs::SetKey(appName, key, value, jobs::Require::present)}, undo, failure);
+    Done(browser, b.hini, ok, undo, failure,
+         "changed " + BrowserNamed(key) + " of " + BrowserNamed(appName) + " in " + Where(b));
+    BrowserRefresh(browser, &appName, &key, AppLine(browser));
+}
+
+void AddKey(HWND browser, Browser& b) {
+    AddRequest request;
+    if (b.hasApp) request.app = b.app;
+    if (WinDlgBox(HWND_DESKTOP, browser, AddDialog, 0, IDD_BRADD, &request) != DID_OK) return;
+    std::string value;
+    if (!TypedValue(browser, request.value, value)) return;
+    jobs::Undo undo;
+    jobs::EditFailure failure;
+    const bool ok = jobs::ApplyChanges(
+        b.hini, {jobs::SetKey(request.app, request.key, value, jobs::Require::absent)}, undo, failure);
+    Done(browser, b.hini, ok, undo, failure,
+         "added " + BrowserNamed(request.key) + " to " + BrowserNamed(request.app) + " in " + Where(b));
+    BrowserRefresh(browser, &request.app, &request.key, AppLine(browser));
+}
+
+bool Confirmed(HWND browser, const std::string& question) {
+    return WinMessageBox(HWND_DESKTOP, browser, question.c_str(), "Delete", 0, MB_OKCANCEL | MB_ICONQUESTION) ==
+           MBID_OK;
+}
+
+void Delete(HWND browser, Browser& b) {
+    const bool wholeApp = AppsFocused(b) || !b.hasKey;
+    if (!b.hasApp) {
+        StatusSay("Nothing to delete: %s holds no applications.", Where(b).c_str());
+        return;
+    }
+    const std::string appName = b.app, key = b.key;
+    std::string what;
+    jobs::Change change;
+    if (wholeApp) {
+        what = "the application " + BrowserNamed(appName) + " and its " + std::to_string(b.keys.size()) +
+               (b.keys.size() == 1 ? " key" : " keys");
+        change = jobs::DeleteApp(appName, jobs::Require::present);
+    } else {
+        what = "the key " + BrowserNamed(key) + " of " + BrowserNamed(appName);
+        change = jobs::DeleteKey(appName, key, jobs::Require::present);
+    }
+    if (!Confirmed(browser, "Delete " + what + " from " + Where(b) + "?")) return;
+    jobs::Undo undo;
+    jobs::EditFailure failure;
+    const bool ok = jobs::ApplyChanges(b.hini, {change}, undo, failure);
+    Done(browser, b.hini, ok, undo, failure, "deleted " + what + " from " + Where(b));
+    BrowserRefresh(browser, wholeApp ? nullptr : &appName, nullptr, AppLine(browser));
+}
+
+// Dialog 109: the targets in a list, Merge (Enter) or Replace.
+struct CopyRequest {
+    std::string what;
+    bool key = false;       // a key: Replace means nothing
+    LONG target = -1;       // the line chosen
+    jobs::CopyMode mode = jobs::CopyMode::merge;
+};
+
+const char* const kTargets[] = {"The user profile", "The system profile", "The opened .INI file", "Other file..."};
+
+MRESULT CopyDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    auto* request = static_cast<CopyRequest*>(WinQueryWindowPtr(hwnd, QWL_USER));
+    switch (msg) {
+    case WM_INITDLG: {
+        request = static_cast<CopyRequest*>(PVOIDFROMMP(mp2));
+        WinSetWindowPtr(hwnd, QWL_USER, request);
+        WinSetDlgItemText(hwnd, IDT_COPYWHAT, ("Copy " + request->what + " into:").c_str());
+        for (const char* target : kTargets) {
+            std::string line = target;
+            if (line == "The opened .INI file" && app.hiniOpened != 0) {
+                line += " (" + platform::PrfDrivePath(app.hiniOpened) + ")";
+            }
+            WinSendDlgItemMsg(hwnd, IDL_COPYTARGETS, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line.c_str()));
+        }
+        WinSendDlgItemMsg(hwnd, IDL_COPYTARGETS, LM_SELECTITEM, MPFROMSHORT(app.hiniOpened != 0 ? 2 : 3),
+                          MPFROMLONG(TRUE));
+        if (request->key) {
+            WinEnableWindow(WinWindowFromID(hwnd, IDB_COPYREPLACE), FALSE);
+            WinSetDlgItemText(hwnd, DID_OK, "Copy");
+            WinSetDlgItemText(hwnd, IDT_COPYHINT, "A key of the same name there takes the copied value.");
+        }
+        return 0;
+    }
+    case WM_CONTROL:
+        if (SHORT1FROMMP(mp1) == IDL_COPYTARGETS && SHORT2FROMMP(mp1) == LN_ENTER) {
+            WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
+        }
+        return 0;
+    case WM_COMMAND: {
+        const USHORT id = SHORT1FROMMP(mp1);
+        if (id == DID_OK || (id == IDB_COPYREPLACE && !request->key)) {
+            request->target = SelectedLine(hwnd, IDL_COPYTARGETS);
+            if (request->target < 0) {
+                StatusSay("No target chosen: choose one in the list, then press Enter.");
+                return 0;
+            }
+            request->mode = id == DID_OK ? jobs::CopyMode::merge : jobs::CopyMode::replace;
+            WinDismissDlg(hwnd, DID_OK);
+        } else if (id == DID_CANCEL) {
+            WinDismissDlg(hwnd, DID_CANCEL);
+        }
+        return 0;
+    }
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+void Copy(HWND browser, Browser& b) {
+    if (!b.hasApp) {
+        StatusSay("Nothing to copy: %s holds no applications.", Where(b).c_str());
+        return;
+    }
+    CopyRequest request;
+    request.key = !AppsFocused(b) && b.hasKey;
+    const std::string appName = b.app, key = b.key;
+    request.what = request.key ? "the key " + BrowserNamed(key) + " of " + BrowserNamed(appName)
+                               : "the application " + BrowserNamed(appName);
+    if (WinDlgBox(HWND_DESKTOP, browser, CopyDialog, 0, IDD_BRCOPY, &request) != DID_OK) return;
+    HINI target = request.target == 0 ? HINI_USERPROFILE : request.target == 1 ? HINI_SYSTEMPROFILE : 0;
+    if (request.target >= 2) {
+        if (request.target == 3 || app.hiniOpened == 0) {
+            // Dialog 102 closes the opened .INI file for the one it opens.
+            if (b.hini == app.hiniOpened) {
+                ShowMessage(browser, "The browser shows the opened .INI file, which opening another would close: "
+                                     "copy into the user or the system profile, or browse the other file.");
+                return;
+            }
+            if (WinDlgBox(HWND_DESKTOP, browser, OPENINIMSGPROC, 0, IDD_OPENINI, nullptr) == 0) return;
+        }
+        target = app.hiniOpened;
+        if (target == 0) return;
+    }
+    const std::vector<std::string> keys = request.key ? std::vector<std::string>{key} : std::vector<std::string>{};
+    jobs::Undo undo;
+    jobs::EditFailure failure;
+    const bool ok = jobs::CopyEntries(b.hini, target, {appName}, keys, request.mode, undo, failure);
+    std::string done = "copied " + request.what + " into " + BrowserFileName(target);
+    if (!request.key) done += request.mode == jobs::CopyMode::merge ? " (merged)" : " (replaced)";
+    if (ok && undo.empty()) done = "nothing to copy: " + BrowserFileName(target) + " holds " + request.what + " as it is";
+    Done(browser, target, ok, undo, failure, done);
+    if (target == b.hini) BrowserRefresh(browser, &appName, &key, AppLine(browser));
+}
+
+void TakeBack(HWND browser, Browser& b) {
+    BrowserJournal& journal = Journal();
+    if (journal.changes.empty()) {
+        StatusSay("Nothing to undo: no change of the browser stands.");
+        return;
+    }
+    BrowserChange& last = journal.changes.back();
+    if (platform::PrfShownPath(last.hini) != last.file) {
+        ShowMessage(browser, ("The last change was made to " + last.file +
+                              ", which is no longer open: it cannot be taken back here.")
+                                 .c_str());
+        journal.changes.pop_back();
+        return;
+    }
+    jobs::EditFailure failure;
+    const bool ok = jobs::UndoChanges(last.hini, last.undo, failure);
+    const HINI hini = last.hini;
+    const std::string what = "Undone: " + last.what;
+    if (ok || failure.kind == jobs::EditFault::notSaved) journal.changes.pop_back();
+    if (!ok) {
+        ShowMessage(browser, FailureText(failure, hini).c_str());
+    } else {
+        StatusSay("%s", what.c_str());
+    }
+    if (hini == b.hini) {
+        const std::string appName = b.app, key = b.key;
+        BrowserRefresh(browser, &appName, &key, AppLine(browser));
+    }
+}
+
+}  // namespace
+
+void BrowserEditOpened(HWND) {}
+
+bool BrowserEditKey(HWND browser, platform::VKey key, bool alt, bool shift, bool ctrl) {
+    using platform::VKey;
+    Browser* b = BrowserOf(browser);
+    if (b == nullptr || ctrl) return false;
+    if (alt) {
+        if (key != VKey::Backspace || shift) return false;
+        TakeBack(browser, *b);
+        return true;
+    }
+    if (shift) return false;
+    switch (key) {
+    case VKey::F2:
+        ChangeValue(browser, *b);
+        return true;
+    case VKey::Insert:
+        AddKey(browser, *b);
+        return true;
+    case VKey::Delete:
+    case VKey::F8:
+        Delete(browser, *b);
+        return true;
+    case VKey::F5:
+        Copy(browser, *b);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BrowserEditCommand(HWND browser, USHORT command) {
+    Browser* b = BrowserOf(browser);
+    if (b == nullptr) return;
+    switch (command) {
+    case IDB_BRCHANGE:
+        ChangeValue(browser, *b);
+        break;
+    case IDB_BRADD:
+        AddKey(browser, *b);
+        break;
+    case IDB_BRDELETE:
+        Delete(browser, *b);
+        break;
+    case IDB_BRCOPY:
+        Copy(browser, *b);
+        break;
+    case IDB_BRUNDO:
+        TakeBack(browser, *b);
+        break;
+    default:
+        break;
+    }
+}

@@ -2,6 +2,8 @@
 // the backup worker share, and the 16 KB work area inside it.
 #pragma once
 
+#include <memory>
+
 #include "platform/os2def.h"
 
 constexpr ULONG kWorkAreaSize = 0x4000;
@@ -35,6 +37,10 @@ struct AppState {
     BYTE* titleCursor = nullptr;
     ULONG titleBytes = 0;
     BYTE* titleEnd = nullptr;
+
+    // The profile browser's changes that can be taken back, kept until the
+    // program ends (src/browser/changes.cpp).
+    std::shared_ptr<struct BrowserJournal> browserJournal;
 
     HWND hwndBackupRun = 0;  // dialog 104 while it runs; set and read under the backup's lock
 };

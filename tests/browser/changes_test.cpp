@@ -1,0 +1,209 @@
+// The browser's changes as a user makes them on the headless screen, each
+// checked in the file on disk: a text changed, the bytes of a dump's line,
+// a key added, a key and an application deleted (and a delete cancelled), an
+// application copied into another profile, and undo of each, the last first.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/prf.h"
+#include "platform/profile/profile_format.h"
+#include "resources/ids.h"
+#include "shell/shell.h"
+#include "support/files.h"
+#include "support/profile_bytes.h"
+#include "support/session.h"
+
+namespace {
+
+using namespace std::string_literals;
+using platform::VKey;
+using talvero_test::HeadlessSession;
+using talvero_test::ProfileBuilder;
+
+constexpr USHORT kMessageBox = 0xFFFE;
+
+std::string Text(const std::string& s) { return s + '\0'; }
+
+// The file's entries as "app/key=value" lines; "unreadable" when it is not a profile.
+std::string OnDisk(const std::string& path) {
+    platform::profile::Profile p;
+    std::string fault;
+    const std::string bytes = talvero_test::ReadBytes(path);
+    if (!platform::profile::Profile::Parse(std::vector<char>(bytes.begin(), bytes.end()), p, fault)) {
+        return "unreadable: " + fault;
+    }
+    std::string out;
+    for (std::size_t a = 0; a < p.AppCount(); ++a) {
+        if (p.KeyCount(a) == 0) out += std::string(p.AppName(a)) + "/\n";
+        for (std::size_t k = 0; k < p.KeyCount(a); ++k) {
+            out += std::string(p.AppName(a)) + "/" + std::string(p.KeyName(a, k)) + "=" +
+                   std::string(p.Value(a, k)) + "\n";
+        }
+    }
+    return out;
+}
+
+class BrowserChanges : public ::testing::Test {
+protected:
+    BrowserChanges() : session(80, 24) {
+        user = session.TempDir() + "/USER.INI";
+        talvero_test::WriteBytes(user, ProfileBuilder({
+                                           {"PM_Colors", {{"Background", Text("255 255 255")}, {"Menu", Text("Cafe")}}},
+                                           {"MyApp", {{"Blob", std::string("\x00\x01\x02\x03", 4)}}},
+                                       })
+                                           .Build());
+        session.SetEnv("USER_INI", user);
+        session.Start(TalveroMain);
+        session.Alt('b');
+        session.Char('u');
+    }
+    std::string Status() const { return session.Row(23); }
+    void Answer(VKey key) {
+        EXPECT_EQ(session.ActiveDialogId(), kMessageBox) << session.Screen();
+        session.Key(key);
+    }
+    void Undo() { session.Key(VKey::Backspace, true); }
+
+    HeadlessSession session;
+    std::string user;
+};
+
+TEST_F(BrowserChanges, ChangeAddDeleteAndUndoEachOnDisk) {
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BROWSER);
+    const std::string original = OnDisk(user);
+
+    // A text: the field holds it without its NUL; the new one gets its NUL.
+    session.Key(VKey::Tab);
+    session.Key(VKey::F2);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BRCHANGE);
+    EXPECT_TRUE(session.Shows("New text of \"Background\" (11 characters):"));
+    for (int i = 0; i < 3; ++i) session.Key(VKey::Backspace);
+    session.Type("000");
+    session.Key(VKey::Enter);
+    EXPECT_NE(Status().find("Changed \"Background\" of \"PM_Colors\" in the user profile"), std::string::npos)
+        << Status();
+    EXPECT_TRUE(session.Shows("255 255 000"));
+    const std::string changed = OnDisk(user);
+    EXPECT_NE(changed.find(std::string("PM_Colors/Background=255 255 000") + '\0'), std::string::npos) << changed;
+
+    // A key added to the application shown.
+    session.Key(VKey::Insert);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BRADD);
+    EXPECT_EQ(session.FocusId(), IDC_ADDKEY);
+    session.Type("Border");
+    session.Key(VKey::Tab);
+    session.Type("hex 01 02");
+    session.Key(VKey::Enter);
+    EXPECT_NE(Status().find("Added \"Border\" to \"PM_Colors\""), std::string::npos) << Status();
+    EXPECT_NE(OnDisk(user).find("PM_Colors/Border=\x01\x02\n"), std::string::npos) << OnDisk(user);
+    EXPECT_TRUE(session.Shows("Keys of \"PM_Colors\": 3"));
+
+    // Adding it again is refused with the reason, nothing written.
+    session.Key(VKey::Insert);
+    session.Type("Border");
+    session.Key(VKey::Enter);
+    Answer(VKey::Enter);
+    EXPECT_NE(Status().find("holds a key \"Border\" already"), std::string::npos) << Status();
+
+    // A key deleted once the box naming it is answered; Cancel keeps it.
+    session.Key(VKey::Delete);
+    ASSERT_EQ(session.ActiveDialogId(), kMessageBox);
+    EXPECT_TRUE(session.Shows("Delete the key \"Border\" of \"PM_Colors\" from the user")) << session.Screen();
+    session.Key(VKey::Esc);
+    EXPECT_NE(OnDisk(user).find("PM_Colors/Border="), std::string::npos);
+    session.Key(VKey::F8);
+    Answer(VKey::Enter);
+    EXPECT_EQ(OnDisk(user).find("PM_Colors/Border="), std::string::npos) << OnDisk(user);
+
+    // An application deleted from the applications list.
+    session.Key(VKey::Tab, false, true);
+    session.Key(VKey::Down);
+    session.Key(VKey::Delete);
+    EXPECT_TRUE(session.Shows("Delete the application \"MyApp\" and its 1 key")) << session.Screen();
+    Answer(VKey::Enter);
+    EXPECT_EQ(OnDisk(user).find("MyApp"), std::string::npos);
+    EXPECT_TRUE(session.Shows("Applications: 1, keys: 2"));
+
+    // Undo, the last change first, each on disk.
+    Undo();
+    EXPECT_NE(Status().find("Undone: deleted the application \"MyApp\""), std::string::npos) << Status();
+    EXPECT_NE(OnDisk(user).find("MyApp/Blob="), std::string::npos);
+    Undo();  // the key deleted
+    EXPECT_NE(OnDisk(user).find("PM_Colors/Border="), std::string::npos);
+    Undo();  // the key added
+    EXPECT_EQ(OnDisk(user), changed);
+    Undo();  // the text changed
+    EXPECT_EQ(OnDisk(user), original);
+    Undo();
+    EXPECT_NE(Status().find("Nothing to undo"), std::string::npos) << Status();
+    // Undo is also a button.
+    EXPECT_TRUE(session.ClickText("<Undo>"));
+    EXPECT_NE(Status().find("Nothing to undo"), std::string::npos) << Status();
+}
+
+// In the dump, F2 changes the bytes of the line chosen; more bytes grow the value.
+TEST_F(BrowserChanges, TheBytesOfADumpLine) {
+    session.Key(VKey::Down);  // MyApp, its binary Blob
+    EXPECT_TRUE(session.Shows("0000  00 01 02 03"));
+    session.Key(VKey::Tab);
+    session.Key(VKey::Tab);
+    ASSERT_EQ(session.FocusId(), IDL_BRVALUE);
+    session.Key(VKey::Down);
+    session.Key(VKey::F2);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BRCHANGE);
+    EXPECT_TRUE(session.Shows("Bytes 0000-0003 of \"Blob\" in hex"));
+    EXPECT_TRUE(session.Shows("[00 01 02 03"));
+    session.Key(VKey::Backspace);
+    session.Type("F 41 42");
+    session.Key(VKey::Enter);
+    EXPECT_NE(OnDisk(user).find(std::string("MyApp/Blob=\x00\x01\x02\x0f" "AB\n", 11)), std::string::npos)
+        << OnDisk(user);
+    EXPECT_TRUE(session.Shows("0000  00 01 02 0F 41 42"));
+
+    // Digits that are not bytes are refused, the value kept.
+    session.Key(VKey::F2);
+    session.Type("4");
+    session.Key(VKey::Enter);
+    Answer(VKey::Enter);
+    EXPECT_NE(OnDisk(user).find(std::string("MyApp/Blob=\x00\x01\x02\x0f" "AB\n", 11)), std::string::npos);
+}
+
+// F5 copies the application into another profile (dialog 102 opens it),
+// merged; undo takes the copy back out of that file.
+TEST_F(BrowserChanges, CopyIntoAnotherProfileAndUndo) {
+    session.Key(VKey::F5);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BRCOPY);
+    EXPECT_TRUE(session.Shows("Copy the application \"PM_Colors\" into:"));
+    session.Key(VKey::Enter);  // "Other file...", as no .INI file is open
+    ASSERT_EQ(session.ActiveDialogId(), IDD_OPENINI);
+    session.Key(VKey::Tab);
+    session.Key(VKey::Tab);
+    session.Type("COPY");
+    session.Key(VKey::Enter);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BROWSER) << session.Screen();
+    const std::string copy = session.TempDir() + "/root/COPY.INI";
+    EXPECT_NE(Status().find("Copied the application \"PM_Colors\" into C:\\COPY.INI (merged)"), std::string::npos)
+        << Status();
+    EXPECT_EQ(OnDisk(copy), "PM_Colors/Background=255 255 255\0\nPM_Colors/Menu=Cafe\0\n"s);
+
+    // A key into the opened file, now offered first.
+    session.Key(VKey::Tab);
+    session.Key(VKey::Down);
+    session.Key(VKey::F2);
+    session.Type("!");
+    session.Key(VKey::Enter);  // Menu is "Cafe!" here
+    session.Key(VKey::F5);
+    EXPECT_TRUE(session.Shows("Copy the key \"Menu\" of \"PM_Colors\" into:"));
+    session.Key(VKey::Enter);
+    EXPECT_NE(OnDisk(copy).find("PM_Colors/Menu=Cafe!\0"s), std::string::npos) << OnDisk(copy);
+
+    session.Key(VKey::Backspace, true);
+    EXPECT_NE(OnDisk(copy).find("PM_Colors/Menu=Cafe\0"s), std::string::npos) << OnDisk(copy);
+    session.Key(VKey::Backspace, true);  // the change of the browsed profile
+    EXPECT_NE(OnDisk(user).find("PM_Colors/Menu=Cafe\0"s), std::string::npos);
+    session.Key(VKey::Backspace, true);  // the copy of the application
+    EXPECT_EQ(OnDisk(copy), "");
+}
+
+}  // namespace
