@@ -380,7 +380,6 @@ MRESULT BROWSERMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         WinSetWindowText(hwnd, ("Profile: " + BrowserFileName(b->hini)).c_str());
         WinSetHelpText(kHelpTitle, HelpText().c_str());
         FillApps(hwnd, *b, nullptr, nullptr);
-        BrowserEditOpened(hwnd);
         int width = 0, height = 0;
         BrowserNeeds(width, height);
         const LONG screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);

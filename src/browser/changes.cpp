@@ -433,35 +433,24 @@ void TakeBack(HWND browser, Browser& b) {
 
 }  // namespace
 
-void BrowserEditOpened(HWND) {}
-
 bool BrowserEditKey(HWND browser, platform::VKey key, bool alt, bool shift, bool ctrl) {
     using platform::VKey;
-    Browser* b = BrowserOf(browser);
-    if (b == nullptr || ctrl) return false;
+    if (ctrl || shift) return false;
+    USHORT command = 0;
     if (alt) {
-        if (key != VKey::Backspace || shift) return false;
-        TakeBack(browser, *b);
-        return true;
+        if (key == VKey::Backspace) command = IDB_BRUNDO;
+    } else if (key == VKey::F2) {
+        command = IDB_BRCHANGE;
+    } else if (key == VKey::Insert) {
+        command = IDB_BRADD;
+    } else if (key == VKey::Delete || key == VKey::F8) {
+        command = IDB_BRDELETE;
+    } else if (key == VKey::F5) {
+        command = IDB_BRCOPY;
     }
-    if (shift) return false;
-    switch (key) {
-    case VKey::F2:
-        ChangeValue(browser, *b);
-        return true;
-    case VKey::Insert:
-        AddKey(browser, *b);
-        return true;
-    case VKey::Delete:
-    case VKey::F8:
-        Delete(browser, *b);
-        return true;
-    case VKey::F5:
-        Copy(browser, *b);
-        return true;
-    default:
-        return false;
-    }
+    if (command == 0) return false;
+    BrowserEditCommand(browser, command);
+    return true;
 }
 
 void BrowserEditCommand(HWND browser, USHORT command) {

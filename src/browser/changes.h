@@ -7,8 +7,6 @@
 #include "platform/os2def.h"
 #include "platform/screen.h"
 
-// The browser has filled its lists: the change buttons are set up.
-void BrowserEditOpened(HWND browser);
 // A key that changes something (F2, Ins, Del, F8, F5, Alt+Backspace); false
 // when the key is not one of them.
 bool BrowserEditKey(HWND browser, platform::VKey key, bool alt, bool shift, bool ctrl);

@@ -78,6 +78,14 @@ const KeyRow kRows[] = {
     {P::Browser, "F3, Shift+F3", "find the next or the previous place, across applications", "F3 Next"},
     {P::Browser, "F6", "shows the value as text, as a hex and character dump, or in the text form's notation",
      "F6 View"},
+    {P::Browser, "F2", "changes the value: a text as text, in the dump the bytes of the line chosen", "F2 Change"},
+    {P::Browser, "Insert", "adds a key: a text, or hex and its bytes (hex 0a ff)", nullptr},
+    {P::Browser, "Delete, F8",
+     "deletes the key, or from the applications list the application, once a box naming it is answered",
+     "Del Delete"},
+    {P::Browser, "F5", "copies the application (merged or replaced) or the key into another profile", nullptr},
+    {P::Browser, "Alt+Backspace", "takes the last change back; again, the one before, until the program ends",
+     nullptr},
     {P::Browser, "Esc", "closes the browser", "Esc Close"},
 
     {P::Mouse, "click", "on a menu item opens or chooses it; on a control gives it the focus; on a button presses it; "
