@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cli/internal.h"
+#include "cli/names.h"
 #include "jobs/backup.h"
 #include "platform/cp850.h"
 
@@ -88,7 +89,7 @@ int Backup(const Options& options, const std::string& dir) {
     if (whole[0]) summary = "the user profile (" + user + ") to OS2SV.INI";
     if (whole[0] && whole[1]) summary += " and ";
     if (whole[1]) summary += "the system profile (" + system + ") to OS2SYSSV.INI";
-    if (!summary.empty()) summary = "backed up " + summary + " in " + hostDir + "\n";
+    if (!summary.empty()) summary = "backed up " + summary + " in " + ShownName(hostDir) + "\n";
     const bool said = Emit(summary);
     return session.Finish() && said && ok ? kDone : kFailed;
 }

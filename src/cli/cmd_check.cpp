@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/internal.h"
+#include "cli/names.h"
 
 namespace talvero::cli {
 
@@ -24,18 +25,24 @@ int Check(const std::vector<std::string>& files, bool json) {
         const std::string message = valid ? std::string() : LayerError();
         if (hini != 0) PrfCloseProfile(hini);
         if (valid) {
-            out += file + ": a valid profile (" + counts + ")\n";
-            list.push_back({{"file", file}, {"valid", true}, {"applications", apps}, {"keys", keys}});
+            out += ShownName(file) + ": a valid profile (" + counts + ")\n";
+            nlohmann::json result;
+            PutName(result, "file", file);
+            result.update({{"valid", true}, {"applications", apps}, {"keys", keys}});
+            list.push_back(std::move(result));
             continue;
         }
         all = false;
-        out += message + "\n";
+        out += ShownName(message) + "\n";
         constexpr std::string_view kNot = " is not a profile: ";
         const std::size_t at = message.find(kNot);
         const std::string reason = at == std::string::npos ? message : message.substr(at + kNot.size());
-        list.push_back({{"file", file}, {"valid", false}, {"reason", reason}, {"message", message}});
+        nlohmann::json result;
+        PutName(result, "file", file);
+        result.update({{"valid", false}, {"reason", ShownName(reason)}, {"message", ShownName(message)}});
+        list.push_back(std::move(result));
     }
-    if (!Emit(json ? list.dump(2) + "\n" : out)) return kFailed;
+    if (!Emit(json ? JsonText(list) : out)) return kFailed;
     return all ? kDone : kFailed;
 }
 

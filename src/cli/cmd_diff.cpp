@@ -1,5 +1,6 @@
 // talvero diff A B: what differs between two profiles.
 #include "cli/internal.h"
+#include "cli/names.h"
 #include "textform/diff.h"
 
 namespace talvero::cli {
@@ -20,7 +21,7 @@ int Diff(const std::string& first, const std::string& second) {
     Output out;
     bool started = false;
     const auto write = [&](std::string_view piece) {
-        if (!started) out.Write("--- " + first + "\n+++ " + second + "\n");
+        if (!started) out.Write("--- " + ShownName(first) + "\n+++ " + ShownName(second) + "\n");
         started = true;
         out.Write(piece);
     };

@@ -1,6 +1,7 @@
 // talvero extract GROUP [--program TITLE]... --to FILE: a group of the user
 // profile copied into FILE.
 #include "cli/internal.h"
+#include "cli/names.h"
 #include "platform/cp850.h"
 
 namespace talvero::cli {
@@ -22,7 +23,7 @@ int Extract(const Options& options, const std::string& group, const std::vector<
     std::string summary;
     std::vector<std::string> notes;
     const bool ok = TransferChoices(HINI_USERPROFILE, target.Handle(), choices, targetName.c_str(), "extracted",
-                                    "to " + to, "the user profile", summary, notes);
+                                    "to " + ShownName(to), "the user profile", summary, notes);
     // The groups written whole are told once they are on disk.
     const bool closed = target.Close();
     const bool saved = session.Finish() && closed;

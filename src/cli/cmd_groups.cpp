@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/internal.h"
+#include "cli/names.h"
 
 namespace talvero::cli {
 
@@ -50,7 +51,7 @@ std::string GroupsText(const std::vector<GroupView>& groups, const Profile& prof
                             {"programs", programs},
                             {"damaged", g.damaged}});
         }
-        out = list.dump(2) + "\n";
+        out = JsonText(list);
     } else {
         for (const GroupView& g : groups) {
             out += Shown(g.title) + "\n";
@@ -79,7 +80,7 @@ int Groups(const Options& options, const std::string& file, bool json) {
     // What the listing leaves out is told after it, a line for each group;
     // the listing itself worked.
     for (const GroupView& g : groups) {
-        if (g.damaged > 0) Note(Damaged(g, file.empty() ? "the user profile" : file) + ": not listed, and cannot be copied");
+        if (g.damaged > 0) Note(Damaged(g, file.empty() ? "the user profile" : ShownName(file)) + ": not listed, and cannot be copied");
     }
     return session.Finish() ? kDone : kFailed;
 }

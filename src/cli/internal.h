@@ -30,7 +30,8 @@ using platform::profile::Profile;
 
 // Says a reason on standard error, once: a save that failed in a transfer is
 // tried again, and fails alike, when its profile is closed and when the
-// command ends.
+// command ends.  Reasons and notes are shown as ShownName shows a name, so
+// that a file name in them, whatever its bytes, cannot steer the terminal.
 void Say(const std::string& utf8);
 // A note that is said each time, however like an earlier one it reads: two
 // groups of one title can each hold damaged programs.

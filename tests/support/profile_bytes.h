@@ -124,4 +124,12 @@ inline std::vector<FixtureApp> EmptyAppNameApps() {
     };
 }
 
+// The file that the program's own writer makes of a profile; empty when it
+// cannot write it.
+inline std::string Serialised(const platform::profile::Profile& profile) {
+    std::vector<char> bytes;
+    if (!profile.Serialise(bytes)) return {};
+    return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace talvero_test

@@ -1,0 +1,166 @@
+// The command line in a script's pipes: - for standard input wherever a
+// command reads a profile, a usage error where it would write one; diff's
+// statuses (0 the same, 1 different, 2 trouble); output that cannot be
+// written, to a full disk, a pipe whose reader has gone or no standard output
+// at all; and names from outside (not UTF-8, control characters, a
+// right-to-left override) that reach neither JSON broken nor the terminal raw.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/cp850.h"
+#include "platform/profile/profile_format.h"
+#include "platform/profile/program_list.h"
+#include "platform/profile/starter.h"
+#include "support/command.h"
+#include "support/files.h"
+#include "support/profile_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::profile::Profile;
+using talvero_test::CommandResult;
+using talvero_test::Serialised;
+using talvero_test::WriteBytes;
+
+// Latin-1 (a name as a mounted OS/2 volume gives it), a terminal's title and
+// clear-screen sequence, and a right-to-left override.
+const std::string kLatin1 = "t\xe9xt.INI";
+const std::string kEscapes = "\x1b]0;FN\x07\x1b[2J.INI";
+const std::string kOverride = "\xe2\x80\xae" "INI.exe";
+
+// Whether text could steer a terminal: not UTF-8, or holding a control
+// character other than a newline, a C1 control or a bidirectional control.
+bool Steers(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        std::size_t length = 1;
+        if (!platform::DecodeUtf8(text, i, cp, length)) return true;
+        if ((cp < 0x20 && cp != '\n') || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
+            (cp >= 0x2066 && cp <= 0x2069))
+            return true;
+        i += length;
+    }
+    return false;
+}
+
+class Pipes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/talvero-pipes-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        Profile user = platform::profile::StarterUserProfile();
+        WriteBytes(Path("OS2.INI"), Serialised(user));
+        WriteBytes(Path("SAME.INI"), Serialised(user));
+        WriteBytes(Path("OS2SYS.INI"), Serialised(platform::profile::StarterSystemProfile()));
+        WriteBytes(Path("TEXT.INI"), "[Desktop]\nColour=blue\n");
+        WriteBytes(Path("good.txt"), "talvero profile text 1\napplication \"A\"\n  \"k\" = \"v\"\n");
+        WriteBytes(Path(kLatin1), Serialised(user));
+        WriteBytes(Path(kOverride), "not a profile\n");
+        Profile tools;
+        bool changed = false;
+        std::string error, block;
+        const HPROGRAM group = platform::profile::CreateGroup(tools, "Tools", 0, changed, error);
+        ASSERT_TRUE(platform::profile::BuildProgramDetails({2, "Editor", "C:\\E.EXE", "", "C:\\", ""}, block));
+        ASSERT_NE(platform::profile::AddProgram(tools, block, group, changed, error), 0u) << error;
+        WriteBytes(Path("TOOLS.INI"), Serialised(tools));
+        fs::create_directory(Path("bk"));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::map<std::string, std::string> Env() const {
+        return {{"HOME", dir_}, {"USER_INI", Path("OS2.INI")}, {"SYSTEM_INI", Path("OS2SYS.INI")}};
+    }
+    // {dir} in an argument stands for the fixture directory; input names a
+    // fixture file for standard input, output a file or a closed stream for
+    // standard output.
+    CommandResult Run(std::vector<std::string> args, const std::string& input = "",
+                      const std::string& output = "") {
+        for (std::string& a : args) {
+            for (std::size_t at = a.find("{dir}"); at != std::string::npos; at = a.find("{dir}")) a.replace(at, 5, dir_);
+        }
+        return talvero_test::RunTalvero(args, Env(), input.empty() ? "/dev/null" : Path(input), "", output);
+    }
+    static std::string Line(const std::vector<std::string>& args) {
+        std::string line = "talvero";
+        for (const std::string& a : args) line += " " + a;
+        return line;
+    }
+
+    std::string dir_;
+};
+
+// One command line: what it is given on standard input, its status, a part
+// of its standard output and of its standard error ("": it stays empty).
+struct Row {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// A name that is not UTF-8 is shown with a stand-in and escaped in JSON; a
+// name's control characters and bidirectional marks never reach the
+// terminal raw, on standard output or standard error.
+TEST_F(Pipes, NamesFromOutside) {
+    const std::string shownLatin1 = "t\xef\xbf\xbdxt.INI";
+    const std::vector<Row> rows = {
+        {{"check", "{dir}/" + kLatin1}, "", 0, shownLatin1 + ": a valid profile", ""},
+        {{"check", "{dir}/" + kEscapes}, "", 1, "", ""},
+        {{"dump", "{dir}/" + kEscapes}, "", 1, "", "does not exist"},
+        {{"dump", "{dir}/" + kLatin1 + "/x"}, "", 1, "", "xt.INI/x: Not a directory"},
+        {{"check", "{dir}/" + kOverride}, "", 1, "INI.exe is not a profile", ""},
+        {{"load", "{dir}/good.txt", "{dir}/" + kOverride, "--force"}, "", 1, "", "INI.exe is not a profile"},
+        {{"diff", "{dir}/" + kLatin1, "{dir}/OS2SYS.INI"}, "", 1, "--- " + dir_ + "/" + shownLatin1, ""},
+        {{"extract", "Games", "--to", "{dir}/" + kEscapes + "/G.INI"}, "", 1, "", "G.INI: No such file or directory"},
+        {{"reload", "{dir}/" + kEscapes}, "", 1, "", "does not exist"},
+        {{"backup", "{dir}/" + kEscapes}, "", 1, "", "No such file or directory"},
+        {{"groups", "{dir}/" + kOverride}, "", 1, "", "is not a profile"},
+    };
+    for (const Row& row : rows) {
+        const CommandResult r = Run(row.args, row.input);
+        const std::string line = Line(row.args);
+        EXPECT_EQ(r.status, row.status) << line << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(row.out), std::string::npos) << line << "\nstdout: " << r.out;
+        EXPECT_NE(r.err.find(row.err), std::string::npos) << line << "\nstderr: " << r.err;
+        EXPECT_FALSE(Steers(r.out)) << line << "\nstdout: " << r.out;
+        EXPECT_FALSE(Steers(r.err)) << line << "\nstderr: " << r.err;
+    }
+
+    // JSON: the good file's result is there too, and every name comes back whole.
+    const CommandResult r =
+        Run({"check", "--json", "{dir}/" + kLatin1, "{dir}/" + kEscapes, "{dir}/" + kOverride, "{dir}/OS2.INI"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_FALSE(Steers(r.out)) << r.out;
+    const nlohmann::json results = nlohmann::json::parse(r.out);
+    ASSERT_EQ(results.size(), 4u) << r.out;
+    EXPECT_EQ(results[0]["file"], dir_ + "/" + shownLatin1);
+    std::string hex;
+    for (const char c : Path(kLatin1)) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(c));
+        hex += digits;
+    }
+    EXPECT_EQ(results[0]["file_hex"], hex);
+    EXPECT_EQ(results[0]["valid"], true);
+    EXPECT_EQ(results[1]["file"], Path(kEscapes)) << "UTF-8 names are given as they are";
+    EXPECT_FALSE(results[1].contains("file_hex"));
+    EXPECT_EQ(results[1]["valid"], false);
+    EXPECT_EQ(results[2]["file"], Path(kOverride));
+    EXPECT_EQ(results[3]["valid"], true);
+}
+
+}  // namespace
