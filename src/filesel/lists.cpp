@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "platform/cp850.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
 
@@ -32,6 +33,27 @@ constexpr LONG kLastReadableLine = 0xFFFD;
 // buffers' room (names are short: many fit where one long one would).
 constexpr USHORT kFindCount = 1024;
 constexpr std::size_t kFindBuffers = 64;
+
+// "[name]" before "[other]" when name sorts before other as the lists sort
+// their lines (letters folded to upper case, the bytes breaking ties, a name
+// before the longer ones it begins); "[..]", the way up, first of all.
+bool BracketedNameBefore(const char* a, const char* b) {
+    const std::string_view x(a + 1, std::strlen(a) - 2);
+    const std::string_view y(b + 1, std::strlen(b) - 2);
+    if ((x == "..") != (y == "..")) return x == "..";
+    int tie = 0;
+    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+        const auto cx = static_cast<std::uint8_t>(x[i]);
+        const auto cy = static_cast<std::uint8_t>(y[i]);
+        if (cx == cy) continue;
+        const std::uint8_t fx = platform::Cp850Upper(cx);
+        const std::uint8_t fy = platform::Cp850Upper(cy);
+        if (fx != fy) return fx < fy;
+        if (tie == 0) tie = cx < cy ? -1 : 1;
+    }
+    if (x.size() != y.size()) return x.size() < y.size();
+    return tie < 0;
+}
 
 // Lists every entry of a search whose line can be formed; lines that would
 // not fit the line buffer are left out.  False when the search cannot start.
@@ -69,7 +91,14 @@ bool ListSearch(HWND dlg, USHORT list, const char* pattern, USHORT mask, bool br
     lines.reserve(lineCount);
     for (const char* line = texts.data(); lines.size() < lineCount; line += std::strlen(line) + 1)
         lines.push_back(line);
-    LBOXINFO info{LIT_SORTASCENDING, lineCount, 0, 0};
+    SHORT where = LIT_SORTASCENDING;
+    if (bracketed) {
+        // By the names between the brackets: "[build]" before "[build-asan]",
+        // which a sort of the whole lines would turn round ("]" after "-").
+        std::stable_sort(lines.begin(), lines.end(), BracketedNameBefore);
+        where = LIT_END;
+    }
+    LBOXINFO info{where, lineCount, 0, 0};
     WinSendDlgItemMsg(dlg, list, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(lines.data()));
     return true;
 }
@@ -86,18 +115,21 @@ USHORT EnterSubdirectory(const char* name) {
     return DosChDir(name, 0);
 }
 
-// Enters the subdirectory name, unless its path would not fit the path part
-// of the current-directory text: the text would then keep showing the
-// directory left, and a file named there would be made in that one.  Such a
-// directory is left at once and the user is told why.  A current directory
-// that did not fit to begin with (the program started there) is no reason to
-// refuse: moving on from it cannot make the text wrong.  A directory that
-// cannot be read is not entered either, and the user is told so.
-void EnterDirectory(HWND dlg, const char* name) {
+// Enters the directory: a subdirectory name of the current directory, or a
+// path typed into a name field (typed).  It is not entered when its path
+// would not fit the path part of the current-directory text: the text would
+// then keep showing the directory left, and a file named there would be made
+// in that one.  Such a directory is left at once and the user is told why.
+// A current directory that did not fit to begin with (the program started
+// there) is no reason to refuse: moving on from it cannot make the text
+// wrong.  A directory that cannot be read is not entered either, nor a typed
+// one that is not there, and the user is told so.  True when it was entered.
+bool EnterDirectory(HWND dlg, const char* name, bool typed) {
     char before[kPathArea];
     USHORT size = kPathArea;
     const bool fitted = DosQCurDir(0, reinterpret_cast<BYTE*>(before), &size) == 0;
-    if (EnterSubdirectory(name) == ERROR_ACCESS_DENIED) {
+    const USHORT rc = typed ? DosChDir(name, 0) : EnterSubdirectory(name);
+    if (rc == ERROR_ACCESS_DENIED) {
         // Its lists would be empty, without even the way back up.
         char text[kLineSize + 80];
         if (std::strcmp(name, "..") == 0) {
@@ -106,12 +138,20 @@ void EnterDirectory(HWND dlg, const char* name) {
             std::snprintf(text, sizeof text, "The directory %s cannot be read. It is not entered.", name);
         }
         ShowMessage(dlg, text);
-        return;
+        return false;
     }
-    if (!fitted) return;
+    if (rc != 0) {
+        if (typed) {
+            char text[kLineSize + 80];
+            std::snprintf(text, sizeof text, "There is no directory %s. Nothing was opened.", name);
+            ShowMessage(dlg, text);
+        }
+        return false;
+    }
+    if (!fitted) return true;
     char after[kPathArea];
     size = kPathArea;
-    if (DosQCurDir(0, reinterpret_cast<BYTE*>(after), &size) != ERROR_BUFFER_OVERFLOW) return;
+    if (DosQCurDir(0, reinterpret_cast<BYTE*>(after), &size) != ERROR_BUFFER_OVERFLOW) return true;
     char back[kPathArea + 1];
     std::snprintf(back, sizeof back, "\\%s", before);
     DosChDir(back, 0);
@@ -121,6 +161,7 @@ void EnterDirectory(HWND dlg, const char* name) {
                   "holds at most %u. It is not entered.",
                   name, static_cast<unsigned>(size - 1), static_cast<unsigned>(kPathArea - 1));
     ShowMessage(dlg, text);
+    return false;
 }
 
 }  // namespace
@@ -244,7 +285,7 @@ void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT lim
     }
     lineText[i - 1] = '\0';
     if (closed && lineText[i + 1] == '\0') {
-        EnterDirectory(dlg, lineText);
+        EnterDirectory(dlg, lineText, false);
     } else {
         // The limit cut the line before its "]", or the name holds a "]" of
         // its own: the text is only the start of the name, which may be
@@ -255,8 +296,10 @@ void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT lim
         const std::size_t n = std::strlen(whole);
         if (n >= 2 && whole[0] == '[' && whole[n - 1] == ']') {
             whole[n - 1] = '\0';
-            EnterDirectory(dlg, whole + 1);
+            EnterDirectory(dlg, whole + 1, false);
         }
     }
     WinPostMsg(dlg, WM_INITDLG, 0, 0);
 }
+
+bool EnterTypedDirectory(HWND dlg, const char* path) { return EnterDirectory(dlg, path, true); }

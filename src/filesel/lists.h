@@ -26,6 +26,12 @@ SHORT FillFileList(HWND dlg, USHORT list, const char* pattern);
 void ApplyDriveChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, char* lineText);
 void ApplyDirectoryChoice(HWND dlg, USHORT list, USHORT notification, USHORT limit, char* lineText);
 
+// Makes the directory of a path typed into a name field (C:\OS2, ..\OTHER,
+// a name of the current directory) current, as a pick of its line would;
+// false, after saying why, when it is not there, cannot be read or would not
+// fit the current-directory text.  The caller fills the lists again.
+bool EnterTypedDirectory(HWND dlg, const char* path);
+
 // Tells the user that the drive (a letter) cannot be used: the answer to a
 // drive line that cannot be made current, and to a typed name on such a drive.
 void ShowDriveNotAvailable(HWND dlg, char letter);

@@ -203,6 +203,7 @@ constexpr USHORT SWP_ACTIVATE = 0x0080;
 // Message box styles and results.
 constexpr USHORT MB_OK = 0x0000;
 constexpr USHORT MB_OKCANCEL = 0x0001;
+constexpr USHORT MB_YESNO = 0x0004;
 constexpr USHORT MB_ICONQUESTION = 0x0010;
 constexpr USHORT MB_ICONEXCLAMATION = 0x0020;
 constexpr USHORT MB_ICONASTERISK = 0x0030;
@@ -210,6 +211,8 @@ constexpr USHORT MB_ICONHAND = 0x0040;
 constexpr USHORT MB_ERROR = MB_ICONHAND;
 constexpr USHORT MBID_OK = 1;
 constexpr USHORT MBID_CANCEL = 2;
+constexpr USHORT MBID_YES = 6;
+constexpr USHORT MBID_NO = 7;
 constexpr USHORT MBID_ERROR = 0xFFFF;
 
 // Colours.

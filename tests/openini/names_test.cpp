@@ -19,6 +19,7 @@ protected:
         OpenDialog();
         TypeName("KEEP");
         session.Key(VKey::Enter);
+        session.AnswerNewFile();
         EXPECT_EQ(session.ActiveDialogId(), 0);
         return State().hiniOpened;
     }
@@ -44,35 +45,50 @@ protected:
     }
 };
 
+// A typed name is refused, saying why, when a FAT volume of the desktop
+// could not hold it as a file's name (the host would make a stray file:
+// TOOLONGNAME.INI, A.B.INI, MY FILE.INI); nothing is made, the dialog stays.
 TEST_F(OpenIniNames, TypedNamesThatNoFileMayHaveAreRefused) {
     const HINI kept = OpenKeep();
     ASSERT_NE(kept, 0);
-    const std::string chars = "a file name cannot hold * ? : \\ / < > | \" or control characters.";
-    const std::string dots = "a file name cannot be only dots and blanks.";
+    const std::string chars =
+        "a FAT volume holds none of \" * + , / : ; < = > ? [ \\ ] | or control characters in a file name.";
+    const std::string blank = "a FAT volume holds no blank in a file name.";
+    const std::string dot = "a FAT volume holds no dot in a file name before .INI.";
     struct Case {
         std::string name;
         std::string says;
     };
     const Case cases[] = {
+        {"toolongname", "The name \"toolongname\" cannot be used: a FAT volume holds at most 8 characters before "
+                        ".INI."},
+        {"a.b", "The name \"a.b\" cannot be used: " + dot},
+        {".HIDDEN", "The name \".HIDDEN\" cannot be used: " + dot},
+        {"MY FILE", "The name \"MY FILE\" cannot be used: " + blank},
+        {" ", "The name \" \" cannot be used: " + blank},
+        {". . ", "The name \". . \" cannot be used: " + dot},
+        {"A\xFF" "B", "cannot be used: " + blank},  // code page 850's no-break space
         {"*", "The name \"*\" cannot be used: " + chars},
         {"Q?", "The name \"Q?\" cannot be used: " + chars},
         {"*.*", "The name \"*.*\" cannot be used: " + chars},
-        {"C:X", "The name \"C:X\" cannot be used: " + chars},
-        {"A\\B", "The name \"A\\B\" cannot be used: " + chars},
-        {"A/B", "The name \"A/B\" cannot be used: " + chars},
         {"A<B", "The name \"A<B\" cannot be used: " + chars},
         {"A>B", "The name \"A>B\" cannot be used: " + chars},
         {"A|B", "The name \"A|B\" cannot be used: " + chars},
         {"A\"B", "The name \"A\"B\" cannot be used: " + chars},
+        {"A+B", "The name \"A+B\" cannot be used: " + chars},
+        {"A;B", "The name \"A;B\" cannot be used: " + chars},
+        {"[A]", "The name \"[A]\" cannot be used: " + chars},
         {std::string("A\tB"), "cannot be used: " + chars},
         {std::string("\x7F"), "cannot be used: " + chars},
-        {".", "The name \".\" cannot be used: " + dots},
-        {"..", "The name \"..\" cannot be used: " + dots},
-        {" ", "The name \" \" cannot be used: " + dots},
-        {". . ", "The name \". . \" cannot be used: " + dots},
-        // A drive other than C: gets the drive list's answer.
+        {"con", "The name \"con\" cannot be used: it is the name of a device of the system."},
+        {"LPT1.INI", "The name \"LPT1.INI\" cannot be used: it is the name of a device of the system."},
+        {".INI", "The name \".INI\" cannot be used: a file needs a name before .INI."},
+        // A drive other than C: gets the drive list's answer, a directory
+        // that is not there says so.
         {"A:X", "Drive A: is not available."},
         {"d:x", "Drive D: is not available."},
+        {"NOWHERE\\X", "There is no directory NOWHERE\\. Nothing was opened."},
+        {"NOWHERE/X", "There is no directory NOWHERE\\. Nothing was opened."},
     };
     const std::set<std::string> before = Entries(Root());
     OpenDialog();
@@ -87,18 +103,19 @@ TEST_F(OpenIniNames, TypedNamesThatNoFileMayHaveAreRefused) {
         }
         ExpectRefused(c.says, kept, before, Root());
     }
-    // Names that merely hold a dot, a blank or a character beyond ASCII open.
-    for (const std::string name : {"A.B", "MY FILE", "\x84RGER", ".HIDDEN"}) {
+    // Names of up to eight characters beyond ASCII, with .INI typed or not,
+    // are asked for and made.
+    for (const std::string name : {"\x84RGER", "B.INI", "c:x"}) {
         SCOPED_TRACE(name);
         TypeName(name);
         session.Key(VKey::Enter);
+        EXPECT_TRUE(session.AnswerNewFile()) << session.Screen();
         EXPECT_EQ(session.ActiveDialogId(), 0) << session.Screen();
         EXPECT_NE(State().hiniOpened, 0);
         OpenDialog();
     }
-    EXPECT_TRUE(fs::exists(Host("A.B.INI")));
-    EXPECT_TRUE(fs::exists(Host("MY FILE.INI")));
-    EXPECT_TRUE(fs::exists(Host(".HIDDEN.INI")));
+    EXPECT_TRUE(fs::exists(Host("B.INI")));
+    EXPECT_TRUE(fs::exists(Host("x.INI")));
 }
 
 // A host file with such a character is there to be picked, and opens.
@@ -222,11 +239,158 @@ TEST_F(OpenIniNames, ADirectoryTooDeepForThePathTextShowsItsEnd) {
     ASSERT_EQ(session.ActiveDialogId(), kDialog);
     TypeName("NEW");
     session.Key(VKey::Enter);
+    EXPECT_TRUE(session.AnswerNewFile()) << session.Screen();
     EXPECT_EQ(session.ActiveDialogId(), 0) << session.Screen();
     EXPECT_TRUE(fs::exists(Host(host + "/NEW.INI")));
     // The status line gives way in the path's middle: the file's name shows.
     EXPECT_TRUE(session.Shows("Opened C:\\..." + parent.substr(35) + "\\" + deep + "\\inner\\NEW.INI (created)"))
         << session.Screen();
+}
+
+// A typed name of a file that is not there is made only once the user says
+// so: the box names the whole path; No (or N, or Esc) leaves the dialog with
+// nothing made and the file opened before still open; Yes makes it.
+TEST_F(OpenIniNames, ANewFileIsMadeOnlyWhenTheUserSaysYes) {
+    const HINI kept = OpenKeep();
+    fs::create_directories(Host("sub"));
+    ChangeDir("C:\\sub");
+    const std::set<std::string> before = Entries(Host("sub"));
+    OpenDialog();
+    for (const auto& answer : {std::string("No"), std::string("n"), std::string("Esc")}) {
+        SCOPED_TRACE(answer);
+        TypeName("toolongn");
+        session.Key(VKey::Enter);
+        ASSERT_TRUE(session.MessageBoxUp()) << session.Screen();
+        EXPECT_TRUE(ShowsWordsInOrder(session.Screen(), "C:\\sub\\toolongn.INI does not exist. Create it as an "
+                                                        "empty profile?"))
+            << session.Screen();
+        EXPECT_TRUE(session.Shows("[ Yes ]") && session.Shows("[ No ]"));
+        if (answer == "No") {
+            session.Key(VKey::Tab);
+            session.Key(VKey::Enter);
+        } else if (answer == "n") {
+            session.Char('n');
+        } else {
+            session.Key(VKey::Esc);
+        }
+        EXPECT_EQ(session.ActiveDialogId(), kDialog) << session.Screen();
+        EXPECT_EQ(NameText(), "toolongn");
+        EXPECT_EQ(Entries(Host("sub")), before);
+        EXPECT_EQ(State().hiniOpened, kept);
+        EXPECT_TRUE(IsOpen(kept));
+    }
+    session.Key(VKey::Enter);
+    session.Key(VKey::Enter);  // Yes has the focus
+    EXPECT_EQ(session.ActiveDialogId(), 0) << session.Screen();
+    EXPECT_TRUE(fs::exists(Host("sub/toolongn.INI")));
+    EXPECT_FALSE(IsOpen(kept));
+    EXPECT_TRUE(session.Shows("Opened C:\\sub\\toolongn.INI (created)")) << session.Screen();
+}
+
+// The name field takes a path too: to a file (C:\sub\A.INI, ..\OTHER, with
+// .INI or without), which opens in its directory, the lists moved there; or
+// to a directory alone (C:\sub, .., sub, C:\sub\), which only moves the lists,
+// as a pick of its line would.
+TEST_F(OpenIniNames, ThePathTypedMovesTheListsThere) {
+    fs::create_directories(Host("sub/inner"));
+    WriteBytes(Host("sub/A.INI"), ValidProfile());
+    WriteBytes(Host("OTHER.INI"), ValidProfile());
+    struct Case {
+        const char* from;   // the current directory
+        const char* typed;
+        const char* dir;    // the directory line afterwards
+        const char* opened; // iniPath; null: the dialog stays, its name field empty
+    };
+    const Case cases[] = {
+        {"C:\\", "C:\\sub\\A.INI", "C:\\sub\\", "C:\\sub\\A.INI"},
+        {"C:\\", "\\sub\\a", "C:\\sub\\", "C:\\sub\\A.INI"},
+        {"C:\\sub\\inner", "..\\..\\OTHER", "C:\\", "C:\\OTHER.INI"},
+        {"C:\\sub", "../other.ini", "C:\\", "C:\\OTHER.INI"},
+        {"C:\\", "C:\\sub", "C:\\sub\\", nullptr},
+        {"C:\\", "sub", "C:\\sub\\", nullptr},
+        {"C:\\sub", "inner\\", "C:\\sub\\inner\\", nullptr},
+        {"C:\\sub\\inner", "..", "C:\\sub\\", nullptr},
+        {"C:\\sub", "C:", "C:\\sub\\", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ChangeDir(c.from);
+        OpenDialog();
+        TypeName(c.typed);
+        session.Key(VKey::Enter);
+        EXPECT_FALSE(session.MessageBoxUp()) << session.Screen();
+        if (c.opened != nullptr) {
+            EXPECT_EQ(session.ActiveDialogId(), 0) << session.Screen();
+            EXPECT_STREQ(State().iniPath, c.opened);
+            EXPECT_NE(State().hiniOpened, 0);
+            OpenDialog();
+            EXPECT_EQ(DirText(), c.dir);
+        } else {
+            EXPECT_EQ(session.ActiveDialogId(), kDialog) << session.Screen();
+            EXPECT_EQ(DirText(), c.dir);
+            EXPECT_EQ(NameText(), "");
+        }
+        session.Key(VKey::Esc);
+    }
+    // A new file in the directory typed: asked for, made there.
+    ChangeDir("C:\\");
+    OpenDialog();
+    TypeName("sub\\inner\\NEW");
+    session.Key(VKey::Enter);
+    EXPECT_TRUE(session.AnswerNewFile()) << session.Screen();
+    EXPECT_STREQ(State().iniPath, "C:\\sub\\inner\\NEW.INI");
+    EXPECT_TRUE(fs::exists(Host("sub/inner/NEW.INI")));
+}
+
+// A path typed deeper than the directory line shows (75 characters) is not
+// entered, as a directory line would not be.
+TEST_F(OpenIniNames, APathTypedTooDeepIsNotEntered) {
+    const std::string parent(40, 'p'), deep(35, 'd');
+    fs::create_directories(Host(parent + "/" + deep));
+    ChangeDir("C:\\" + parent);
+    OpenDialog();
+    TypeName(deep);
+    session.Key(VKey::Enter);
+    ASSERT_TRUE(session.MessageBoxUp()) << session.Screen();
+    const std::string box = DismissBox();
+    EXPECT_TRUE(ShowsWordsInOrder(box, "Path too long: the directory " + deep + " would make a path of 76 "
+                                       "characters"))
+        << box;
+    EXPECT_EQ(DirText(), "C:\\" + parent + "\\");
+}
+
+// Dialog 102 opens on its Enter button: a name typed at once goes to the name
+// field, which takes the focus; Space still presses the button.
+TEST_F(OpenIniNames, TypingOnAButtonGoesToTheNameField) {
+    OpenDialog();
+    ASSERT_EQ(session.FocusId(), DID_OK);
+    session.Type("GAMES");
+    EXPECT_EQ(session.FocusId(), kName);
+    EXPECT_EQ(NameText(), "GAMES");
+    session.Key(VKey::Tab);
+    ASSERT_EQ(session.FocusId(), IDC_DRIVES);
+    session.Key(VKey::BackTab);
+    session.Key(VKey::BackTab);
+    ASSERT_EQ(session.FocusId(), DID_CANCEL);
+    session.Type("X");
+    EXPECT_EQ(session.FocusId(), kName);
+    EXPECT_EQ(NameText(), "GAMESX");
+    session.Key(VKey::BackTab);
+    session.Key(VKey::BackTab);
+    ASSERT_EQ(session.FocusId(), DID_OK);
+    session.Char(' ');  // presses Enter: GAMESX.INI is asked for
+    EXPECT_TRUE(session.AnswerNewFile(false)) << session.Screen();
+    EXPECT_EQ(session.ActiveDialogId(), kDialog);
+}
+
+// The directory list sorts by the names, not by the bracketed lines: [build]
+// before [build-asan], which "]" after "-" would turn round; [..] first.
+TEST_F(OpenIniNames, TheDirectoryListSortsByName) {
+    for (const char* dir : {"build-tsan", "build", "Build2", "build-asan", "a", "_x"}) fs::create_directories(Host(std::string("sub/") + dir));
+    ChangeDir("C:\\sub");
+    OpenDialog();
+    EXPECT_EQ(Lines(kDirs), (std::vector<std::string>{"[..]", "[a]", "[build]", "[build-asan]", "[build-tsan]",
+                                                      "[Build2]", "[_x]"}));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ TEST_F(OpenIniTest, TypedNameOpensCurrentDirectoryNameIniAndEndsTheDialog) {
     TypeName("ABC");
     EXPECT_EQ(NameText(), "ABC");
     session.Key(VKey::Enter);  // in the name field: the default button
+    session.AnswerNewFile();
 
     EXPECT_EQ(session.ActiveDialogId(), 0);
     const AppState s = State();
@@ -48,29 +49,31 @@ TEST_F(OpenIniTest, TypedNameOpensCurrentDirectoryNameIniAndEndsTheDialog) {
     EXPECT_EQ(DirText(), "C:\\os2\\");
     TypeName("MYGROUPS");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     EXPECT_EQ(session.ActiveDialogId(), 0);
     EXPECT_STREQ(State().iniPath, "C:\\os2\\MYGROUPS.INI");
     EXPECT_TRUE(fs::is_regular_file(Host("os2/MYGROUPS.INI")));
 }
 
-TEST_F(OpenIniTest, NameFieldTakesEightTypedCharacters) {
+// The field takes a path as long as the directory line's (75 characters);
+// a long name picked from the list is kept whole, and once a short one is
+// picked typing is held to the 75 again.
+TEST_F(OpenIniTest, NameFieldTakesAPathOfSeventyFiveCharacters) {
+    const std::string typed(80, 'A');
     OpenDialog();
-    TypeName("ABCDEFGHIJ");
-    EXPECT_EQ(NameText(), "ABCDEFGH");
-}
-
-// A long name picked from the list is kept whole; once a short one is picked,
-// typing is held to the eight characters again.
-TEST_F(OpenIniTest, NameFieldTakesEightTypedCharactersAgainAfterALongPick) {
-    WriteBytes(Host("LONGPROFILENAME.INI"), ValidProfile());
+    TypeName(typed);
+    EXPECT_EQ(NameText(), typed.substr(0, 75));
+    const std::string longName = std::string(70, 'L') + ".INI";
+    WriteBytes(Host(longName), ValidProfile());
     WriteBytes(Host("TEST.INI"), ValidProfile());
+    session.Key(VKey::Esc);
     OpenDialog();
-    SelectLine(kFiles, "LONGPROFILENAME.INI");
-    EXPECT_EQ(NameText(), "LONGPROFILENAME");
+    SelectLine(kFiles, longName);
+    EXPECT_EQ(NameText(), std::string(70, 'L'));
     SelectLine(kFiles, "TEST.INI");
     EXPECT_EQ(NameText(), "TEST");
-    TypeName("ABCDEFGHIJ");
-    EXPECT_EQ(NameText(), "ABCDEFGH");
+    TypeName(typed);
+    EXPECT_EQ(NameText(), typed.substr(0, 75));
 }
 
 // Picking a listed file: its name up to the first "." goes to the name field;
@@ -102,6 +105,8 @@ TEST_F(OpenIniTest, ChosenFileFillsTheNameAndEnterOrDoubleClickOpensIt) {
         } else {
             session.Key(VKey::Enter);
         }
+        // A.B.INI gives the name A, and A.INI is not there: it is asked for.
+        EXPECT_EQ(session.AnswerNewFile(), std::string(c.opened) == "C:\\A.INI");
         EXPECT_EQ(session.ActiveDialogId(), 0);
         const AppState s = State();
         EXPECT_STREQ(s.iniPath, c.opened);
@@ -193,6 +198,7 @@ TEST_F(OpenIniTest, EnterOnADriveOrDirectoryLineRefillsAndEmptiesTheName) {
     TypeName("DEF");
     SelectLine(kDirs, "[..]");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     EXPECT_EQ(DirText(), "C:\\");
     EXPECT_EQ(NameText(), "");
 
@@ -203,6 +209,7 @@ TEST_F(OpenIniTest, EnterOnADriveOrDirectoryLineRefillsAndEmptiesTheName) {
     TypeName("GHI");
     SelectLine(kDrives, " C:");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     EXPECT_EQ(DirText(), "C:\\sub\\");
     EXPECT_EQ(NameText(), "");
 
@@ -216,6 +223,7 @@ TEST_F(OpenIniTest, CancelAndClosingLeaveTheOpenedProfileAlone) {
     OpenDialog();
     TypeName("KEPT");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     const HINI kept = State().hiniOpened;
     ASSERT_NE(kept, 0);
 
@@ -241,12 +249,14 @@ TEST_F(OpenIniTest, ASecondOpenClosesTheFirstEvenWhenItFails) {
     OpenDialog();
     TypeName("FIRST");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     const HINI first = State().hiniOpened;
     ASSERT_TRUE(IsOpen(first));
 
     OpenDialog();
     TypeName("SECOND");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     const HINI second = State().hiniOpened;
     EXPECT_TRUE(IsOpen(second));
     EXPECT_STREQ(State().iniPath, "C:\\SECOND.INI");
@@ -259,6 +269,7 @@ TEST_F(OpenIniTest, ASecondOpenClosesTheFirstEvenWhenItFails) {
     OpenDialog();
     TypeName("BROKEN");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     const std::string reason = LastProfileError();
     EXPECT_NE(reason.find("C:\\BROKEN.INI"), std::string::npos) << reason;
     const std::string box = DismissBox();
@@ -294,6 +305,7 @@ TEST_F(OpenIniTest, AFailedSaveAtTheCloseNamesTheFileAsItWasOpened) {
         OpenDialog();
         TypeName("A");
         session.Key(VKey::Enter);
+        session.AnswerNewFile();
         ASSERT_EQ(session.ActiveDialogId(), 0) << session.Screen();
         const HINI first = State().hiniOpened;
         ChangeDir("C:\\");
@@ -305,6 +317,7 @@ TEST_F(OpenIniTest, AFailedSaveAtTheCloseNamesTheFileAsItWasOpened) {
             OpenDialog();
             TypeName("B");
             session.Key(VKey::Enter);
+            session.AnswerNewFile();
             std::string box = DismissBox();
             box.erase(box.rfind('\n', box.size() - 2));  // the status line, which repeats the box
             for (const std::string& piece : c.named) EXPECT_NE(box.find(piece), std::string::npos) << piece << box;
@@ -351,6 +364,7 @@ TEST_F(OpenIniPermissions, AFailedOpenShowsTheReasonAndKeepsTheDialogOpen) {
         OpenDialog();
         TypeName("INTHEWAY");
         session.Key(VKey::Enter);
+        session.AnswerNewFile();
         const std::string reason = LastProfileError();
         EXPECT_NE(reason.find("INTHEWAY.INI"), std::string::npos) << reason;
         const std::string box = DismissBox();
@@ -364,6 +378,7 @@ TEST_F(OpenIniPermissions, AFailedOpenShowsTheReasonAndKeepsTheDialogOpen) {
         }
         TypeName("NEW");
         session.Key(VKey::Enter);
+        session.AnswerNewFile();
         EXPECT_EQ(session.ActiveDialogId(), 0);
         EXPECT_STREQ(State().iniPath, "C:\\NEW.INI");
     }
@@ -416,6 +431,7 @@ TEST_F(OpenIniTest, PathThatDoesNotFitIsRefusedAndNothingIsCut) {
     OpenDialog();
     TypeName("KEEP");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     ASSERT_NE(State().hiniOpened, 0);
 
     struct Case {
@@ -442,6 +458,7 @@ TEST_F(OpenIniTest, PathThatDoesNotFitIsRefusedAndNothingIsCut) {
         ASSERT_EQ(DirText().size(), c.dirTextLength);
         TypeName(c.name);
         session.Key(VKey::Enter);
+        session.AnswerNewFile();
         const std::string file = Host(dir + "/" + c.name + ".INI");
         if (c.fits) {
             EXPECT_EQ(session.ActiveDialogId(), 0);
@@ -492,6 +509,7 @@ TEST_F(OpenIniTest, ANearlyFullWorkAreaNeverCutsTheName) {
         OpenDialog();
         TypeName(c.name);
         session.Key(VKey::Enter);
+        session.AnswerNewFile();
         const std::string expect = c.expect;
         if (expect == "open") {
             EXPECT_EQ(session.ActiveDialogId(), 0);
@@ -523,6 +541,7 @@ TEST_F(OpenIniTest, TypedNameOpensTheFileThatMatchesWithoutRegardToCase) {
     OpenDialog();
     TypeName("MYGROUPS");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     EXPECT_EQ(session.ActiveDialogId(), 0);
     EXPECT_STREQ(State().iniPath, "C:\\mygroups.ini");
     EXPECT_FALSE(fs::exists(Host("MYGROUPS.INI")));
@@ -533,6 +552,7 @@ TEST_F(OpenIniTest, TypedNameOpensTheFileThatMatchesWithoutRegardToCase) {
     OpenDialog();
     TypeName("upper");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     EXPECT_STREQ(State().iniPath, "C:\\UPPER.INI");
     EXPECT_FALSE(fs::exists(Host("upper.INI")));
 
@@ -540,6 +560,7 @@ TEST_F(OpenIniTest, TypedNameOpensTheFileThatMatchesWithoutRegardToCase) {
     OpenDialog();
     TypeName("Fresh");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     EXPECT_STREQ(State().iniPath, "C:\\Fresh.INI");
     EXPECT_TRUE(fs::is_regular_file(Host("Fresh.INI")));
 }
@@ -564,6 +585,7 @@ TEST_F(OpenIniTest, AListedFileOpensItselfBesideOneThatDiffersInCase) {
     SelectLine(kFiles, "test.ini");
     TypeName("TEST");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     EXPECT_STREQ(State().iniPath, "C:\\TEST.INI");
     EXPECT_FALSE(fs::exists(Host("TEST.INI.INI")));
     for (const char* file : {"test.ini", "TEST.INI", "Test.Ini"}) {
@@ -588,6 +610,7 @@ TEST_F(OpenIniTest, ResultTellsDialog100WhetherAFileWasOpened) {
     ASSERT_EQ(session.ActiveDialogId(), kDialog);
     TypeName("SOURCE");
     session.Key(VKey::Enter);  // 1: dialog 100 takes the file as its source
+    session.AnswerNewFile();
     EXPECT_EQ(session.ActiveDialogId(), 100);
     const AppState s = State();
     EXPECT_NE(s.hiniOpened, 0);

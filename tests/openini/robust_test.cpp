@@ -40,6 +40,7 @@ TEST_F(Dialog102Robust, OddNamesShowAsGlyphsAndTheScreenMayShrinkToNothing) {
     WriteBytes(Host("BAD.INI"), "not a profile");
     TypeName("BAD");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     ASSERT_EQ(session.ActiveDialogId(), kMessageBox);
     for (const auto& [w, h] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 1}, std::pair{80, 25}}) {
         session.Resize(w, h);
@@ -64,6 +65,7 @@ TEST_F(Dialog102Robust, ATypedNameThatLinksOffTheDriveIsRefused) {
     OpenDialog();
     TypeName("OUT");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     EXPECT_TRUE(session.Shows("outside drive C:"));
     session.Key(VKey::Enter);
     EXPECT_EQ(ReadBytes(outside + "/OUT.INI"), "");

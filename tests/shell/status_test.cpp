@@ -71,6 +71,7 @@ protected:
         ASSERT_EQ(session.FocusId(), IDC_NAME);
         session.Type(name);
         session.Key(VKey::Enter);
+        session.AnswerNewFile();
     }
     // Dialogs 100 and 101: the first group, every program (Ctrl+/), Enter.
     // Returns the group's title and the number of its programs.
@@ -221,6 +222,7 @@ TEST_F(StatusLineTest, ALongPathIsShortenedInItsMiddleAndKeepsItsFileName) {
     ASSERT_EQ(session.FocusId(), IDC_NAME);
     session.Type("GAMES");
     session.Key(VKey::Enter);
+    session.AnswerNewFile();
     ASSERT_EQ(session.ActiveDialog(), 0u) << session.Screen();
     EXPECT_EQ(Said(), "Opened " + dir + "GAMES.INI (created)");  // it fits: unchanged
 

@@ -336,6 +336,11 @@ std::string HeadlessSession::TerminalTitle() const { return impl_->link ? impl_-
 HWND HeadlessSession::ActiveDialog() const { return impl_->link ? impl_->link->View().activeDialog : 0; }
 USHORT HeadlessSession::ActiveDialogId() const { return impl_->link ? impl_->link->View().activeDialogId : 0; }
 bool HeadlessSession::MessageBoxUp() const { return ActiveDialogId() == ID_MESSAGEBOX; }
+bool HeadlessSession::AnswerNewFile(bool yes) {
+    if (!MessageBoxUp() || !Shows(" New file ")) return false;  // the question's title
+    Char(yes ? 'y' : 'n');
+    return true;
+}
 std::string HeadlessSession::StatusLeft() const {
     return impl_->link ? platform::Cp850ToUtf8(impl_->link->View().statusLeft) : std::string();
 }

@@ -59,6 +59,9 @@ public:
     HWND ActiveDialog() const;              // the innermost modal dialog, 0 when none
     USHORT ActiveDialogId() const;          // its template id, 0 when none
     bool MessageBoxUp() const;              // the innermost modal window is a message box
+    // Dialog 102 asks before it makes a file that does not exist: when that
+    // question is up, answers it (Yes, or No) and returns true.
+    bool AnswerNewFile(bool yes = true);
     std::string StatusLeft() const;         // the status line's left text, UTF-8
     HWND Focus() const;
     USHORT FocusId() const;

@@ -280,3 +280,21 @@ while app:
     app = nxt
 PY
 }
+
+# tmux_answer_new_file [y|n]: dialog 102 asks before it makes a file that is
+# not there; waits for that question and answers it (default y).  Where the
+# file may be there already, tmux_name_file NAME types the name, presses
+# Enter and says Yes should the question come.
+tmux_answer_new_file() {
+    tmux_wait_for "[ Yes ]" || tmux_fail "no question before a new file was made"
+    tmux_send "${1:-y}"
+    tmux_wait_gone "[ Yes ]" || tmux_fail "the question before a new file did not go"
+}
+
+asked_or_gone() { tmux_shows "[ Yes ]" || tmux_lacks '"Restore from"'; }
+tmux_name_file() {
+    tmux_type "$1"
+    tmux_send Enter
+    tmux_until "$TMUX_TIMEOUT" asked_or_gone || tmux_fail "Enter on the name $1 did nothing"
+    if tmux_shows "[ Yes ]"; then tmux_answer_new_file y; fi
+}

@@ -17,7 +17,15 @@ tmux_expect "Name:" "dialog 102 shows no name field caption"
 tmux_send Tab Tab
 tmux_type MYGROUPS
 tmux_wait_for "MYGROUPS" || tmux_fail "the typed name does not show"
+# A file that is not there is made only when the user says so: No leaves
+# the dialog as it was, with nothing made; Enter again and Yes makes it.
 tmux_send Enter
+tmux_wait_for "MYGROUPS.INI does not" || tmux_fail "the question does not name the file"
+tmux_answer_new_file n
+tmux_expect '"Restore from"' "No ended dialog 102"
+[ ! -e "$TMUX_WORK/MYGROUPS.INI" ] || tmux_fail "No made MYGROUPS.INI"
+tmux_send Enter
+tmux_answer_new_file y
 tmux_wait_gone '"Restore from"' || tmux_fail "Enter did not end dialog 102"
 
 file=$TMUX_WORK/MYGROUPS.INI
@@ -78,8 +86,7 @@ tmux_wait_gone "[ OK ]" || tmux_fail "Enter did not dismiss the box"
 tmux_expect 'work\' "dialog 102 does not show the directory it stayed in"
 # Back from the directory list past the drive list to the name field.
 tmux_send BTab BTab
-tmux_type SHOWN
-tmux_send Enter
+tmux_name_file SHOWN
 tmux_wait_gone '"Restore from"' || tmux_fail "Enter did not end dialog 102"
 [ -f "$TMUX_WORK/SHOWN.INI" ] || tmux_fail "SHOWN.INI is not in the directory shown"
 [ -z "$(ls -A "$TMUX_WORK/$deep")" ] || tmux_fail "something was made in the deep directory"

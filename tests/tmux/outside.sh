@@ -14,8 +14,7 @@ tmux_start "$program"
 tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
 tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102"
 tmux_send Tab Tab
-tmux_type T
-tmux_send Enter
+tmux_name_file T
 tmux_wait_gone '"Restore from"' || tmux_fail "dialog 102 did not end"
 [ -f "$TMUX_WORK/T.INI" ] || tmux_fail "no T.INI"
 
@@ -51,8 +50,7 @@ tmux_start "$program"
 tmux_wait_for "OS2 INI File Management" || tmux_fail "run 2: no main window"
 tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102" "run 2"
 tmux_send Tab Tab
-tmux_type T
-tmux_send Enter
+tmux_name_file T
 tmux_wait_gone '"Restore from"' || tmux_fail "run 2: dialog 102 did not end"
 chmod 0444 "$TMUX_WORK/T.INI"
 cp "$TMUX_WORK/T.INI" "$TMUX_DIR/T.before"

@@ -19,8 +19,7 @@ tm resize-window -t "$TMUX_SESSION" -x 80 -y 25 2>/dev/null
 tmux_wait_for '"Restore from"' || tmux_fail "dialog 102 did not come back after the window shrank"
 tmux_expect "ABCD" "the typed name was lost in the resize"
 tmux_send BSpace BSpace BSpace BSpace
-tmux_type ROBUST
-tmux_send Enter
+tmux_name_file ROBUST
 tmux_wait_gone '"Restore from"' || tmux_fail "Enter did not end dialog 102"
 [ -f "$TMUX_WORK/ROBUST.INI" ] || tmux_fail "no ROBUST.INI"
 

@@ -26,8 +26,7 @@ extract_held() {
     tmux_wait_for "OS2 INI File Management" || tmux_fail "$1: no main window"
     tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102" "$1"
     tmux_send Tab Tab
-    tmux_type T
-    tmux_send Enter
+    tmux_name_file T
     tmux_wait_gone '"Restore from"' || tmux_fail "$1: dialog 102 did not end"
     tmux_file_open "Extract from system..." e "Currently Installed Groups" "dialog 100" "$1"
     tmux_send Tab Tab Down Enter
@@ -83,8 +82,7 @@ tmux_start "$(tmux_program "$1")"
 tmux_wait_for "OS2 INI File Management" || tmux_fail "after KILL: no main window"
 tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102" "after KILL"
 tmux_send Tab Tab
-tmux_type T
-tmux_send Enter
+tmux_name_file T
 tmux_wait_gone '"Restore from"' || tmux_fail "after KILL: dialog 102 did not end"
 [ "$(temps)" = 0 ] || tmux_fail "after KILL: the killed run's temporary file was not removed"
 tmux_file_exit "after KILL"

@@ -36,8 +36,7 @@ tmux_send Tab Tab Space Down Down Space Tab Enter
 # No file is open yet: dialog 102 asks for the target.
 tmux_wait_for '"Restore from"' || tmux_fail "Enter in dialog 101 did not ask for a file"
 tmux_send Tab Tab
-tmux_type GAMES
-tmux_send Enter
+tmux_name_file GAMES
 tmux_wait_gone '"Restore from"' || tmux_fail "Enter did not end dialog 102"
 tmux_wait_gone "Installed Programs" || tmux_fail "Enter did not end dialog 101"
 tmux_wait_for "Currently Installed Groups" || tmux_fail "dialog 100 does not stay open"
@@ -63,8 +62,7 @@ tmux_start "$1"
 tmux_wait_for "OS2 INI File Management" || tmux_fail "run 2: no main window"
 tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102" "run 2"
 tmux_send Tab Tab
-tmux_type BLANK
-tmux_send Enter
+tmux_name_file BLANK
 tmux_wait_gone '"Restore from"' || tmux_fail "run 2: dialog 102 did not end"
 # A reload from it finds no group: an empty list, and the status line says
 # that nothing was reloaded, from a file that the open has just made.
@@ -83,8 +81,7 @@ tmux_file_pick "Reload to System..." r "run 3"
 # No file is open: dialog 100 asks for the source first.
 tmux_wait_for '"Restore from"' || tmux_fail "run 3: the reload did not ask for a file"
 tmux_send Tab Tab
-tmux_type GAMES
-tmux_send Enter
+tmux_name_file GAMES
 tmux_wait_gone '"Restore from"' || tmux_fail "run 3: dialog 102 did not end"
 tmux_wait_for "Currently Installed Groups" || tmux_fail "run 3: dialog 100 did not open"
 tmux_wait_for "Games" || tmux_fail "run 3: GAMES.INI's group is not listed"

@@ -295,6 +295,7 @@ public:
         TabTo(IDC_NAME);
         s.Type(name);
         s.Key(VKey::Enter);
+        s.AnswerNewFile();
     }
     // Host path of a file in drive C:'s root.
     std::string RootFile(const std::string& name) {

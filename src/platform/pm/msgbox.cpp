@@ -25,6 +25,7 @@ BoxLayout LayoutBox(const Window& w, const DialogData& d) {
     if (icon == MB_ICONASTERISK) b.icon = "(i)";
     b.buttons = {"OK"};
     if ((d.mbStyle & 0x000F) == MB_OKCANCEL) b.buttons.push_back("Cancel");
+    if ((d.mbStyle & 0x000F) == MB_YESNO) b.buttons = {"Yes", "No"};
     int W = ScreenWidth(), H = ScreenHeight();
     int iconWidth = b.icon.empty() ? 0 : static_cast<int>(b.icon.size()) + 1;
     int textWidth = std::max(10, std::min(56, W - 6 - iconWidth));
@@ -48,6 +49,7 @@ BoxLayout LayoutBox(const Window& w, const DialogData& d) {
 }
 
 USHORT BoxResult(const DialogData& d, int button) {
+    if ((d.mbStyle & 0x000F) == MB_YESNO) return button == 0 ? MBID_YES : MBID_NO;
     if ((d.mbStyle & 0x000F) == MB_OKCANCEL && button == 1) return MBID_CANCEL;
     return MBID_OK;
 }
@@ -56,7 +58,8 @@ MRESULT MessageBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     Window* w = Find(hwnd);
     DialogData* d = DialogOf(hwnd);
     if (!w || !d) return 0;
-    int buttons = (d->mbStyle & 0x000F) == MB_OKCANCEL ? 2 : 1;
+    const bool yesNo = (d->mbStyle & 0x000F) == MB_YESNO;
+    int buttons = (d->mbStyle & 0x000F) == MB_OKCANCEL || yesNo ? 2 : 1;
     switch (msg) {
     case WM_CHAR: {
         USHORT flags = CharFlags(mp1);
@@ -76,6 +79,11 @@ MRESULT MessageBoxProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         }
         if (ch == ' ') {
             WinDismissDlg(hwnd, BoxResult(*d, d->button));
+            return TRUE;
+        }
+        // A box that asks: Y and N answer it.
+        if (yesNo && !(flags & (KC_CTRL | KC_ALT)) && (ch == 'y' || ch == 'Y' || ch == 'n' || ch == 'N')) {
+            WinDismissDlg(hwnd, ch == 'y' || ch == 'Y' ? MBID_YES : MBID_NO);
             return TRUE;
         }
         return FALSE;
