@@ -181,6 +181,7 @@ TEST_F(BrowserChanges, CopyIntoAnotherProfileAndUndo) {
     session.Key(VKey::Tab);
     session.Type("COPY");
     session.Key(VKey::Enter);
+    EXPECT_TRUE(session.AnswerNewFile());  // COPY.INI is made once the user says so
     ASSERT_EQ(session.ActiveDialogId(), IDD_BROWSER) << session.Screen();
     const std::string copy = session.TempDir() + "/root/COPY.INI";
     EXPECT_NE(Status().find("Copied the application \"PM_Colors\" into C:\\COPY.INI (merged)"), std::string::npos)
