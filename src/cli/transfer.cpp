@@ -93,6 +93,9 @@ bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choice
             }
             Say(text);
             all = false;
+            // What was said not to be written stays so: no later save of
+            // this command (another group's, the close's) writes it.
+            platform::PrfDiscardChanges(target);
             continue;
         }
         const bool left = c.all && c.group->damaged > 0;

@@ -81,6 +81,13 @@ bool PrfSameFile(HINI a, HINI b);
 
 // Writes the profile's pending changes to disk now; FALSE when that failed.
 BOOL PrfSaveProfile(HINI hini);
+
+// Gives up the profile's changes that are not on disk: it is read again from
+// its file, as the file is now, so that no later save writes what a failed
+// save was told not to have written (a command that said "nothing was
+// written" leaves it so).  Where the file cannot be read again, the profile
+// is written no more.  FALSE only for a handle that is not open.
+BOOL PrfDiscardChanges(HINI hini);
 // Saves every changed profile; called by the message loop when it goes idle.
 // FALSE when any save failed.  `written`, when given, receives the number of
 // profiles whose changes this call wrote.

@@ -693,11 +693,13 @@ TEST_F(Commands, DiffShowsChangedAddedAndRemovedEntries) {
 
 // A target that cannot be written, and a save that fails: status 1, the
 // reason on standard error, and nothing half written (the hooked build makes
-// the named step of the save fail).
+// the named step of the save fail; "once:" makes it fail the first time
+// only, as a passing I/O error does, and no later save of the command may
+// write what it said it did not).
 TEST_F(Commands, FailedSavesEndWithStatusOne) {
     struct Case {
         std::vector<std::string> args;
-        std::string fail;    // TALVERO_TEST_FAIL
+        std::string fail;    // TALVERO_TEST_FAIL, or "once:" and TALVERO_TEST_FAIL_ONCE
         std::string err;     // a part of standard error
         std::string absent;  // a file that must not exist afterwards
         std::string out;     // standard output: only what was written whole
@@ -710,6 +712,16 @@ TEST_F(Commands, FailedSavesEndWithStatusOne) {
          "backed up the system profile (5 applications, 7 keys) to OS2SYSSV.INI in " + dir_ + "/bk/\n"},
         {{"load", "{dir}/good.txt", "{dir}/L.INI"}, "create:13:L.INI", "Permission denied", "L.INI"},
         {{"load", "{dir}/good.txt", "{dir}/OS2SYS.INI", "--force"}, "rename:5:OS2SYS.INI", "Input/output error", ""},
+        // An error of the disk while the file is compared is told as that
+        // error, not as a change made outside.
+        {{"extract", "Games", "--to", "{dir}/TOOLS.INI"}, "once:compare:5:TOOLS.INI", "Could not save " + dir_ +
+                                                                                     "/TOOLS.INI: Input/output error", ""},
+        {{"reload", "{dir}/TOOLS.INI", "Tools"}, "once:compare:5:OS2.INI", "Input/output error", ""},
+        {{"load", "{dir}/good.txt", "{dir}/OS2SYS.INI", "--force"}, "once:compare:5:OS2SYS.INI",
+         "Input/output error", ""},
+        // Written, but its directory could not be flushed: said, and not a success.
+        {{"extract", "Games", "--to", "{dir}/D.INI"}, "syncdir:5:D.INI",
+         "its directory could not be flushed (Input/output error); it may not survive a power cut", ""},
     };
     WriteToolsProfile();
     const std::string user = ReadBytes(Path("OS2.INI")), system = ReadBytes(Path("OS2SYS.INI")),
@@ -720,7 +732,10 @@ TEST_F(Commands, FailedSavesEndWithStatusOne) {
             for (std::size_t at = a.find("{dir}"); at != std::string::npos; at = a.find("{dir}")) a.replace(at, 5, dir_);
         }
         std::map<std::string, std::string> env = Env();
-        env["TALVERO_TEST_FAIL"] = c.fail;
+        if (c.fail.starts_with("once:"))
+            env["TALVERO_TEST_FAIL_ONCE"] = c.fail.substr(5);
+        else
+            env["TALVERO_TEST_FAIL"] = c.fail;
         const CommandResult r = RunTalvero(args, env, "/dev/null", TALVERO_HOOKED_BINARY);
         EXPECT_EQ(r.status, 1) << c.fail << "\n" << r.out << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.fail << "\n" << r.err;

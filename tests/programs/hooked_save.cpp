@@ -6,6 +6,8 @@
 //       and the path, a line each, into $TALVERO_TEST_HOLD_DIR/held and waits until something opens the FIFO
 //       $TALVERO_TEST_HOLD_DIR/release for writing (`: >release`; it reads nothing).
 //   TALVERO_TEST_FAIL=fsync:28[:SUFFIX]  every such step fails with errno 28.
+//   TALVERO_TEST_FAIL_ONCE=compare:5[:SUFFIX]  the first such step alone fails
+//       (a passing fault: a later save finds the disk well again).
 //
 // Steps: create, write, fsync, compare, rename, syncdir.
 #include <fcntl.h>
@@ -90,6 +92,11 @@ int SaveHook(SaveStep step, const char* path) {
     }
     std::string error;
     if (Matches(std::getenv("TALVERO_TEST_FAIL"), step, path, &error)) return std::atoi(error.c_str());
+    static bool failedOnce = false;
+    if (!failedOnce && Matches(std::getenv("TALVERO_TEST_FAIL_ONCE"), step, path, &error)) {
+        failedOnce = true;
+        return std::atoi(error.c_str());
+    }
     return 0;
 }
 

@@ -390,6 +390,27 @@ BOOL PrfSaveProfile(HINI hini) {
     return Save(*p) ? TRUE : FALSE;
 }
 
+BOOL PrfDiscardChanges(HINI hini) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* p = Resolve(layer, hini);
+    if (!p) return FALSE;
+    if (!p->dirty) return TRUE;
+    p->dirty = false;
+    p->copyOf = nullptr;
+    p->queriedApp = p->nextKey = 0;
+    // Read without the lock, which the profile's own descriptor holds.
+    profile::Profile onDisk;
+    std::string reason;
+    const profile::LoadStatus read = profile::LoadFile(p->hostPath, onDisk, reason);
+    if (read == profile::LoadStatus::ok || read == profile::LoadStatus::absent) {
+        p->data = std::move(onDisk);
+    } else {
+        p->readOnly = true;  // what it holds now is not the file's: never written
+    }
+    return TRUE;
+}
+
 BOOL PrfSaveAll(ULONG* written) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
