@@ -92,8 +92,8 @@ void BackUp(HINI user, HINI system) {
         const HINI h = platform::PrfOpenCopyTarget(0, targets[i]);
         app.workBase = app.workFree = work;
         app.workRemaining = kWorkAreaSize;
-        CopyWholeProfile(sources[i], h);
-        if (!PrfCloseProfile(h) || LastCopyShortfall().missed != 0) std::abort();
+        const CopyShortfall copied = CopyWholeProfile(sources[i], h);
+        if (!PrfCloseProfile(h) || copied.missed != 0) std::abort();
     }
 }
 

@@ -29,7 +29,7 @@ check() {
     done
 }
 
-app=(common/ jobs/ textform/ backup/ filesel/ transfer/ shell/ resources/ cli/ browser/)
+app=(common/ jobs/ words/ textform/ backup/ filesel/ transfer/ shell/ resources/ cli/ browser/)
 shopt -s globstar nullglob
 check "$src"/platform/**/*.{h,cpp,inc} -- "${app[@]}"
 check "$src"/platform/pm/*.{h,cpp} -- platform/prf.h platform/profile/ platform/dos platform/term/
@@ -43,7 +43,9 @@ check "$src"/textform/*.{h,cpp} -- common/ jobs/ backup/ filesel/ transfer/ shel
     platform/dos platform/prf.h platform/profile/storage.h platform/profile/starter.h platform/signals.h
 check "$src"/resources/*.{h,cpp} -- common/ jobs/ textform/ backup/ filesel/ transfer/ shell/ cli/ browser/
 check "$src"/common/*.{h,cpp} -- jobs/ textform/ backup/ filesel/ transfer/ shell/ cli/ browser/
-check "$src"/jobs/*.{h,cpp} -- platform/pm.h platform/term/ platform/screen.h common/messages.h common/status.h \
+check "$src"/words/*.{h,cpp} -- platform/pm platform/term/ platform/screen.h common/messages.h common/status.h \
+    resources/ textform/ backup/ filesel/ transfer/ shell/ cli/ browser/
+check "$src"/jobs/*.{h,cpp} -- words/ platform/pm.h platform/term/ platform/screen.h common/messages.h common/status.h \
     resources/ textform/ backup/ filesel/ transfer/ shell/ cli/ browser/
 check "$src"/filesel/*.{h,cpp} -- jobs/ textform/ backup/ transfer/ shell/ cli/ browser/
 check "$src"/browser/*.{h,cpp} -- backup/ transfer/ shell/ cli/
@@ -61,7 +63,7 @@ declare -A folder=(
     [talvero_profile_format]=platform/profile [talvero_profile]=platform/profile
     [talvero_pm]=platform/pm [talvero_pm_headless]=platform/pm [talvero_term]=platform/term
     [talvero_resources]=resources [talvero_state]=common [talvero_common]=common
-    [talvero_jobs]=jobs [talvero_filesel]=filesel [talvero_transfer]=transfer [talvero_backup]=backup
+    [talvero_jobs]=jobs [talvero_words]=words [talvero_filesel]=filesel [talvero_transfer]=transfer [talvero_backup]=backup
     [talvero_browser]=browser [talvero_shell]=shell [talvero_textform]=textform [talvero_cli]=cli
 )
 # Folders that hold two libraries, the lower of which needs no window or no

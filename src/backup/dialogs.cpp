@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
+#include "words/words.h"
 
 namespace {
 
@@ -29,17 +30,17 @@ std::string backupFiles[2];
 // status line says so after the box, naming the one that failed: the box
 // told only of the failure.
 bool TellFailures(HWND owner) {
-    const BackupOutcome& outcome = LastBackupOutcome();
-    if (outcome.refusal[0] != '\0') {
-        ShowMessage(owner, outcome.refusal);  // neither target was tried
+    const BackupOutcome& outcome = BackupRunOutcome();
+    if (outcome.refused) {
+        ShowMessage(owner, SelfBackupText(outcome.refusal).c_str());  // neither target was tried
         return true;
     }
     int failed = -1;
     int failures = 0;
     for (int i = 0; i < 2; ++i) {
-        char text[800];
-        if (DescribeBackupFailure(outcome.targets[i], text, sizeof text)) {
-            ShowMessage(owner, text);
+        const std::string text = BackupFailureText(outcome.targets[i]);
+        if (!text.empty()) {
+            ShowMessage(owner, text.c_str());
             failed = i;
             ++failures;
         }
@@ -49,7 +50,7 @@ bool TellFailures(HWND owner) {
         // A word between the two paths, so that the line shortens each of
         // them apart and both file names stay in view.
         StatusSay("Backup: %lu applications to %s; failed: %s", static_cast<unsigned long>(whole.copy.applications),
-                  whole.file, outcome.targets[failed].file);
+                  whole.file.c_str(), outcome.targets[failed].file.c_str());
     }
     return failures > 0;
 }
@@ -57,10 +58,10 @@ bool TellFailures(HWND owner) {
 // After a backup without failures: what went where.  early: dialog 104 was
 // ended before the notice, and the copy still ran to its end.
 void TellDone(bool early) {
-    const BackupOutcome& outcome = LastBackupOutcome();
+    const BackupOutcome& outcome = BackupRunOutcome();
     StatusSay("%s: %lu applications to %s, %lu to %s", early ? "Backup finished after its window closed" : "Backup",
-              static_cast<unsigned long>(outcome.targets[0].copy.applications), outcome.targets[0].file,
-              static_cast<unsigned long>(outcome.targets[1].copy.applications), outcome.targets[1].file);
+              static_cast<unsigned long>(outcome.targets[0].copy.applications), outcome.targets[0].file.c_str(),
+              static_cast<unsigned long>(outcome.targets[1].copy.applications), outcome.targets[1].file.c_str());
 }
 
 // Enter in dialog 103: hand the directory shown in 4010 to the worker, start
@@ -80,9 +81,9 @@ void StartBackup(HWND hwnd) {
     }
     // A target that is a live profile's own file: refused before anything
     // starts, as the name above, and the user may choose another directory.
-    char refusal[sizeof LastBackupOutcome().refusal];
-    if (DescribeSelfBackup(shown, refusal, sizeof refusal)) {
-        ShowMessage(hwnd, refusal);
+    SelfBackup refusal;
+    if (FindSelfBackup(shown, refusal)) {
+        ShowMessage(hwnd, SelfBackupText(refusal).c_str());
         return;
     }
     // The backup gives the whole work area back; when the free region cannot

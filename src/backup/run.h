@@ -16,3 +16,6 @@ void BackupWorkerFinished();            // worker: posts 999 when dialog 104 is 
 inline void BackupHook(BackupEvent event) { BackupEventHook(event); }
 
 void PostBackupDone(HWND dialog);  // posts command 999 to dialog 104
+
+// What the last run's backup did; read on the main thread once the worker has ended.
+const BackupOutcome& BackupRunOutcome();

@@ -23,6 +23,9 @@ namespace {
 // and after it.
 std::mutex runLock;
 bool workerDone = false;  // the worker has closed both targets
+// What the run did: written by the worker, read by the main thread only
+// after the worker has ended.
+BackupOutcome runOutcome;
 
 // The progress for dialog 104.
 using Clock = std::chrono::steady_clock;
@@ -59,10 +62,12 @@ void CopyBothProfiles() {
         std::memcpy(targetDir, app.workFree, room < sizeof targetDir - 1 ? room : sizeof targetDir - 1);
     }
     lastProgress = Clock::time_point{};
-    BackUpBothProfiles(targetDir, PostProgress);
+    runOutcome = BackUpBothProfiles(targetDir, PostProgress);
 }
 
 }  // namespace
+
+const BackupOutcome& BackupRunOutcome() { return runOutcome; }
 
 void PostBackupDone(HWND dialog) {
     WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(IDC_BACKUPDONE), 0);

@@ -62,24 +62,17 @@ int Backup(const Options& options, const std::string& dir) {
         !ReadContent(HINI_USERPROFILE, [&](const Profile& p) { user = Counts(p); }) ||
         !ReadContent(HINI_SYSTEMPROFILE, [&](const Profile& p) { system = Counts(p); }))
         return kFailed;
-    BackUpBothProfiles(targetDir.c_str());
-    const std::string shownDir = FromCp850(targetDir);
-    // A message of the backup, its files as this host names them.
-    const auto sayHost = [&](const char* text) {
-        std::string message = FromCp850(text);
-        for (std::size_t at = message.find(shownDir); at != std::string::npos; at = message.find(shownDir, at))
-            message.replace(at, shownDir.size(), hostDir);
-        Say(message);
-    };
-    if (LastBackupOutcome().refusal[0] != '\0') {
-        sayHost(LastBackupOutcome().refusal);  // nothing was written
+    const BackupOutcome outcome = BackUpBothProfiles(targetDir.c_str());
+    if (outcome.refused) {
+        Say(SelfBackupWords(outcome.refusal, targetDir, hostDir));  // nothing was written
         return kFailed;
     }
     bool whole[2] = {true, true};
     for (int i = 0; i < 2; ++i) {
-        char text[400];
-        if (DescribeBackupFailure(LastBackupOutcome().targets[i], text, sizeof text)) {
-            sayHost(text);
+        const std::string text = BackupTargetWords(outcome.targets[i], targetDir, hostDir);
+        if (!text.empty()) {
+            Say(text);
+            Said(outcome.targets[i].failure);
             whole[i] = false;
         }
     }

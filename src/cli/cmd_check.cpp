@@ -21,8 +21,7 @@ int Check(const std::vector<std::string>& files, bool json) {
             keys = profile.TotalKeys();
             counts = Counts(profile);
         });
-        // The layer's message names the file: "F is not a profile: a key chain loops".
-        const std::string message = valid ? std::string() : LayerError();
+        const platform::Failure failure = valid ? platform::Failure{} : platform::PrfLastFailure();
         if (hini != 0) PrfCloseProfile(hini);
         if (valid) {
             out += ShownName(file) + ": a valid profile (" + counts + ")\n";
@@ -33,13 +32,11 @@ int Check(const std::vector<std::string>& files, bool json) {
             continue;
         }
         all = false;
+        const std::string message = Words(failure);
         out += ShownName(message) + "\n";
-        constexpr std::string_view kNot = " is not a profile: ";
-        const std::size_t at = message.find(kNot);
-        const std::string reason = at == std::string::npos ? message : message.substr(at + kNot.size());
         nlohmann::json result;
         PutName(result, "file", file);
-        result.update({{"valid", false}, {"reason", ShownName(reason)}, {"message", ShownName(message)}});
+        result.update({{"valid", false}, {"reason", ShownName(ReasonWords(failure))}, {"message", ShownName(message)}});
         list.push_back(std::move(result));
     }
     if (!Emit(json ? JsonText(list) : out)) return kFailed;

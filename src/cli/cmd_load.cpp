@@ -108,7 +108,7 @@ int Load(const std::string& textPath, const std::string& file, bool force) {
     // close, or not at all.
     if (!target.Open(file, platform::HostOpen::copyTarget)) return kFailed;
     if (!platform::PrfReplaceContent(target.Handle(), std::move(profile))) {
-        Say(LayerError());
+        SayLayerFailure();
         return kFailed;
     }
     return target.Close() ? kDone : kFailed;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "jobs/backup.h"
 #include "jobs/write.h"
 #include "platform/os2def.h"
 #include "platform/prf.h"
@@ -28,10 +29,9 @@ using platform::profile::Profile;
 
 // ---------------------------------------------------------------- output (output.cpp)
 
-// Says a reason on standard error, once: a save that failed in a transfer is
-// tried again, and fails alike, when its profile is closed and when the
-// command ends.  Reasons and notes are shown as ShownName shows a name, so
-// that a file name in them, whatever its bytes, cannot steer the terminal.
+// Says a reason on standard error.  Reasons and notes are shown as
+// ShownName shows a name, so that a file name in them, whatever its bytes,
+// cannot steer the terminal.
 void Say(const std::string& utf8);
 // A note that is said each time, however like an earlier one it reads: two
 // groups of one title can each hold damaged programs.
@@ -39,7 +39,29 @@ void Note(const std::string& utf8);
 
 // A text of the profile layer or of the application (code page 850) for the terminal.
 std::string FromCp850(std::string_view text);
-std::string LayerError();
+
+// ---------------------------------------------------------------- words (words.cpp)
+
+// The words of a failure for the terminal (UTF-8).
+std::string Words(const platform::Failure& failure);
+// Why it failed, without the file's name (check --json's "reason").
+std::string ReasonWords(const platform::Failure& failure);
+// Says the failure on standard error, once: a save that failed in a
+// transfer is tried again, and fails alike, when its profile is closed and
+// when the command ends.
+void SayFailure(const platform::Failure& failure);
+// The last failure of the profile layer, said once.
+void SayLayerFailure();
+// Notes a failure as said (inside another message), so that it is not said again.
+void Said(const platform::Failure& failure);
+// A transfer's report that did not write everything, on one line.
+std::string TransferWords(const TransferReport& report, const char* title, const char* targetName);
+// The words of a backup, with the files in targetDir (drive C:'s words,
+// code page 850) named by their host paths in hostDir (UTF-8): the refusal
+// of a backup onto a live profile, and what a target that failed is told
+// ("" when it was backed up whole).
+std::string SelfBackupWords(SelfBackup refusal, const std::string& targetDir, const std::string& hostDir);
+std::string BackupTargetWords(BackupTargetOutcome target, const std::string& targetDir, const std::string& hostDir);
 
 // A name from a profile as a line of output shows it: UTF-8, with control
 // characters as the glyphs the program's screen shows for them, so that no

@@ -14,19 +14,11 @@ namespace talvero::cli {
 
 // What reaches standard error goes through ShownName: a file name in a
 // message, which may be any bytes, never steers the terminal.
-void Say(const std::string& utf8) {
-    static std::vector<std::string> said;
-    for (const std::string& earlier : said) {
-        if (earlier.find(utf8) != std::string::npos) return;
-    }
-    said.push_back(utf8);
-    std::cerr << "talvero: " << ShownName(utf8) << '\n';
-}
+void Say(const std::string& utf8) { std::cerr << "talvero: " << ShownName(utf8) << '\n'; }
 
 void Note(const std::string& utf8) { std::cerr << "talvero: " << ShownName(utf8) << '\n'; }
 
 std::string FromCp850(std::string_view text) { return platform::Cp850ToUtf8(text); }
-std::string LayerError() { return FromCp850(platform::PrfLastError()); }
 
 std::string Shown(std::string_view cp850) {
     std::string out;

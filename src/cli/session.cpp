@@ -21,7 +21,11 @@ bool Session::Start(const Options& options, Needs needs) {
         if (file->empty()) continue;
         struct stat st {};
         if (::stat(file->c_str(), &st) != 0 && errno == ENOENT) {
-            Say(std::string(option) + " names " + *file + ", which does not exist");
+            platform::Failure failure;
+            failure.kind = platform::FailureKind::namedFileAbsent;
+            failure.file = *file;
+            failure.detail = option;
+            SayFailure(failure);
             return false;
         }
         ::setenv(variable, file->c_str(), 1);
@@ -31,9 +35,9 @@ bool Session::Start(const Options& options, Needs needs) {
     how.system = needs == Needs::readBoth;
     how.starter = false;
     how.advice = "name the real profiles with USER_INI and SYSTEM_INI, or with --user and --system";
-    std::string error;
-    if (!platform::PrfStartup(error, how)) {
-        Say(error);
+    platform::Failure failure;
+    if (!platform::PrfStartup(failure, how)) {
+        SayFailure(failure);
         return false;
     }
     started_ = true;
@@ -43,7 +47,7 @@ bool Session::Start(const Options& options, Needs needs) {
 bool Session::Finish() {
     if (!started_) return true;
     const bool saved = platform::PrfSaveAll() != FALSE;
-    if (!saved) Say(LayerError());
+    if (!saved) SayLayerFailure();
     platform::PrfShutdown();
     started_ = false;
     return saved;
@@ -51,7 +55,7 @@ bool Session::Finish() {
 
 bool OpenFile::Open(const std::string& path, platform::HostOpen how) {
     hini_ = platform::PrfOpenHostProfile(path, how);
-    if (hini_ == 0) Say(LayerError());
+    if (hini_ == 0) SayLayerFailure();
     return hini_ != 0;
 }
 
@@ -59,13 +63,13 @@ bool OpenFile::Close() {
     if (hini_ == 0) return true;
     const bool saved = PrfCloseProfile(hini_) != FALSE;
     hini_ = 0;
-    if (!saved) Say(LayerError());
+    if (!saved) SayLayerFailure();
     return saved;
 }
 
 bool ReadContent(HINI hini, const std::function<void(const Profile&)>& read) {
     if (platform::PrfReadContent(hini, read)) return true;
-    Say(LayerError());
+    SayLayerFailure();
     return false;
 }
 

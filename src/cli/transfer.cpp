@@ -4,7 +4,6 @@
 #include <set>
 
 #include "cli/internal.h"
-#include "common/appstate.h"
 
 namespace talvero::cli {
 
@@ -76,22 +75,13 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
 bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choices, const char* targetName,
                      const std::string& verb, const std::string& where, const std::string& sourceName,
                      std::string& summary, std::vector<std::string>& notes) {
-    app.hiniSource = source;
-    app.hiniTarget = target;
     bool all = true;
     for (const Choice& c : choices) {
-        char message[kTransferMessageSize];
-        const bool whole = TransferGroup(c.group->title.c_str(), c.programs.data(),
-                                         static_cast<ULONG>(c.programs.size()), targetName, message, sizeof message);
-        if (!whole) {
-            // The message box's text on one line: its lines joined by a
-            // blank after a full stop or a colon, else by a semicolon.
-            std::string text = FromCp850(message);
-            for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
-                const bool ended = at > 0 && (text[at - 1] == '.' || text[at - 1] == ':');
-                text.replace(at, 1, ended ? " " : "; ");
-            }
-            Say(text);
+        const TransferReport report = TransferGroup(source, target, c.group->title.c_str(), c.programs.data(),
+                                                    static_cast<ULONG>(c.programs.size()));
+        if (!report.Whole()) {
+            Say(TransferWords(report, c.group->title.c_str(), targetName));
+            if (!report.saved) Said(report.saveFailure);
             all = false;
             // What was said not to be written stays so: no later save of
             // this command (another group's, the close's) writes it.
@@ -104,7 +94,6 @@ bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choice
                    (left ? " (" + std::to_string(c.group->damaged) + " damaged left out)" : "") + "\n";
         if (left) notes.push_back(Damaged(*c.group, sourceName) + ": not copied");
     }
-    app.hiniSource = app.hiniTarget = 0;
     return all;
 }
 

@@ -6,6 +6,7 @@
 #include "common/status.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
+#include "words/words.h"
 
 void ShowMessage(HWND owner, const char* text) {
     StatusSay("%s", text);  // the status line repeats it after the box has gone
@@ -29,8 +30,10 @@ void CloseOpenedProfile(HWND owner) {
 }
 
 std::string ProfileFailureText(const char* what, const char* path) {
-    const std::string& reason = platform::PrfLastError();
-    return reason.find(path) != std::string::npos ? reason : std::string(what) + " " + path + ": " + reason;
+    const platform::Failure& failure = platform::PrfLastFailure();
+    // Words that name a file are said as they are; others are said of path.
+    const std::string words = FailureText(failure);
+    return !failure.file.empty() ? words : std::string(what) + " " + path + ": " + words;
 }
 
 void ShowProfileFailure(HWND owner, const char* what, const char* path) {

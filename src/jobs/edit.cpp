@@ -183,11 +183,9 @@ std::vector<std::string> Touched(const std::vector<Change>& batch) {
     return names;
 }
 
-std::string LayerReason() { return platform::PrfLastError(); }
-
 bool LayerFailure(EditFailure& failure, EditFault kind = EditFault::layer) {
     failure.kind = kind;
-    failure.reason = LayerReason();
+    failure.layer = platform::PrfLastFailure();
     return false;
 }
 

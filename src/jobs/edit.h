@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/os2def.h"
 #include "platform/profile/profile_format.h"
 
@@ -59,7 +60,7 @@ struct EditFailure {
     std::string file;
     std::string app;
     std::string key;
-    std::string reason;
+    platform::Failure layer;  // the profile layer's record of why it failed
     GroupDisagreement disagreement = GroupDisagreement::none;
     std::size_t change = 0;
     std::size_t count = 0;  // for twoGroups and twoPrograms: how many

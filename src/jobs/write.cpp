@@ -1,12 +1,10 @@
-// The writing half of a transfer (see transfer/write.h).  Lists, values and
+// The writing half of a transfer (see jobs/write.h).  Lists, values and
 // definitions go through the free region of the work area when they fit
 // there, otherwise through a block of their own; without a work area every
 // one goes through such a block.
 #include "jobs/write.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -23,40 +21,11 @@ namespace {
 // the free region.
 constexpr ULONG kDefinitionSizes[] = {0x10000, 0x100000};
 
-// A text built in a fixed buffer; what does not fit is cut off.
-template <std::size_t N>
-struct BoundedText {
-    char text[N] = {};
-    std::size_t length = 0;
-
-    [[gnu::format(printf, 2, 3)]] void Addf(const char* format, ...) {
-        va_list args;
-        va_start(args, format);
-        const int n = std::vsnprintf(text + length, N - length, format, args);
-        va_end(args);
-        if (n > 0) {
-            length = std::min(N - 1, length + static_cast<std::size_t>(n));
-        }
-    }
-};
-
-// What an Enter could not write, gathered for one message box.
-struct TransferReport {
-    static constexpr int kListed = 8;
-    BoundedText<1024> lines;
-    int items = 0;
-
-    void Add(const char* what, const char* name, const char* why = "") {
-        if (items++ < kListed) {
-            lines.Addf("\n- %s \"%s\"%s", what, name, why);
-        }
-    }
-};
-
 // Copies every key of the group's application from the source to the target.
 // The key list goes to workFree and each value behind it, or to a block of
 // their own when they do not fit the free region.
 void CopyGroupKeys(HINI source, HINI target, const char* title, TransferReport& report) {
+    const auto miss = [&](TransferMiss::What what, const char* name) { report.missed.push_back({what, name}); };
     ULONG listNeed = 0;
     if (!PrfQueryProfileSize(source, title, nullptr, &listNeed)) {
         return;  // the source has no application of that name
@@ -72,7 +41,7 @@ void CopyGroupKeys(HINI source, HINI target, const char* title, TransferReport& 
     }
     ULONG k = listCap - 1;
     if (!PrfQueryProfileData(source, title, nullptr, list, &k)) {
-        report.Add("the keys of application", title, ": the key list could not be read");
+        miss(TransferMiss::What::keyList, title);
         return;
     }
     list[k] = 0;  // the list's closing empty name lies within k + 1 bytes
@@ -91,11 +60,11 @@ void CopyGroupKeys(HINI source, HINI target, const char* title, TransferReport& 
             length = need;
         }
         if (!PrfQueryProfileData(source, title, key, buffer, &length)) {
-            report.Add("key", key, ": its value could not be read");
+            miss(TransferMiss::What::keyValue, key);
             return;
         }
         if (!PrfWriteProfileData(target, title, key, buffer, length)) {
-            report.Add("key", key);
+            miss(TransferMiss::What::key, key);
         }
     };
     // A key whose name is empty cannot stand in the list (it would end it):
@@ -137,24 +106,19 @@ const BYTE* ReadDefinition(HINI source, HPROGRAM program, std::vector<BYTE>& spi
 
 }  // namespace
 
-bool TransferGroup(const char* title, const TransferProgram* programs, ULONG count, const char* targetName,
-                   char* message, std::size_t room) {
-    if (room > 0) {
-        message[0] = '\0';
-    }
+TransferReport TransferGroup(HINI source, HINI target, const char* title, const TransferProgram* programs,
+                             ULONG count) {
     TransferReport report;
-    const HPROGRAM group = PrfCreateGroup(app.hiniTarget, title, 0);
+    const HPROGRAM group = PrfCreateGroup(target, title, 0);
     if (group == 0) {
         // Nothing is written without the group: its settings and programs
         // would have nowhere to go, and a title that names one of the
         // desktop's applications would have them written over it.
-        if (room > 0) {
-            std::snprintf(message, room, "Group \"%s\" was not written to %s:\n%s", title, targetName,
-                          platform::PrfLastError().c_str());
-        }
-        return false;
+        report.groupFailure = platform::PrfLastFailure();
+        return report;
     }
-    CopyGroupKeys(app.hiniSource, app.hiniTarget, title, report);
+    report.created = true;
+    CopyGroupKeys(source, target, title, report);
     std::vector<BYTE> spill;
     // A program whose title an earlier one had is not added: the group keeps
     // one program of a title, and it would replace that earlier one.
@@ -162,42 +126,21 @@ bool TransferGroup(const char* title, const TransferProgram* programs, ULONG cou
     added.reserve(count);
     for (ULONG i = 0; i < count; ++i) {
         if (added.contains(programs[i].title)) {
-            report.Add("program", programs[i].title, ": a program of the same title was written already");
+            report.missed.push_back({TransferMiss::What::repeated, programs[i].title});
             continue;
         }
-        const BYTE* details = ReadDefinition(app.hiniSource, programs[i].handle, spill);
+        const BYTE* details = ReadDefinition(source, programs[i].handle, spill);
         if (details == nullptr) {
-            report.Add("program", programs[i].title, ": its definition could not be read");
-        } else if (PrfAddProgram(app.hiniTarget, details, group) == 0) {
-            report.Add("program", programs[i].title);
+            report.missed.push_back({TransferMiss::What::definition, programs[i].title});
+        } else if (PrfAddProgram(target, details, group) == 0) {
+            report.missed.push_back({TransferMiss::What::program, programs[i].title});
         } else {
             added.emplace(programs[i].title);
         }
     }
 
     // The target is on disk before anything else reads it.
-    const bool saved = platform::PrfSaveProfile(app.hiniTarget) != FALSE;
-    if (report.items == 0 && saved) {
-        return true;
-    }
-    BoundedText<kTransferMessageSize> text;
-    text.Addf("Not everything of group \"%s\" could be written to %s.", title, targetName);
-    if (report.items > 0) {
-        text.Addf("\nNot written:%s", report.lines.text);
-        if (report.items > TransferReport::kListed) {
-            text.Addf("\n- and %d more", report.items - TransferReport::kListed);
-        }
-    }
-    if (!saved) {
-        const std::string& reason = platform::PrfLastError();
-        if (reason.empty()) {
-            text.Addf("\n%s could not be saved.", targetName);
-        } else {
-            text.Addf("\n%s", reason.c_str());
-        }
-    }
-    if (room > 0) {
-        std::snprintf(message, room, "%s", text.text);
-    }
-    return false;
+    report.saved = platform::PrfSaveProfile(target) != FALSE;
+    if (!report.saved) report.saveFailure = platform::PrfLastFailure();
+    return report;
 }

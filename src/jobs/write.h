@@ -1,11 +1,14 @@
 // What Enter in dialog 101 writes, as a procedure of its own: the group, the
-// keys of its application and the chosen programs, from the transfer's source
-// into its target (app.hiniSource, app.hiniTarget).  The dialog and the
-// command line's extract and reload both run it.
+// keys of its application and the chosen programs, from a source profile
+// into a target.  The dialog (with the transfer's endpoints of AppState) and
+// the command line's extract and reload both run it; the words for its
+// report are made where it is shown (words/words.h).
 #pragma once
 
-#include <cstddef>
+#include <string>
+#include <vector>
 
+#include "platform/failure.h"
 #include "platform/os2def.h"
 
 // One program to transfer: its handle in the source and its title.
@@ -14,14 +17,34 @@ struct TransferProgram {
     const char* title = "";
 };
 
-constexpr std::size_t kTransferMessageSize = 1400;
+// One thing of a group that a transfer could not write.
+struct TransferMiss {
+    enum class What {
+        keyList,     // the key list of the group's application could not be read (name: the application)
+        keyValue,    // the key's value could not be read
+        key,         // the key could not be written
+        repeated,    // a program of the same title was written already
+        definition,  // the program's definition could not be read
+        program,     // the program could not be added
+    };
+    What what = What::key;
+    std::string name;  // the key's or the program's name, code page 850
+};
 
-// Creates the group `title` in the target, copies every key of the source's
+// How a transfer of one group went.
+struct TransferReport {
+    bool created = false;               // the group was made in the target
+    platform::Failure groupFailure;     // why it was not (then nothing was written)
+    std::vector<TransferMiss> missed;   // what was not written, in the order met
+    bool saved = false;                 // the target was saved
+    platform::Failure saveFailure;      // why not
+    bool Whole() const { return created && missed.empty() && saved; }
+};
+
+// Creates the group `title` in target, copies every key of the source's
 // application of that name, adds each program in the order given, and saves
-// the target.  True when all of it was written; otherwise message (code page
-// 850) says what was not, naming the target as targetName.  When the group
-// cannot be created (its title names one of the desktop's own applications,
-// say) nothing at all is written.  A second program of one title is not
-// written and is named in the message.
-bool TransferGroup(const char* title, const TransferProgram* programs, ULONG count, const char* targetName,
-                   char* message, std::size_t room);
+// the target.  When the group cannot be created (its title names one of the
+// desktop's own applications, say) nothing at all is written.  A second
+// program of one title is not written and is named in the report.
+TransferReport TransferGroup(HINI source, HINI target, const char* title, const TransferProgram* programs,
+                             ULONG count);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/os2def.h"
 
 namespace platform::profile {
@@ -17,7 +18,7 @@ constexpr HINI HINI_USERPROFILE = -1;
 constexpr HINI HINI_SYSTEMPROFILE = -2;
 
 // Opens (creating when absent) the profile file at a path of the platform
-// ("C:\DIR\NAME.INI", code page 850); 0 when it cannot, see PrfLastError.
+// ("C:\DIR\NAME.INI", code page 850); 0 when it cannot, see PrfLastFailure.
 HINI PrfOpenProfile(HAB hab, const char* path);
 // Saves pending changes and closes the handle; FALSE when the save failed.
 BOOL PrfCloseProfile(HINI hini);
@@ -93,9 +94,10 @@ BOOL PrfDiscardChanges(HINI hini);
 // profiles whose changes this call wrote.
 BOOL PrfSaveAll(ULONG* written = nullptr);
 
-// Why the last failing profile call on this thread failed, in words a
-// message box can show ("" when nothing failed).
-const std::string& PrfLastError();
+// Why the last failing profile call on this thread failed (kind none when
+// nothing failed).  The words for it are made where they are shown
+// (common/words.h).
+const Failure& PrfLastFailure();
 
 // One entry of a profile: a key of an application with its value, or an
 // application that has no keys (hasKey false; key and value empty).  Names
@@ -164,7 +166,7 @@ struct PrfCopyShortfall {
     ULONG missed = 0;
     std::string app;
     std::string key;
-    std::string reason;
+    Failure failure;  // why the first of them failed
     ULONG applications = 0;  // applications with keys, copied wholly or in part
 };
 // Told between slices of a copy, on the copying thread and outside the
@@ -194,9 +196,9 @@ struct PrfStartupOptions {
 
 // Finds the user and system profiles (USER_INI and SYSTEM_INI, else the
 // defaults under $XDG_CONFIG_HOME/talvero), creating the starter desktop when
-// the defaults are absent, and loads them.  False with a message naming the
-// file and its fault.
-bool PrfStartup(std::string& error, const PrfStartupOptions& options = {});
+// the defaults are absent, and loads them.  False with the failure in error
+// (its file as given, a host path).
+bool PrfStartup(Failure& error, const PrfStartupOptions& options = {});
 // True when the start-up created the user (HINI_USERPROFILE) or the system
 // (HINI_SYSTEMPROFILE) profile with the starter desktop: the first start.
 bool PrfStartupCreated(HINI hini);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backup/backup.h"
+#include "words/words.h"
 #include "browser/browser.h"
 #include "common/appstate.h"
 #include "common/messages.h"
@@ -126,8 +127,12 @@ std::string g_endFailures;
 // and, with boxes, shown.
 void SaveAtEnd(HWND owner, bool boxes) {
     g_endFailures.clear();
+    std::vector<platform::Failure> noted;
     auto note = [&](const std::string& text) {
-        if (g_endFailures.find(text) != std::string::npos) return;  // the same file failing again
+        // The same file failing again, alike, is told once.
+        const platform::Failure& failure = platform::PrfLastFailure();
+        if (std::find(noted.begin(), noted.end(), failure) != noted.end()) return;
+        noted.push_back(failure);
         if (!g_endFailures.empty()) g_endFailures += '\n';
         g_endFailures += text;
         if (boxes) ShowMessage(owner, text.c_str());
@@ -139,7 +144,7 @@ void SaveAtEnd(HWND owner, bool boxes) {
     }
     // A reload whose save failed left changes in the user profile, a closed
     // profile may still hold some: they are lost now unless this last save works.
-    if (!platform::PrfSaveAll()) note(platform::PrfLastError());
+    if (!platform::PrfSaveAll()) note(FailureText(platform::PrfLastFailure()));
 }
 
 void SetMainHelp() {
@@ -332,8 +337,9 @@ int RunProgram() {
         how.starter = false;
         how.advice = "the starter desktop is made only by a start in a terminal (" + unusable + ")";
     }
-    std::string error;
-    if (!platform::PrfStartup(error, how)) {
+    platform::Failure failure;
+    if (!platform::PrfStartup(failure, how)) {
+        const std::string error = FailureText(failure);
         std::fprintf(stderr, "talvero: %s\n", error.empty() ? "the profiles could not be loaded" : error.c_str());
         return 1;
     }

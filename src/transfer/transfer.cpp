@@ -21,6 +21,7 @@
 #include "platform/prf.h"
 #include "platform/program_records.h"
 #include "resources/ids.h"
+#include "words/words.h"
 #include "jobs/write.h"
 
 namespace {
@@ -387,10 +388,10 @@ MRESULT ProgramsEnter(HWND hwnd) {
 
     const char* title = GroupTitle(app.currentGroup);
     const std::vector<TransferProgram> programs = SelectedPrograms(hwnd);
-    char message[kTransferMessageSize];
-    if (!TransferGroup(title, programs.data(), static_cast<ULONG>(programs.size()),
-                       ProfileName(app.hiniTarget).c_str(), message, sizeof message)) {
-        ShowMessage(hwnd, message);
+    const TransferReport report =
+        TransferGroup(app.hiniSource, app.hiniTarget, title, programs.data(), static_cast<ULONG>(programs.size()));
+    if (!report.Whole()) {
+        ShowMessage(hwnd, TransferFailureText(report, title, ProfileName(app.hiniTarget).c_str()).c_str());
     } else {
         const std::size_t n = programs.size();
         const char* plural = Plural(static_cast<ULONG>(n));

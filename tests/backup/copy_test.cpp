@@ -14,11 +14,15 @@
 #include "common/appstate.h"
 #include "platform/dos.h"
 #include "platform/prf.h"
+#include "support/failure_words.h"
 
 using namespace backup_test;
 using platform::profile::Profile;
 
 namespace {
+
+// What the last copy of a test could not copy.
+CopyShortfall lastCopy;
 
 class CopyTest : public ::testing::Test {
 protected:
@@ -36,16 +40,16 @@ protected:
     // A source profile file made of entries, opened.
     HINI Source(const Entries& entries, const char* name = "C:\\SOURCE.INI") {
         const HINI h = PrfOpenProfile(0, name);
-        EXPECT_NE(h, 0) << platform::PrfLastError();
+        EXPECT_NE(h, 0) << talvero_test::LayerError();
         EXPECT_TRUE(WriteEntries(h, entries));
         return h;
     }
     // Copies source into a fresh target and returns what the target holds.
     Entries CopyInto(HINI source, const char* target = "C:\\TARGET.INI") {
         const HINI h = PrfOpenProfile(0, target);
-        EXPECT_NE(h, 0) << platform::PrfLastError();
-        CopyWholeProfile(source, h);
-        EXPECT_TRUE(PrfCloseProfile(h)) << platform::PrfLastError();
+        EXPECT_NE(h, 0) << talvero_test::LayerError();
+        lastCopy = CopyWholeProfile(source, h);
+        EXPECT_TRUE(PrfCloseProfile(h)) << talvero_test::LayerError();
         return ReadProfileFile(target);
     }
     std::string Host(const char* name) const { return dir_.Path() + "/" + name; }
@@ -100,13 +104,13 @@ TEST_F(CopyTest, TheTargetIsByteForByteWhatTheSourceSaves) {
             out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
         }
         const HINI source = PrfOpenProfile(0, "C:\\BUILT.INI");
-        ASSERT_NE(source, 0) << platform::PrfLastError();
+        ASSERT_NE(source, 0) << talvero_test::LayerError();
         ASSERT_EQ(AppNames(source), (std::vector<std::string>{"First", "No keys", "Last"}));
         const HINI target = platform::PrfOpenCopyTarget(0, "C:\\TARGET.INI");
-        ASSERT_NE(target, 0) << platform::PrfLastError();
-        CopyWholeProfile(source, target);
-        EXPECT_EQ(LastCopyShortfall().missed, 0u) << LastCopyShortfall().reason;
-        EXPECT_TRUE(PrfCloseProfile(target)) << platform::PrfLastError();
+        ASSERT_NE(target, 0) << talvero_test::LayerError();
+        lastCopy = CopyWholeProfile(source, target);
+        EXPECT_EQ(lastCopy.missed, 0u) << CopyShortfallText(lastCopy);
+        EXPECT_TRUE(PrfCloseProfile(target)) << talvero_test::LayerError();
         PrfCloseProfile(source);
         EXPECT_EQ(FileBytes(Host("TARGET.INI")), saved);
     }
@@ -118,7 +122,7 @@ TEST_F(CopyTest, TheTargetIsByteForByteWhatTheSourceSaves) {
     // An empty source is nothing to copy, not a failure.
     const HINI empty = Source({}, "C:\\EMPTY.INI");
     EXPECT_TRUE(CopyInto(empty, "C:\\EMPTY2.INI").empty());
-    EXPECT_EQ(LastCopyShortfall().missed, 0u) << LastCopyShortfall().reason;
+    EXPECT_EQ(lastCopy.missed, 0u) << CopyShortfallText(lastCopy);
     PrfCloseProfile(empty);
 }
 
@@ -180,7 +184,7 @@ TEST_F(CopyTest, CopiesWhatDoesNotFitItsRoomWhole) {
         std::snprintf(targetName, sizeof targetName, "C:\\T%d.INI", round++);
         const HINI source = Source(entries, sourceName);
         EXPECT_EQ(CopyInto(source, targetName), entries);
-        EXPECT_EQ(LastCopyShortfall().missed, 0u) << LastCopyShortfall().reason;
+        EXPECT_EQ(lastCopy.missed, 0u) << CopyShortfallText(lastCopy);
         PrfCloseProfile(source);
         EXPECT_EQ(app.workFree, app.workBase);
         EXPECT_EQ(app.workRemaining, kWorkAreaSize);
@@ -205,7 +209,7 @@ TEST_F(CopyTest, WithoutAWorkAreaEverythingGoesThroughBuffers) {
     app.workRemaining = 0;
     const HINI source = Source(Mixed());
     EXPECT_EQ(CopyInto(source), Mixed());
-    EXPECT_EQ(LastCopyShortfall().missed, 0u);
+    EXPECT_EQ(lastCopy.missed, 0u);
     PrfCloseProfile(source);
 }
 
@@ -214,10 +218,10 @@ TEST_F(CopyTest, FailingApplicationListCopiesNothingAndSaysSo) {
     const HINI target = PrfOpenProfile(0, "C:\\TARGET.INI");
     ASSERT_NE(target, 0);
     ASSERT_TRUE(WriteEntries(target, {{"Own", "Kept", "yes"}}));
-    CopyWholeProfile(notOpen, target);
-    EXPECT_GE(LastCopyShortfall().missed, 1u);
-    EXPECT_NE(std::string(LastCopyShortfall().reason).find("applications"), std::string::npos)
-        << LastCopyShortfall().reason;
+    lastCopy = CopyWholeProfile(notOpen, target);
+    EXPECT_GE(lastCopy.missed, 1u);
+    EXPECT_NE(CopyShortfallText(lastCopy).find("applications"), std::string::npos)
+        << CopyShortfallText(lastCopy);
     EXPECT_EQ(ReadProfile(target), (Entries{{"Own", "Kept", "yes"}}));
     EXPECT_TRUE(PrfCloseProfile(target));
     EXPECT_EQ(app.workFree, app.workBase);
@@ -227,7 +231,7 @@ TEST_F(CopyTest, NoTargetWritesNothingAnywhere) {
     const HINI source = Source(Mixed());
     app.workFree = app.workBase + 10;
     app.workRemaining = kWorkAreaSize - 10;
-    CopyWholeProfile(source, 0);
+    lastCopy = CopyWholeProfile(source, 0);
     EXPECT_EQ(ReadProfile(source), Mixed());
     EXPECT_EQ(app.workFree, app.workBase + 10);
     EXPECT_EQ(app.workRemaining, kWorkAreaSize - 10);

@@ -20,11 +20,14 @@
 #include "support/profile_bytes.h"
 #include "support/session.h"
 #include "test_hooks.h"
+#include "support/failure_words.h"
 
 using namespace backup_test;
 using talvero_test::LaidOut;
 
 namespace {
+
+CopyShortfall lastCopy;  // what the last copy could not copy
 
 using talvero_test::ReadBytes;
 using talvero_test::WriteBytes;
@@ -47,13 +50,13 @@ TEST(BackupEmptyNames, CopyWholeProfileCopiesTheEmptyNamedEntriesInTheirPlaces) 
     for (const auto& apps : {talvero_test::EmptyKeyNameApps(), talvero_test::EmptyAppNameApps()}) {
         WriteBytes(dir.Path() + "/SOURCE.INI", LaidOut(apps));
         const HINI source = PrfOpenProfile(0, "C:\\SOURCE.INI");
-        ASSERT_NE(source, 0) << platform::PrfLastError();
+        ASSERT_NE(source, 0) << talvero_test::LayerError();
         ASSERT_EQ(ReadProfile(source), EntriesOf(apps));
         std::filesystem::remove(dir.Path() + "/TARGET.INI");
         const HINI target = PrfOpenProfile(0, "C:\\TARGET.INI");
-        ASSERT_NE(target, 0) << platform::PrfLastError();
-        CopyWholeProfile(source, target);
-        EXPECT_EQ(LastCopyShortfall().missed, 0u) << LastCopyShortfall().reason;
+        ASSERT_NE(target, 0) << talvero_test::LayerError();
+        lastCopy = CopyWholeProfile(source, target);
+        EXPECT_EQ(lastCopy.missed, 0u) << CopyShortfallText(lastCopy);
         EXPECT_TRUE(PrfCloseProfile(target));
         EXPECT_TRUE(PrfCloseProfile(source));
         EXPECT_EQ(ReadBytes(dir.Path() + "/TARGET.INI"), LaidOut(apps));

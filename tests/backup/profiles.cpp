@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/prf.h"
+#include "support/failure_words.h"
 
 namespace backup_test {
 
@@ -65,7 +66,7 @@ Entries ReadProfileFile(const char* platformPath) {
     const HINI hini = PrfOpenProfile(0, platformPath);
     if (hini == 0) {
         throw std::runtime_error(std::string("cannot open ") + platformPath + ": " +
-                                 platform::PrfLastError());
+                                 talvero_test::LayerError());
     }
     Entries entries = ReadProfile(hini);
     PrfCloseProfile(hini);

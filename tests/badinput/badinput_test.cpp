@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "openini/dialog102.h"
+#include "support/failure_words.h"
 
 namespace openini_test {
 namespace {
@@ -79,7 +80,7 @@ TEST(BadFiles, TheBuilderMakesValidProfilesThatTheProgramOpens) {
         PrfQueryProfileData(h, "Talvero", "Two", value.data(), &size);
         PrfCloseProfile(h);
     });
-    EXPECT_NE(h, 0) << platform::PrfLastError();
+    EXPECT_NE(h, 0) << talvero_test::LayerError();
     EXPECT_EQ(value.substr(0, size), std::string("\0\1\2", 3));
     EXPECT_EQ(ReadBytes(platform::DriveRoot() + "/GOOD.INI"), bytes);
     session.Alt('f');

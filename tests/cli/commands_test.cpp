@@ -27,6 +27,7 @@
 #include "platform/profile/starter.h"
 #include "support/command.h"
 #include "support/files.h"
+#include "support/failure_words.h"
 
 namespace {
 
@@ -440,12 +441,12 @@ TEST_F(Commands, ReadingCommandsWorkWhileAnotherTalveroHoldsTheFiles) {
     fs::create_directory(Path("held"));
     ::setenv("USER_INI", Path("OS2.INI").c_str(), 1);
     ::setenv("SYSTEM_INI", Path("OS2SYS.INI").c_str(), 1);
-    std::string error;
+    platform::Failure error;
     ASSERT_TRUE(platform::PrfStartup(error)) << error;
     const HINI groups = platform::PrfOpenHostProfile(Path("GROUPS.INI"), platform::HostOpen::create);
     const HINI target = platform::PrfOpenHostProfile(Path("held/OS2SV.INI"), platform::HostOpen::create);
-    ASSERT_NE(groups, 0) << platform::PrfLastError();
-    ASSERT_NE(target, 0) << platform::PrfLastError();
+    ASSERT_NE(groups, 0) << talvero_test::LayerError();
+    ASSERT_NE(target, 0) << talvero_test::LayerError();
     const std::string user = ReadBytes(Path("OS2.INI")), system = ReadBytes(Path("OS2SYS.INI")),
                       held = ReadBytes(Path("GROUPS.INI"));
     const std::vector<Row> cases = {
@@ -480,6 +481,27 @@ TEST_F(Commands, ReadingCommandsWorkWhileAnotherTalveroHoldsTheFiles) {
 
 // A file of /proc shows a size of 0 but holds data: it is refused for what it
 // is, never as empty.
+// check --json gives each file that is not a profile its reason alone, made
+// from what failed rather than cut out of the message: a file whose name
+// reads like a message, a missing file and a text file alike.
+TEST_F(Commands, CheckJsonGivesTheReasonAloneForEveryKindOfFile) {
+    const std::string tricky = "x is not a profile: y.ini";
+    {
+        std::ofstream out(Path(tricky), std::ios::binary);
+        out << "plain text\n";
+    }
+    const CommandResult r = Run({"check", "--json", "{dir}/" + tricky, "{dir}/MISSING.INI", "{dir}/TEXT.INI"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const nlohmann::json list = nlohmann::json::parse(r.out);
+    ASSERT_EQ(list.size(), 3u) << r.out;
+    EXPECT_EQ(list[0]["reason"], "it is a text file, not a binary profile");
+    EXPECT_EQ(list[0]["message"], Path(tricky) + " is not a profile: it is a text file, not a binary profile");
+    EXPECT_EQ(list[1]["reason"], "does not exist");
+    EXPECT_EQ(list[1]["message"], Path("MISSING.INI") + " does not exist");
+    EXPECT_EQ(list[2]["reason"], "it is a text file, not a binary profile");
+    for (const auto& file : list) EXPECT_EQ(file["valid"], false);
+}
+
 TEST_F(Commands, AFileOfProcIsNotCalledEmpty) {
     struct stat st {};
     if (::stat("/proc/version", &st) != 0 || st.st_size != 0) GTEST_SKIP() << "no /proc/version of size 0";
@@ -498,10 +520,10 @@ TEST_F(Commands, ReloadReadsItsSourceWhileAnotherTalveroHoldsIt) {
     WriteBytes(Path("OTHER.INI"), ReadBytes(Path("OS2.INI")));
     ::setenv("USER_INI", Path("OTHER.INI").c_str(), 1);
     ::setenv("SYSTEM_INI", Path("OS2SYS.INI").c_str(), 1);
-    std::string error;
+    platform::Failure error;
     ASSERT_TRUE(platform::PrfStartup(error)) << error;
     const HINI held = platform::PrfOpenHostProfile(Path("TOOLS.INI"), platform::HostOpen::create);
-    ASSERT_NE(held, 0) << platform::PrfLastError();
+    ASSERT_NE(held, 0) << talvero_test::LayerError();
     const std::string tools = ReadBytes(Path("TOOLS.INI"));
     RunTable({{{"reload", "{dir}/TOOLS.INI"}, 0, "reloaded group \"Tools\" with 1 program into the user profile", ""}});
     EXPECT_EQ(ReadBytes(Path("TOOLS.INI")), tools);

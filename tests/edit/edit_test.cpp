@@ -18,6 +18,7 @@
 #include "platform/profile/program_list.h"
 #include "platform/profile/storage.h"
 #include "support/files.h"
+#include "support/failure_words.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ protected:
         platform::SetDriveRoot(dir_);
         talvero_test::WriteBytes(Path("A.INI"), Bytes(Sample()));
         h_ = platform::PrfOpenHostProfile(Path("A.INI"), platform::HostOpen::existing);
-        ASSERT_NE(h_, 0) << platform::PrfLastError();
+        ASSERT_NE(h_, 0) << talvero_test::LayerError();
     }
     void TearDown() override {
         platform::PrfShutdown();
@@ -266,7 +267,7 @@ class GroupRemoval : public EditJobs {
 protected:
     void AddGroup(const std::string& title, const std::vector<std::string>& programs) {
         const HPROGRAM g = PrfCreateGroup(h_, title.c_str(), 0);
-        ASSERT_NE(g, 0u) << platform::PrfLastError();
+        ASSERT_NE(g, 0u) << talvero_test::LayerError();
         for (const std::string& t : programs) {
             platform::profile::ProgramInfo info;
             info.title = t;

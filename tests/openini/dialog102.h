@@ -25,6 +25,7 @@
 #include "support/profile_bytes.h"
 #include "support/session.h"
 #include "support/words.h"
+#include "support/failure_words.h"
 
 namespace openini_test {
 
@@ -160,7 +161,7 @@ protected:
     // The reason of the last failing profile call on the program thread.
     std::string LastProfileError() {
         std::string reason;
-        session.OnProgramThread([&] { reason = platform::PrfLastError(); });
+        session.OnProgramThread([&] { reason = talvero_test::LayerError(); });
         return reason;
     }
     // Dismisses the message box that is up and returns the screen it showed.

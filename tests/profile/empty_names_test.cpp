@@ -5,6 +5,7 @@
 #include "platform/profile/storage.h"
 #include "profile_fixture.h"
 #include "support/profile_bytes.h"
+#include "support/failure_words.h"
 
 namespace profile_test {
 namespace {
@@ -105,7 +106,7 @@ TEST_F(EmptyNamesOpened, EveryEntryIsListedReadWrittenAndSaved) {
         const std::string bytes = LaidOut(f.apps);
         WriteBytes(Host("EMPTY.INI"), bytes);
         const HINI h = PrfOpenProfile(0, "C:\\EMPTY.INI");
-        ASSERT_NE(h, 0) << platform::PrfLastError();
+        ASSERT_NE(h, 0) << talvero_test::LayerError();
         std::vector<PrfEntry> entries;
         ASSERT_TRUE(platform::PrfQueryEntries(h, entries));
         EXPECT_EQ(entries, EntriesOf(f.apps));
@@ -163,7 +164,7 @@ TEST_F(EmptyNamesOpened, EveryEntryIsListedReadWrittenAndSaved) {
 TEST_F(EmptyNamesOpened, AnApplicationWithoutKeysIsAnEntryAndAHandleNotOpenHasNone) {
     WriteBytes(Host("KEYLESS.INI"), LaidOut({{"", {}}, {"Keys", {{"k", "v"}}}, {"No keys", {}}}));
     const HINI h = PrfOpenProfile(0, "C:\\KEYLESS.INI");
-    ASSERT_NE(h, 0) << platform::PrfLastError();
+    ASSERT_NE(h, 0) << talvero_test::LayerError();
     std::vector<PrfEntry> entries;
     ASSERT_TRUE(platform::PrfQueryEntries(h, entries));
     EXPECT_EQ(entries, (std::vector<PrfEntry>{{"", "", "", false}, {"Keys", "k", "v", true}, {"No keys", "", "", false}}));

@@ -8,6 +8,7 @@
 
 #include "platform/profile/storage.h"
 #include "profile_fixture.h"
+#include "support/failure_words.h"
 
 namespace profile_test {
 namespace {
@@ -459,7 +460,7 @@ TEST_P(CorruptFile, IsRefusedWithItsFaultAndLeftByteIdentical) {
     ::stat(Host("BAD.INI").c_str(), &before);
 
     EXPECT_EQ(PrfOpenProfile(0, "C:\\BAD.INI"), 0);
-    EXPECT_EQ(platform::PrfLastError(), std::string("C:\\BAD.INI is not a profile: ") + c.fault);
+    EXPECT_EQ(talvero_test::LayerError(), std::string("C:\\BAD.INI is not a profile: ") + c.fault);
     EXPECT_TRUE(platform::PrfSaveAll());
 
     // Given as the user profile, it stops the start-up and stays untouched.
@@ -467,9 +468,9 @@ TEST_P(CorruptFile, IsRefusedWithItsFaultAndLeftByteIdentical) {
         WriteStarterProfiles();
         ScopedEnv user("USER_INI", Host("BAD.INI").c_str());
         ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
-        std::string error;
+        platform::Failure error;
         EXPECT_FALSE(platform::PrfStartup(error));
-        EXPECT_EQ(error, Host("BAD.INI") + " is not a profile: " + c.fault);
+        EXPECT_EQ(FailureText(error), Host("BAD.INI") + " is not a profile: " + c.fault);
         platform::PrfShutdown();
     }
     EXPECT_EQ(ReadBytes(Host("BAD.INI")), bytes);
@@ -493,11 +494,11 @@ using ProfileFiles = ProfileTest;
 TEST_F(ProfileFiles, DirectoryAndOtherNonFilesAreRefused) {
     fs::create_directory(Host("DIR.INI"));
     EXPECT_EQ(PrfOpenProfile(0, "C:\\DIR.INI"), 0);
-    EXPECT_EQ(platform::PrfLastError(), "C:\\DIR.INI is not a profile: it is a directory");
+    EXPECT_EQ(talvero_test::LayerError(), "C:\\DIR.INI is not a profile: it is a directory");
     EXPECT_TRUE(fs::is_directory(Host("DIR.INI")));
     ASSERT_EQ(::mkfifo(Host("PIPE.INI").c_str(), 0644), 0);
     EXPECT_EQ(PrfOpenProfile(0, "C:\\PIPE.INI"), 0);
-    EXPECT_EQ(platform::PrfLastError(), "C:\\PIPE.INI is not a profile: it is not a regular file");
+    EXPECT_EQ(talvero_test::LayerError(), "C:\\PIPE.INI is not a profile: it is not a regular file");
 }
 
 // A key record ahead of its application (so the careful reader reads it),
@@ -525,7 +526,7 @@ TEST_F(ProfileFiles, AValueThatEndsTheFileInAnUnusualLayoutIsRead) {
         EXPECT_EQ(p.Value(0, 0), value);
         WriteBytes(Host("END.INI"), bytes);
         const HINI h = PrfOpenProfile(0, "C:\\END.INI");
-        ASSERT_NE(h, 0u) << platform::PrfLastError();
+        ASSERT_NE(h, 0u) << talvero_test::LayerError();
         char buffer[8] = {};
         ULONG size = sizeof buffer;
         EXPECT_TRUE(PrfQueryProfileData(h, "A", "K", buffer, &size));
@@ -589,7 +590,7 @@ TEST_F(ProfileFiles, EveryFixtureReadsTheSameThroughEveryReader) {
 
 TEST_F(ProfileFiles, RoundTripThroughTheOperationsAndTheDisk) {
     HINI h = PrfOpenProfile(0, "C:\\ROUND.INI");
-    ASSERT_NE(h, 0) << platform::PrfLastError();
+    ASSERT_NE(h, 0) << talvero_test::LayerError();
     std::string every;
     for (int c = 1; c < 256; ++c) every.push_back(static_cast<char>(c));
     const std::string large(65535, '\x01');

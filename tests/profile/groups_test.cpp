@@ -6,6 +6,7 @@
 #include "platform/profile/program_list.h"
 #include "platform/profile/storage.h"
 #include "profile_fixture.h"
+#include "support/failure_words.h"
 
 namespace profile_test {
 namespace {
@@ -253,7 +254,7 @@ TEST_F(ProgramGroups, ExtractionAndReloadCarryGroupsProgramsAndKeys) {
     WriteStarterProfiles();
     ScopedEnv user("USER_INI", Host("OS2.INI").c_str());
     ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
-    std::string error;
+    platform::Failure error;
     ASSERT_TRUE(platform::PrfStartup(error)) << error;
     const auto source = StoredGroups(HINI_USERPROFILE);
     ASSERT_GE(source.size(), 3u);

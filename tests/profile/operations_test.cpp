@@ -10,6 +10,7 @@
 
 #include "platform/profile/storage.h"
 #include "profile_fixture.h"
+#include "support/failure_words.h"
 
 namespace profile_test {
 namespace {
@@ -30,7 +31,7 @@ protected:
         p.AddApp("Beta");
         WriteBytes(Host("OPS.INI"), Serialised(p));
         h_ = PrfOpenProfile(0, "C:\\OPS.INI");
-        ASSERT_NE(h_, 0) << platform::PrfLastError();
+        ASSERT_NE(h_, 0) << talvero_test::LayerError();
     }
     HINI h_ = 0;
 };
@@ -84,7 +85,7 @@ TEST_F(ProfileOperations, QueryResultsTable) {
         // Nothing past the bytes placed: a failure places nothing at all.
         for (std::size_t i = size; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], kGuard) << "byte " << i;
         if (!c.ok) {
-            EXPECT_FALSE(platform::PrfLastError().empty());
+            EXPECT_FALSE(talvero_test::LayerError().empty());
         }
 
         // The size query tells what the matching query needs.
@@ -192,7 +193,7 @@ TEST_F(ProfileOperations, WritesCreateAndReplace) {
     size = static_cast<ULONG>(buffer.size());
     ASSERT_TRUE(PrfQueryProfileData(h_, nullptr, nullptr, buffer.data(), &size));
     EXPECT_EQ(std::string(buffer.data(), size), "Alpha\0Beta\0Gamma\0"s + longest + "\0\0"s);
-    EXPECT_NE(platform::PrfLastError().find("65,535"), std::string::npos);
+    EXPECT_NE(talvero_test::LayerError().find("65,535"), std::string::npos);
     // The longest names fill their length fields (65,535 with the NUL) on disk too.
     ASSERT_TRUE(PrfCloseProfile(h_));
     Profile p;
@@ -259,7 +260,7 @@ TEST_F(ProfileOperations, WholeContentIsReadInPlaceAndReplacedOnlyWhenSound) {
         content.Write("Sound", "k", "v");
         content.Write(u.app, u.key, u.value);
         EXPECT_FALSE(platform::PrfReplaceContent(h_, std::move(content)));
-        EXPECT_NE(platform::PrfLastError().find(u.message), std::string::npos) << platform::PrfLastError();
+        EXPECT_NE(talvero_test::LayerError().find(u.message), std::string::npos) << talvero_test::LayerError();
         EXPECT_TRUE(platform::PrfReadContent(h_, [&](const Profile& now) { EXPECT_TRUE(now == copy); }));
     }
 
@@ -356,11 +357,11 @@ TEST_F(ProfileOperations, AnAbsentFileIsCreatedAtTheOpen) {
 TEST_F(ProfileOperations, AnOpenThatCannotCreateTellsWhy) {
     WriteBytes(Host("FILE"), "not a directory");
     EXPECT_EQ(PrfOpenProfile(0, "C:\\FILE\\X.INI"), 0);
-    EXPECT_EQ(platform::PrfLastError(), "Cannot open C:\\FILE\\X.INI: Not a directory");
+    EXPECT_EQ(talvero_test::LayerError(), "Cannot open C:\\FILE\\X.INI: Not a directory");
     EXPECT_EQ(PrfOpenProfile(0, "C:\\MISSING\\X.INI"), 0);
-    EXPECT_EQ(platform::PrfLastError(), "Cannot open C:\\MISSING\\X.INI: No such file or directory");
+    EXPECT_EQ(talvero_test::LayerError(), "Cannot open C:\\MISSING\\X.INI: No such file or directory");
     EXPECT_EQ(PrfOpenProfile(0, "D:\\X.INI"), 0);
-    EXPECT_EQ(platform::PrfLastError(), "Cannot open D:\\X.INI: not a valid path on drive C:");
+    EXPECT_EQ(talvero_test::LayerError(), "Cannot open D:\\X.INI: not a valid path on drive C:");
 }
 
 // Tests whose result depends on who runs them; run as root, they run again
@@ -372,18 +373,18 @@ TEST_F(ProfileOperationsPermissions, AnOpenInAReadOnlyDirectoryTellsWhy) {
     fs::create_directory(Host("RO"));
     ::chmod(Host("RO").c_str(), 0555);
     EXPECT_EQ(PrfOpenProfile(0, "C:\\RO\\X.INI"), 0);
-    EXPECT_EQ(platform::PrfLastError(), "Could not create C:\\RO\\X.INI: Permission denied");
+    EXPECT_EQ(talvero_test::LayerError(), "Could not create C:\\RO\\X.INI: Permission denied");
     ::chmod(Host("RO").c_str(), 0755);
 }
 
 TEST_F(ProfileOperations, ErrorsAreKeptPerThread) {
     EXPECT_FALSE(PrfCloseProfile(4242));
-    const std::string mine = platform::PrfLastError();
+    const std::string mine = talvero_test::LayerError();
     EXPECT_FALSE(mine.empty());
     std::string theirs = "unset";
-    std::thread([&] { theirs = platform::PrfLastError(); }).join();
+    std::thread([&] { theirs = talvero_test::LayerError(); }).join();
     EXPECT_EQ(theirs, "");
-    EXPECT_EQ(platform::PrfLastError(), mine);
+    EXPECT_EQ(talvero_test::LayerError(), mine);
 }
 
 TEST_F(ProfileOperations, AWriterThreadAndIdleSavesTogether) {

@@ -9,6 +9,7 @@
 #include "platform/profile/storage.h"
 #include "platform/program_records.h"
 #include "profile_fixture.h"
+#include "support/failure_words.h"
 
 namespace profile_test {
 namespace {
@@ -36,8 +37,8 @@ TEST_F(Robust, AProfileBehindALinkOffTheDriveIsNeitherOpenedNorWritten) {
     for (const char* path : {"C:\\away\\NEW.INI", "C:\\OLD.INI", "C:\\twin\\NEW.INI", "C:\\TWIN.INI"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(PrfOpenProfile(0, path), 0u);
-        EXPECT_NE(platform::PrfLastError().find("it leads outside drive C:"), std::string::npos)
-            << platform::PrfLastError();
+        EXPECT_NE(talvero_test::LayerError().find("it leads outside drive C:"), std::string::npos)
+            << talvero_test::LayerError();
     }
     EXPECT_FALSE(fs::exists(outside + "/NEW.INI"));
     EXPECT_EQ(ReadBytes(outside + "/OLD.INI"), "");
@@ -128,8 +129,8 @@ TEST_F(Robust, AHandleThatTwoGroupsGiveToTwoProgramsIsNotGuessed) {
     PrfWriteProfileData(h, appB.c_str(), "60", mail.data(), static_cast<ULONG>(mail.size()));
     char buffer[256];
     EXPECT_EQ(PrfQueryDefinition(h, 50, buffer, sizeof buffer), 0u);
-    EXPECT_NE(platform::PrfLastError().find("different programs"), std::string::npos)
-        << platform::PrfLastError();
+    EXPECT_NE(talvero_test::LayerError().find("different programs"), std::string::npos)
+        << talvero_test::LayerError();
     ASSERT_EQ(PrfQueryDefinition(h, 60, buffer, sizeof buffer), mail.size());
     EXPECT_EQ(std::string(buffer, mail.size()), mail);
     PrfCloseProfile(h);
@@ -145,7 +146,7 @@ TEST_F(Robust, GroupRecordsWithoutAHandleOrANulAreReadSafely) {
     std::fill(list.begin() + kGroupRecordSize + kGroupTitleOffset, list.begin() + 2 * kGroupRecordSize, 'T');
     PrfWriteProfileData(h, "PM_ProgramList000", "ProgramEntry", list.data(), static_cast<ULONG>(list.size()));
     EXPECT_EQ(PrfCreateGroup(h, "Nowhere", 0), 0u);
-    EXPECT_NE(platform::PrfLastError().find("Nowhere"), std::string::npos) << platform::PrfLastError();
+    EXPECT_NE(talvero_test::LayerError().find("Nowhere"), std::string::npos) << talvero_test::LayerError();
     // The 61-byte title is longer than a new group's may be, and is no new group's.
     EXPECT_EQ(PrfCreateGroup(h, std::string(61, 'T').c_str(), 0), 0u);
     const HPROGRAM fresh = PrfCreateGroup(h, std::string(60, 'T').c_str(), 0);

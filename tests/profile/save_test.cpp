@@ -14,6 +14,7 @@
 #include "platform/profile/storage.h"
 #include "profile_fixture.h"
 #include "support/save_hook.h"
+#include "support/failure_words.h"
 
 namespace profile_test {
 namespace {
@@ -63,7 +64,7 @@ std::string StoredValue(const std::string& hostPath) {
 // C:\NAME holding App/Key = "old" on disk and "new" in memory, not yet saved.
 HINI OpenWithAPendingChange(const std::string& name) {
     const HINI h = PrfOpenProfile(0, ("C:\\" + name).c_str());
-    EXPECT_NE(h, 0) << platform::PrfLastError();
+    EXPECT_NE(h, 0) << talvero_test::LayerError();
     EXPECT_TRUE(PrfWriteProfileData(h, "App", "Key", "old", 3));
     EXPECT_TRUE(platform::PrfSaveProfile(h));
     EXPECT_TRUE(PrfWriteProfileData(h, "App", "Key", "new", 3));
@@ -94,13 +95,13 @@ bool BreakTheFlush(const std::string& hostPath) {
 // outside.
 TEST_F(ProfileSave, AProfileLargerThanTheSaveWindowIsWrittenWholeAndSavedAgain) {
     const HINI h = PrfOpenProfile(0, "C:\\BIG.INI");
-    ASSERT_NE(h, 0) << platform::PrfLastError();
+    ASSERT_NE(h, 0) << talvero_test::LayerError();
     const std::string more(300, 'm');
     for (char mark : {'a', 'b', 'c'}) {
         WriteGeneration(h, mark);  // about 1 MB, and 1.2 MB more
         for (int i = 0; i < 4000; ++i)
             PrfWriteProfileData(h, "More", std::to_string(i).c_str(), more.data(), static_cast<ULONG>(more.size()));
-        EXPECT_TRUE(platform::PrfSaveProfile(h)) << platform::PrfLastError();
+        EXPECT_TRUE(platform::PrfSaveProfile(h)) << talvero_test::LayerError();
     }
     Profile expected = LargeProfile('c');
     for (int i = 0; i < 4000; ++i) expected.Write("More", std::to_string(i), more);
@@ -109,7 +110,7 @@ TEST_F(ProfileSave, AProfileLargerThanTheSaveWindowIsWrittenWholeAndSavedAgain) 
     std::string reason;
     ASSERT_EQ(platform::profile::LoadFile(dir_ + "/BIG.INI", stored, reason), platform::profile::LoadStatus::ok);
     EXPECT_TRUE(stored == expected);
-    EXPECT_TRUE(PrfCloseProfile(h)) << platform::PrfLastError();
+    EXPECT_TRUE(PrfCloseProfile(h)) << talvero_test::LayerError();
 }
 
 // A save whose new file is written but whose flush fails: reported, the old
@@ -124,7 +125,7 @@ TEST_F(ProfileSave, AFailingFlushIsReportedAndTheChangeStays) {
             return 0;
         });
         EXPECT_FALSE(platform::PrfSaveProfile(h));
-        EXPECT_EQ(platform::PrfLastError(), "Could not save C:\\FLUSH.INI: Invalid argument");
+        EXPECT_EQ(talvero_test::LayerError(), "Could not save C:\\FLUSH.INI: Invalid argument");
         EXPECT_FALSE(platform::PrfSaveAll());
     }
     EXPECT_EQ(broken, 2);
@@ -142,7 +143,7 @@ TEST_F(ProfileSave, ARenameOntoADirectoryIsReportedAndTheChangeStays) {
     fs::create_directory(Host("GONE.INI"));
     EXPECT_FALSE(platform::PrfSaveProfile(h));
     // A directory in the file's place is another program's doing: nothing is written over it.
-    EXPECT_EQ(platform::PrfLastError(), "C:\\GONE.INI was changed outside Talvero; nothing was written to it");
+    EXPECT_EQ(talvero_test::LayerError(), "C:\\GONE.INI was changed outside Talvero; nothing was written to it");
     EXPECT_FALSE(platform::PrfSaveAll());
     EXPECT_EQ(DirectoryNames(dir_), std::vector<std::string>{"GONE.INI"});
     EXPECT_TRUE(fs::is_empty(Host("GONE.INI")));
@@ -164,7 +165,7 @@ TEST_F(ProfileSave, AFailedSaveLeavesTheOldFileAndTheChangesPending) {
         if (h == 0) ::_exit(10);
         PrfWriteProfileData(h, "Application0", "Key0", "new", 3);
         if (platform::PrfSaveProfile(h)) ::_exit(11);
-        if (platform::PrfLastError() != "Could not save C:\\BIG.INI: File too large") ::_exit(12);
+        if (talvero_test::LayerError() != "Could not save C:\\BIG.INI: File too large") ::_exit(12);
         if (platform::PrfSaveAll()) ::_exit(13);  // still changed, still failing
         if (PrfCloseProfile(h)) ::_exit(14);
         if (ReadBytes(Host("BIG.INI")) != old) ::_exit(16);  // the old file, whole
@@ -248,7 +249,7 @@ TEST_F(ProfileSave, ADirectoryThatCannotBeFlushedIsTold) {
             return step == SaveStep::syncDirectory ? EIO : 0;
         });
         EXPECT_FALSE(platform::PrfSaveProfile(h));
-        EXPECT_EQ(platform::PrfLastError(), "C:\\DIR.INI was written, but its directory could not be flushed "
+        EXPECT_EQ(talvero_test::LayerError(), "C:\\DIR.INI was written, but its directory could not be flushed "
                                             "(Input/output error); it may not survive a power cut");
         EXPECT_TRUE(platform::PrfSaveAll());
     }
@@ -271,7 +272,7 @@ TEST_F(ProfileSavePermissions, AReadOnlyFileIsNotReplaced) {
     ASSERT_NE(h, 0);
     PrfWriteProfileData(h, "A", "K", "v", 1);
     EXPECT_FALSE(platform::PrfSaveProfile(h));
-    EXPECT_EQ(platform::PrfLastError(), "Could not save C:\\RO.INI: the file is read-only");
+    EXPECT_EQ(talvero_test::LayerError(), "Could not save C:\\RO.INI: the file is read-only");
     EXPECT_EQ(ReadBytes(Host("RO.INI")), old);
 }
 
@@ -289,7 +290,7 @@ TEST_F(ProfileSavePermissions, ADirectoryMadeReadOnlyBeforeTheRenameFailsTheSave
             return 0;
         });
         EXPECT_FALSE(platform::PrfSaveProfile(h));
-        EXPECT_EQ(platform::PrfLastError(), "Could not save C:\\SUB\\RO.INI: Permission denied");
+        EXPECT_EQ(talvero_test::LayerError(), "Could not save C:\\SUB\\RO.INI: Permission denied");
         EXPECT_FALSE(platform::PrfSaveAll());
     }
     EXPECT_EQ(StoredValue(Host("SUB/RO.INI")), "old");

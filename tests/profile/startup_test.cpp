@@ -8,6 +8,7 @@
 #include "platform/profile/program_list.h"
 #include "platform/profile/storage.h"
 #include "profile_fixture.h"
+#include "support/failure_words.h"
 
 namespace profile_test {
 namespace {
@@ -30,7 +31,7 @@ TEST_F(ProfileStartup, AFreshDefaultLocationGetsTheStarterDesktop) {
     ScopedEnv user("USER_INI", nullptr);
     ScopedEnv system("SYSTEM_INI", nullptr);
     ScopedEnv xdg("XDG_CONFIG_HOME", Host("config").c_str());
-    std::string error;
+    platform::Failure error;
     ASSERT_TRUE(platform::PrfStartup(error)) << error;
 
     // Both are on disk at once, as valid profiles.
@@ -70,7 +71,7 @@ TEST_F(ProfileStartup, DefaultLocationsUnderXdgConfigHomeOrHome) {
     ScopedEnv system("SYSTEM_INI", "");
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", Host("config").c_str());
-        std::string error;
+        platform::Failure error;
         ASSERT_TRUE(platform::PrfStartup(error)) << error;
         EXPECT_TRUE(fs::is_regular_file(Host("config/talvero/OS2.INI")));
         EXPECT_TRUE(fs::is_regular_file(Host("config/talvero/OS2SYS.INI")));
@@ -80,7 +81,7 @@ TEST_F(ProfileStartup, DefaultLocationsUnderXdgConfigHomeOrHome) {
         ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
         ScopedEnv home("HOME", Host("home").c_str());
         fs::create_directory(Host("home"));
-        std::string error;
+        platform::Failure error;
         ASSERT_TRUE(platform::PrfStartup(error)) << error;
         EXPECT_TRUE(fs::is_regular_file(Host("home/.config/talvero/OS2.INI")));
         // The desktop, once made, is the user's: a later start reads it as it is.
@@ -100,9 +101,9 @@ TEST_F(ProfileStartup, AnInvalidUserProfileStopsTheStartAndStaysUntouched) {
     WriteBytes(Host("OS2.INI"), text);
     ScopedEnv user("USER_INI", Host("OS2.INI").c_str());
     ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
-    std::string error;
+    platform::Failure error;
     EXPECT_FALSE(platform::PrfStartup(error));
-    EXPECT_EQ(error, Host("OS2.INI") + " is not a profile: it is a text file, not a binary profile");
+    EXPECT_EQ(FailureText(error), Host("OS2.INI") + " is not a profile: it is a text file, not a binary profile");
     ULONG size = 10;
     char buffer[10];
     EXPECT_FALSE(PrfQueryProfileData(HINI_USERPROFILE, nullptr, nullptr, buffer, &size));
@@ -115,7 +116,7 @@ TEST_F(ProfileStartup, AnInvalidUserProfileStopsTheStartAndStaysUntouched) {
     ScopedEnv user2("USER_INI", Host("GOOD.INI").c_str());
     WriteBytes(Host("OS2SYS.INI"), std::string("\xFF\xFF\xFF\xFF\x14\0\0\0", 8));
     EXPECT_FALSE(platform::PrfStartup(error));
-    EXPECT_EQ(error, Host("OS2SYS.INI") + " is not a profile: its header is truncated");
+    EXPECT_EQ(FailureText(error), Host("OS2SYS.INI") + " is not a profile: its header is truncated");
     EXPECT_FALSE(PrfQueryProfileData(HINI_USERPROFILE, nullptr, nullptr, buffer, &size));
 
     // Mended, the layer starts again.
@@ -148,9 +149,9 @@ TEST_F(ProfileStartup, ANamedProfileThatIsMissingStopsTheStartAndNothingIsMadeUp
         SCOPED_TRACE(c.missing);
         ScopedEnv user("USER_INI", Host(c.user).c_str());
         ScopedEnv system("SYSTEM_INI", Host(c.system).c_str());
-        std::string error;
+        platform::Failure error;
         EXPECT_FALSE(platform::PrfStartup(error));
-        EXPECT_EQ(error, std::string(c.variable) + " names " + Host(c.missing) + ", which does not exist");
+        EXPECT_EQ(FailureText(error), std::string(c.variable) + " names " + Host(c.missing) + ", which does not exist");
         EXPECT_FALSE(fs::exists(Host(c.missing)));
         EXPECT_FALSE(fs::exists(Host("GONE.INI")));
         ULONG size = 0;
@@ -164,9 +165,9 @@ TEST_F(ProfileStartup, ANamedProfileThatIsMissingStopsTheStartAndNothingIsMadeUp
     ScopedEnv user("USER_INI", nullptr);
     ScopedEnv system("SYSTEM_INI", nullptr);
     ScopedEnv xdg("XDG_CONFIG_HOME", Host("plain").c_str());
-    std::string error;
+    platform::Failure error;
     EXPECT_FALSE(platform::PrfStartup(error));
-    EXPECT_EQ(error, "Could not create the directory " + Host("plain/talvero") + ": Not a directory");
+    EXPECT_EQ(FailureText(error), "Could not create the directory " + Host("plain/talvero") + ": Not a directory");
 }
 
 // A start-up and an open that only read: no lock (a holder of the file does
@@ -180,18 +181,18 @@ TEST_F(ProfileStartup, ProfilesOnlyReadAreNeverWrittenAndTakeNoLock) {
     std::string reason;
     platform::profile::ProfileFile lock;  // another program's lock on the user profile
     ASSERT_EQ(platform::profile::LoadFile(Host("OS2.INI"), held, reason, &lock), LoadStatus::ok) << reason;
-    std::string error;
+    platform::Failure error;
     platform::PrfStartupOptions readOnly;
     readOnly.readOnly = true;
     ASSERT_TRUE(platform::PrfStartup(error, readOnly)) << error;
     const HINI file = platform::PrfOpenHostProfile(Host("OS2.INI"), platform::HostOpen::readOnly);
-    ASSERT_NE(file, 0) << platform::PrfLastError();
+    ASSERT_NE(file, 0) << talvero_test::LayerError();
     EXPECT_EQ(platform::PrfOpenHostProfile(Host("NONE.INI"), platform::HostOpen::readOnly), 0);
     EXPECT_FALSE(fs::exists(Host("NONE.INI")));
     for (const HINI h : {HINI_USERPROFILE, file}) {
         EXPECT_FALSE(PrfWriteProfileData(h, "A", "k", "v", 1));
-        EXPECT_NE(platform::PrfLastError().find("was opened for reading only"), std::string::npos)
-            << platform::PrfLastError();
+        EXPECT_NE(talvero_test::LayerError().find("was opened for reading only"), std::string::npos)
+            << talvero_test::LayerError();
         EXPECT_EQ(PrfCreateGroup(h, "New", 0), 0u);
         EXPECT_FALSE(platform::PrfReplaceEntries(h, {}));
         EXPECT_FALSE(platform::PrfReplaceContent(h, platform::profile::Profile()));
@@ -209,7 +210,7 @@ TEST_F(ProfileStartup, ProfilesOnlyReadAreNeverWrittenAndTakeNoLock) {
     none.starter = false;
     none.advice = "name one";
     EXPECT_FALSE(platform::PrfStartup(error, none));
-    EXPECT_EQ(error, "There is no user profile at " + Host("config/talvero/OS2.INI") + "; name one");
+    EXPECT_EQ(FailureText(error), "There is no user profile at " + Host("config/talvero/OS2.INI") + "; name one");
     EXPECT_FALSE(fs::exists(Host("config")));
 }
 
@@ -217,7 +218,7 @@ TEST_F(ProfileStartup, ShutdownSavesAndTheUserProfileIsSharedWithAnOpen) {
     WriteStarterProfiles();
     ScopedEnv user("USER_INI", Host("OS2.INI").c_str());
     ScopedEnv system("SYSTEM_INI", Host("OS2SYS.INI").c_str());
-    std::string error;
+    platform::Failure error;
     ASSERT_TRUE(platform::PrfStartup(error)) << error;
     const HINI same = PrfOpenProfile(0, "C:\\OS2.INI");
     ASSERT_NE(same, 0);
@@ -249,7 +250,7 @@ TEST_F(ProfileStartup, OneFileAsBothProfilesKeepsTheWritesOfEach) {
         WriteBytes(Host("OS2.INI"), Serialised(Profile()));
         ScopedEnv userEnv("USER_INI", Host("OS2.INI").c_str());
         ScopedEnv systemEnv("SYSTEM_INI", Host(system).c_str());
-        std::string error;
+        platform::Failure error;
         ASSERT_TRUE(platform::PrfStartup(error)) << error;
         EXPECT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Both", "user", "u", 1));
         EXPECT_TRUE(PrfWriteProfileData(HINI_SYSTEMPROFILE, "Both", "system", "s", 1));

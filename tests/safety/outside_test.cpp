@@ -17,6 +17,7 @@
 #include "platform/profile/storage.h"
 #include "profile/profile_fixture.h"
 #include "support/save_hook.h"
+#include "support/failure_words.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(Outside, ASaveNeverWritesOverAnotherProgramsChange) {
         });
         if (*c.message) {
             EXPECT_FALSE(platform::PrfSaveProfile(h));
-            EXPECT_EQ(platform::PrfLastError(), c.message);
+            EXPECT_EQ(talvero_test::LayerError(), c.message);
             EXPECT_EQ(fs::exists(path), existed);
             if (existed) {
                 EXPECT_EQ(ReadBytes(path), theirs);
@@ -144,7 +145,7 @@ TEST_F(Outside, ASaveNeverWritesOverAnotherProgramsChange) {
             if (theirs.rfind("[Section]", 0) == 0) {
                 EXPECT_EQ(again, 0u);
             } else {
-                ASSERT_NE(again, 0u) << platform::PrfLastError();
+                ASSERT_NE(again, 0u) << talvero_test::LayerError();
                 char value[4] = {};
                 ULONG size = sizeof value;
                 PrfQueryProfileData(again, "Mine", "Key", value, &size);
@@ -152,7 +153,7 @@ TEST_F(Outside, ASaveNeverWritesOverAnotherProgramsChange) {
                 EXPECT_TRUE(PrfCloseProfile(again));
             }
         } else {
-            EXPECT_TRUE(platform::PrfSaveProfile(h)) << platform::PrfLastError();
+            EXPECT_TRUE(platform::PrfSaveProfile(h)) << talvero_test::LayerError();
             EXPECT_NE(ReadBytes(path), theirs);
             EXPECT_TRUE(PrfCloseProfile(h));
         }
@@ -166,7 +167,7 @@ TEST_F(Outside, SavesGoOnWhileNobodyElseWrites) {
     const HINI h = PrfOpenProfile(0, "C:\\T.INI");
     for (char v = '0'; v < '5'; ++v) {
         ASSERT_TRUE(PrfWriteProfileData(h, "Mine", "Key", &v, 1));
-        ASSERT_TRUE(platform::PrfSaveProfile(h)) << platform::PrfLastError();
+        ASSERT_TRUE(platform::PrfSaveProfile(h)) << talvero_test::LayerError();
     }
     WriteBytes(Host("T.INI"), ProfileBytes("Other", "x"));
     ASSERT_TRUE(PrfWriteProfileData(h, "Mine", "Key", "9", 1));
@@ -213,7 +214,7 @@ TEST_F(Outside, AnOpenProfileIsLockedAcrossItsSaves) {
     lock.l_whence = SEEK_SET;
     ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
     EXPECT_EQ(PrfOpenProfile(0, "C:\\T.INI"), 0u);
-    EXPECT_EQ(platform::PrfLastError(), "C:\\T.INI is in use by another program");
+    EXPECT_EQ(talvero_test::LayerError(), "C:\\T.INI is in use by another program");
     EXPECT_EQ(ReadBytes(Host("T.INI")), before);
     ::close(fd);
     EXPECT_NE(PrfOpenProfile(0, "C:\\T.INI"), 0u);
@@ -303,11 +304,11 @@ TEST_F(Outside, ALongFileNameSaves) {
     WriteBytes(Host("S.INI"), ProfileBytes("A", "b"));
     ScopedEnv user("USER_INI", Host(name).c_str());
     ScopedEnv system("SYSTEM_INI", Host("S.INI").c_str());
-    std::string error;
+    platform::Failure error;
     ASSERT_TRUE(platform::PrfStartup(error)) << error;
     EXPECT_FALSE(fs::exists(leftover));
     ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "A", "K", "v", 1));
-    EXPECT_TRUE(platform::PrfSaveProfile(HINI_USERPROFILE)) << platform::PrfLastError();
+    EXPECT_TRUE(platform::PrfSaveProfile(HINI_USERPROFILE)) << talvero_test::LayerError();
     EXPECT_EQ(Names(dir_), (std::vector<std::string>{name, "S.INI"}));
 }
 
@@ -320,8 +321,8 @@ TEST_F(Outside, ASparseFileOfFourGigabytesIsRefusedUnread) {
     WriteBytes(Host("SPARSE.INI"), header);
     ASSERT_EQ(::truncate(Host("SPARSE.INI").c_str(), declared), 0);
     EXPECT_EQ(PrfOpenProfile(0, "C:\\SPARSE.INI"), 0u);
-    EXPECT_EQ(platform::PrfLastError().rfind("C:\\SPARSE.INI is not a profile: it declares 4294967295 bytes", 0), 0u)
-        << platform::PrfLastError();
+    EXPECT_EQ(talvero_test::LayerError().rfind("C:\\SPARSE.INI is not a profile: it declares 4294967295 bytes", 0), 0u)
+        << talvero_test::LayerError();
     EXPECT_EQ(fs::file_size(Host("SPARSE.INI")), declared);
 }
 

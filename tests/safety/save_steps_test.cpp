@@ -7,6 +7,7 @@
 
 #include "profile/profile_fixture.h"
 #include "support/save_hook.h"
+#include "support/failure_words.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST_P(SaveSteps, AFailureKeepsTheOldFileAndTheChange) {
         talvero_test::ScopedSaveHook hook(
             [failing](SaveStep step, const std::string&) { return step == failing ? EIO : 0; });
         EXPECT_FALSE(platform::PrfSaveProfile(h));
-        EXPECT_EQ(platform::PrfLastError(), "Could not save C:\\T.INI: Input/output error");
+        EXPECT_EQ(talvero_test::LayerError(), "Could not save C:\\T.INI: Input/output error");
     }
     EXPECT_EQ(ReadBytes(dir_ + "/T.INI"), before);
     std::size_t files = 0;

@@ -16,6 +16,7 @@
 #include "resources/ids.h"
 #include "shell/shell.h"
 #include "support/session.h"
+#include "support/failure_words.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST(MainWindowEnd, EveryWayOutClosesTheProfileFreesTheWorkAreaAndEndsWithZero) 
             PrfWriteProfileData(opened, "Left", "open", "yes", 4);
             selector = app.workSelector;
         });
-        ASSERT_NE(opened, 0) << platform::PrfLastError();
+        ASSERT_NE(opened, 0) << talvero_test::LayerError();
         ASSERT_NE(selector, 0);
 
         way.leave(session);
@@ -142,7 +143,7 @@ TEST(MainWindowEnd, EveryWayOutClosesTheProfileFreesTheWorkAreaAndEndsWithZero) 
         const HINI check = PrfOpenProfile(0, "C:\\OPENED.INI");
         char value[8] = {};
         ULONG size = sizeof value;
-        EXPECT_TRUE(PrfQueryProfileData(check, "Left", "open", value, &size)) << platform::PrfLastError();
+        EXPECT_TRUE(PrfQueryProfileData(check, "Left", "open", value, &size)) << talvero_test::LayerError();
         EXPECT_STREQ(value, "yes");
         PrfCloseProfile(check);
         platform::PrfShutdown();

@@ -58,7 +58,7 @@ BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall, const
                     if (!Profile::ValidName(appName) || to->data.AddApp(appName) == Profile::WriteResult::tooLarge) {
                         if (shortfall.missed++ == 0) {
                             shortfall.app = appName;
-                            shortfall.reason = "The profile would grow past 4 GB";
+                            shortfall.failure = FailureOf(platform::FailureKind::profileTooLarge);
                         }
                     }
                     continue;
@@ -68,7 +68,7 @@ BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall, const
                     if (!WriteEntry(*to, appName, keyName, data.Value(app, k)) && shortfall.missed++ == 0) {
                         shortfall.app = appName;
                         shortfall.key = keyName;
-                        shortfall.reason = ErrorSlot();
+                        shortfall.failure = FailureSlot();
                     }
                 }
             }

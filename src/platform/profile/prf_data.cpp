@@ -10,6 +10,14 @@ using namespace platform::prf_internal;
 
 namespace {
 
+// A buffer too small: what it needed and what was given.
+platform::Failure Room(platform::FailureKind kind, std::uint64_t need, std::uint64_t given) {
+    platform::Failure failure = FailureOf(kind);
+    failure.number = need;
+    failure.given = given;
+    return failure;
+}
+
 void Note(LoadedProfile& p, Profile::WriteResult r) {
     if (r == Profile::WriteResult::changed) {
         p.dirty = true;
@@ -34,7 +42,7 @@ template <class NameAt>
 BOOL PlaceList(std::size_t n, const NameAt& nameAt, void* buffer, ULONG* size) {
     const std::uint64_t need = ListBytes(n, nameAt);
     if (!buffer || need > *size) {
-        Fail("The list needs " + std::to_string(need) + " bytes, " + std::to_string(*size) + " were given");
+        Fail(Room(platform::FailureKind::listRoom, need, *size));
         *size = 0;
         return FALSE;
     }
@@ -62,7 +70,9 @@ bool Locate(LoadedProfile& p, const char* app, const char* key, Target& t) {
     if (!app) return true;
     t.app = p.data.FindAppNear(app, p.queriedApp);
     if (t.app < 0) {
-        Fail(std::string("The profile has no application \"") + app + "\"");
+        platform::Failure failure = FailureOf(platform::FailureKind::noApplication);
+        failure.app = app;
+        Fail(std::move(failure));
         return false;
     }
     if (p.queriedApp != static_cast<std::size_t>(t.app) || !key) p.nextKey = 0;
@@ -70,7 +80,10 @@ bool Locate(LoadedProfile& p, const char* app, const char* key, Target& t) {
     if (!key) return true;
     t.key = p.data.FindKeyNear(p.queriedApp, key, p.nextKey);
     if (t.key < 0) {
-        Fail(std::string("The application \"") + app + "\" has no key \"" + key + "\"");
+        platform::Failure failure = FailureOf(platform::FailureKind::noKey);
+        failure.app = app;
+        failure.key = key;
+        Fail(std::move(failure));
         return false;
     }
     p.nextKey = static_cast<std::size_t>(t.key) + 1;
@@ -82,7 +95,7 @@ bool Locate(LoadedProfile& p, const char* app, const char* key, Target& t) {
 LoadedProfile* LocateQuery(Layer& layer, HINI hini, const char* app, const char* key, ULONG* size,
                            Target& t) {
     if (!size) {
-        Fail("No size was given");
+        Fail(FailureOf(platform::FailureKind::noSizeGiven));
         return nullptr;
     }
     LoadedProfile* p = Resolve(layer, hini);
@@ -105,11 +118,11 @@ namespace platform::prf_internal {
 
 bool CheckEntry(std::string_view app, std::string_view key, std::string_view bytes) {
     if (app.size() > platform::profile::kMaxNameLength) {
-        Fail("An application name has at most 65,534 characters");
+        Fail(FailureOf(platform::FailureKind::applicationNameTooLong));
         return false;
     }
     if (key.size() > platform::profile::kMaxNameLength) {
-        Fail("A key name has at most 65,534 characters");
+        Fail(FailureOf(platform::FailureKind::keyNameTooLong));
         return false;
     }
     if (bytes.size() > platform::profile::kMaxValueLength) {
@@ -125,19 +138,21 @@ bool WriteEntry(LoadedProfile& p, std::string_view app, std::string_view key, st
     try {
         r = p.data.Write(app, key, bytes);
     } catch (const std::bad_alloc&) {
-        Fail("Not enough memory to write into " + p.shownPath);
+        Fail(FailureOf(platform::FailureKind::noMemoryToWrite, p.shownPath));
         return false;
     }
     if (r == Profile::WriteResult::tooLarge) {
-        Fail("The profile would grow past 4 GB");
+        Fail(FailureOf(platform::FailureKind::profileTooLarge));
         return false;
     }
     Note(p, r);
     return true;
 }
 
-std::string ValueTooLong(std::size_t length) {
-    return "A value holds at most 65,535 bytes, not " + std::to_string(length);
+platform::Failure ValueTooLong(std::size_t length) {
+    platform::Failure failure = FailureOf(platform::FailureKind::valueTooLong);
+    failure.number = length;
+    return failure;
 }
 
 void InstallContent(LoadedProfile& p, Profile& content) {
@@ -148,21 +163,21 @@ void InstallContent(LoadedProfile& p, Profile& content) {
 }
 
 bool SoundContent(const Profile& content) {
-    const auto refuse = [](std::string message) {
-        Fail(std::move(message));
+    const auto refuse = [](platform::Failure failure) {
+        Fail(std::move(failure));
         return false;
     };
     for (std::size_t a = 0; a < content.AppCount(); ++a) {
-        if (!Profile::ValidName(content.AppName(a))) return refuse(kBadName);
+        if (!Profile::ValidName(content.AppName(a))) return refuse(FailureOf(platform::FailureKind::badName));
         for (std::size_t k = 0; k < content.KeyCount(a); ++k) {
-            if (!Profile::ValidName(content.KeyName(a, k))) return refuse(kBadName);
+            if (!Profile::ValidName(content.KeyName(a, k))) return refuse(FailureOf(platform::FailureKind::badName));
             const std::size_t length = content.Value(a, k).size();
             if (length > profile::kMaxValueLength)
                 return refuse(ValueTooLong(length));
         }
     }
     if (content.SerialisedSize() > std::numeric_limits<std::uint32_t>::max())
-        return refuse("The profile would grow past 4 GB");
+        return refuse(FailureOf(platform::FailureKind::profileTooLarge));
     return true;
 }
 
@@ -184,8 +199,7 @@ BOOL PrfQueryProfileData(HINI hini, const char* app, const char* key, void* buff
             data.KeyCount(a), [&](std::size_t i) { return data.KeyName(a, i); }, buffer, size);
     const std::string_view value = data.Value(a, static_cast<std::size_t>(t.key));
     if (value.size() > *size || (!buffer && !value.empty())) {
-        Fail("The value needs " + std::to_string(value.size()) + " bytes, " + std::to_string(*size) +
-             " were given");
+        Fail(Room(platform::FailureKind::valueRoom, value.size(), *size));
         *size = 0;
         return FALSE;
     }
@@ -207,7 +221,7 @@ BOOL PrfQueryProfileSize(HINI hini, const char* app, const char* key, ULONG* siz
     }
     const std::uint64_t need = ListSize(p->data, t);
     if (need > 0xFFFFFFFFu) {
-        Fail("The list is larger than 4 GB");
+        Fail(FailureOf(platform::FailureKind::listTooLarge));
         *size = 0;
         return FALSE;
     }
@@ -223,7 +237,7 @@ BOOL PrfWriteProfileData(HINI hini, const char* app, const char* key, const void
     // A C string holds no NUL before its end: its length is all there is to
     // check.  An empty name ("") is a name like any other.
     if (!app) {
-        Fail("No application name was given");
+        Fail(FailureOf(platform::FailureKind::noApplicationName));
         return FALSE;
     }
     // As the platform's call does: no key deletes the application, no value
@@ -241,7 +255,7 @@ BOOL PrfWriteProfileData(HINI hini, const char* app, const char* key, const void
         return TRUE;
     }
     if (!value && length > 0) {
-        Fail("No value was given");
+        Fail(FailureOf(platform::FailureKind::noValueGiven));
         return FALSE;
     }
     const std::string_view bytes = length ? std::string_view(static_cast<const char*>(value), length) : "";
@@ -258,7 +272,9 @@ BOOL PrfQueryKeyNames(HINI hini, const char* app, std::vector<std::string>& name
     if (!p) return FALSE;
     const std::int64_t a = app ? p->data.FindApp(app) : -1;
     if (a < 0) {
-        Fail(std::string("The profile has no application \"") + (app ? app : "") + "\"");
+        platform::Failure failure = FailureOf(platform::FailureKind::noApplication);
+        failure.app = app ? app : "";
+        Fail(std::move(failure));
         return FALSE;
     }
     const auto index = static_cast<std::size_t>(a);
@@ -288,7 +304,7 @@ BOOL PrfEditContent(HINI hini, const std::function<bool(profile::Profile&)>& edi
         // What the edit had changed stays and is kept as any change.
         p->dirty = true;
         p->queriedApp = p->nextKey = 0;
-        Fail("Not enough memory to write into " + p->shownPath);
+        Fail(FailureOf(platform::FailureKind::noMemoryToWrite, p->shownPath));
         return FALSE;
     }
     if (changed) {

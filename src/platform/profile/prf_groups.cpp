@@ -18,7 +18,9 @@ ULONG PrfQueryProgramTitles(HINI hini, HPROGRAM group, void* buffer, ULONG capac
     if (!p) return 0;
     std::vector<platform::profile::ProgramEntry> programs;
     if (!platform::profile::Programs(p->data, group, programs)) {
-        Fail("The profile has no group " + std::to_string(group));
+        platform::Failure failure = FailureOf(platform::FailureKind::noGroup);
+        failure.number = group;
+        Fail(std::move(failure));
         return 0;
     }
     // The entries first (program_records.h; the title's offset is from the
@@ -27,8 +29,10 @@ ULONG PrfQueryProgramTitles(HINI hini, HPROGRAM group, void* buffer, ULONG capac
     for (const auto& prog : programs) need += prog.title.size() + 1;
     if (programs.empty()) return 0;
     if (!buffer || !count || need > capacity) {
-        Fail("The program titles need " + std::to_string(need) + " bytes, " + std::to_string(capacity) +
-             " were given");
+        platform::Failure failure = FailureOf(platform::FailureKind::titlesRoom);
+        failure.number = need;
+        failure.given = capacity;
+        Fail(std::move(failure));
         return 0;
     }
     auto* out = static_cast<unsigned char*>(buffer);
@@ -55,18 +59,20 @@ HPROGRAM PrfCreateGroup(HINI hini, const char* title, UCHAR visibility) {
     if (!p) return 0;
     if (!Writable(*p)) return 0;
     if (!title) {
-        Fail("No group title was given");
+        Fail(FailureOf(platform::FailureKind::noGroupTitle));
         return 0;
     }
     bool changed = false;
     std::string error;
     HPROGRAM group = 0;
+    platform::Failure failure;
     try {
         group = platform::profile::CreateGroup(p->data, title, visibility, changed, error);
+        failure = FailureOf(platform::FailureKind::refused, p->shownPath, error);
     } catch (const std::bad_alloc&) {
-        error = "Not enough memory to write into " + p->shownPath;
+        failure = FailureOf(platform::FailureKind::noMemoryToWrite, p->shownPath);
     }
-    if (!group) Fail(error);
+    if (!group) Fail(std::move(failure));
     if (changed) p->dirty = true;
     return group;
 }
@@ -79,13 +85,16 @@ ULONG PrfQueryDefinition(HINI hini, HPROGRAM program, void* buffer, ULONG capaci
     bool ambiguous = false;
     const std::string_view block = platform::profile::Definition(p->data, program, &ambiguous);
     if (block.empty()) {
-        Fail(ambiguous ? "The profile's groups hold different programs as program " + std::to_string(program)
-                       : "The profile has no program " + std::to_string(program));
+        platform::Failure failure = FailureOf(ambiguous ? platform::FailureKind::programsDiffer : platform::FailureKind::noProgram);
+        failure.number = program;
+        Fail(std::move(failure));
         return 0;
     }
     if (!buffer || block.size() > capacity) {
-        Fail("The program definition needs " + std::to_string(block.size()) + " bytes, " +
-             std::to_string(capacity) + " were given");
+        platform::Failure failure = FailureOf(platform::FailureKind::definitionRoom);
+        failure.number = block.size();
+        failure.given = capacity;
+        Fail(std::move(failure));
         return 0;
     }
     std::memcpy(buffer, block.data(), block.size());
@@ -102,19 +111,21 @@ HPROGRAM PrfAddProgram(HINI hini, const void* details, HPROGRAM group) {
     const std::size_t length =
         platform::profile::ReadProgramDetails(details, platform::profile::kMaxProgramDetails, nullptr);
     if (length == 0) {
-        Fail("The program definition is not valid");
+        Fail(FailureOf(platform::FailureKind::badDefinition));
         return 0;
     }
     bool changed = false;
     std::string error;
     HPROGRAM program = 0;
+    platform::Failure failure;
     try {
         program = platform::profile::AddProgram(p->data, std::string_view(static_cast<const char*>(details), length),
                                                 group, changed, error);
+        failure = FailureOf(platform::FailureKind::refused, p->shownPath, error);
     } catch (const std::bad_alloc&) {
-        error = "Not enough memory to write into " + p->shownPath;
+        failure = FailureOf(platform::FailureKind::noMemoryToWrite, p->shownPath);
     }
-    if (!program) Fail(error);
+    if (!program) Fail(std::move(failure));
     if (changed) p->dirty = true;
     return program;
 }

@@ -51,17 +51,17 @@ HINI OpenCanonical(Layer& layer, const std::string& canonical, const std::string
         // (A reader's load refuses an absent file itself, with the same words.)
         if (how == platform::HostOpen::existing && ::access(canonical.c_str(), F_OK) != 0 &&
             errno == ENOENT) {
-            Fail(shown + " does not exist");
+            Fail(FailureOf(platform::FailureKind::absent, shown));
             return 0;
         }
         auto fresh = std::make_unique<LoadedProfile>();
         fresh->hostPath = canonical;
         fresh->shownPath = shown;
         fresh->readOnly = readOnly;
-        std::string error;
+        platform::Failure failure;
         bool absent = false;
-        if (!LoadOrCreate(canonical, shown, nullptr, *fresh, error, forCopy ? &absent : nullptr)) {
-            Fail(std::move(error));
+        if (!LoadOrCreate(canonical, shown, nullptr, *fresh, failure, forCopy ? &absent : nullptr)) {
+            Fail(std::move(failure));
             return 0;
         }
         fresh->dirty = absent;  // an absent copy target is written at its close, even empty
@@ -82,12 +82,12 @@ HINI OpenCanonical(Layer& layer, const std::string& canonical, const std::string
 // PrfOpenProfile, or for a copy target (see PrfOpenCopyTarget).
 HINI OpenProfile(const char* path, bool forCopy) {
     if (!path || !*path) {
-        Fail("No profile file was named");
+        Fail(FailureOf(platform::FailureKind::noFileNamed));
         return 0;
     }
     std::string host, shown;
     if (!platform::HostPathFromPlatform(path, host) || !platform::WholePlatformPath(path, shown)) {
-        Fail(std::string("Cannot open ") + path + ": not a valid path on drive C:");
+        Fail(FailureOf(platform::FailureKind::notOnDrive, path));
         return 0;
     }
     // The messages name the file by its whole path: a name relative to the
@@ -97,12 +97,12 @@ HINI OpenProfile(const char* path, bool forCopy) {
     std::lock_guard lock(layer.mutex);
     std::string canonical, reason;
     if (!platform::profile::CanonicalPath(host, canonical, reason)) {
-        Fail("Cannot open " + shown + ": " + reason);
+        Fail(FailureOf(platform::FailureKind::cannotResolve, shown, reason));
         return 0;
     }
     // A link on the way may lead off the drive; the file would be written there.
     if (!OnDrive(canonical)) {
-        Fail("Cannot open " + shown + ": it leads outside drive C:");
+        Fail(FailureOf(platform::FailureKind::leadsOffDrive, shown));
         return 0;
     }
     return OpenCanonical(layer, canonical, shown, forCopy ? platform::HostOpen::copyTarget : platform::HostOpen::create);
@@ -126,20 +126,28 @@ Layer& TheLayer() {
     return *layer;
 }
 
-std::string& ErrorSlot() {
-    static thread_local std::string error;
-    return error;
+platform::Failure& FailureSlot() {
+    static thread_local platform::Failure failure;
+    return failure;
 }
 
-void Fail(std::string message) { ErrorSlot() = std::move(message); }
+void Fail(platform::Failure failure) { FailureSlot() = std::move(failure); }
+
+platform::Failure FailureOf(platform::FailureKind kind, std::string file, std::string detail) {
+    platform::Failure failure;
+    failure.kind = kind;
+    failure.file = std::move(file);
+    failure.detail = std::move(detail);
+    return failure;
+}
 
 LoadedProfile* Resolve(Layer& layer, HINI hini) {
     if (hini == HINI_USERPROFILE) {
-        if (!layer.user) Fail("The user profile is not loaded");
+        if (!layer.user) Fail(FailureOf(platform::FailureKind::userNotLoaded));
         return layer.user;
     }
     if (hini == HINI_SYSTEMPROFILE) {
-        if (!layer.system) Fail("The system profile is not loaded");
+        if (!layer.system) Fail(FailureOf(platform::FailureKind::systemNotLoaded));
         return layer.system;
     }
     for (int i = 0; i < 2; ++i) {
@@ -147,7 +155,9 @@ LoadedProfile* Resolve(Layer& layer, HINI hini) {
     }
     const auto it = layer.handles.find(hini);
     if (it == layer.handles.end()) {
-        Fail("The profile handle " + std::to_string(hini) + " is not open");
+        platform::Failure failure = FailureOf(platform::FailureKind::handleNotOpen);
+        failure.number = static_cast<std::uint64_t>(hini);
+        Fail(std::move(failure));
         return nullptr;
     }
     // The older of the two remembered handles makes room.
@@ -166,7 +176,7 @@ LoadedProfile* FindLoaded(Layer& layer, const std::string& canonical, bool readO
 }
 
 bool Writable(const LoadedProfile& p) {
-    if (p.readOnly) Fail(p.shownPath + " was opened for reading only");
+    if (p.readOnly) Fail(FailureOf(platform::FailureKind::readOnly, p.shownPath));
     return !p.readOnly;
 }
 
@@ -174,20 +184,19 @@ std::string ShownHostPath(const std::string& hostPath) {
     return platform::Utf8ToCp850Shown(hostPath);
 }
 
-std::string SaveFailure(platform::profile::SaveStatus status, const std::string& named, const std::string& reason) {
+platform::Failure SaveFailure(platform::profile::SaveStatus status, const std::string& named, const std::string& reason) {
     using platform::profile::SaveStatus;
     switch (status) {
     case SaveStatus::changedOutside:
-        return named + " " + reason + "; nothing was written to it";
+        return FailureOf(platform::FailureKind::changedOutside, named, reason);
     case SaveStatus::deletedOutside:
-        return named + " " + reason + "; nothing was written, and it was not created again";
+        return FailureOf(platform::FailureKind::deletedOutside, named, reason);
     case SaveStatus::noMemory:
-        return "Not enough memory to save " + named;
+        return FailureOf(platform::FailureKind::noMemoryToSave, named);
     case SaveStatus::notFlushed:
-        return named + " was written, but its directory could not be flushed (" + reason +
-               "); it may not survive a power cut";
+        return FailureOf(platform::FailureKind::notFlushed, named, reason);
     default:
-        return "Could not save " + named + ": " + reason;
+        return FailureOf(platform::FailureKind::cannotSave, named, reason);
     }
 }
 
@@ -214,7 +223,7 @@ void Forget(Layer& layer, LoadedProfile* p) {
 }
 
 bool LoadOrCreate(const std::string& canonical, const std::string& named, Profile (*starter)(), LoadedProfile& p,
-                  std::string& error, bool* absent) {
+                  platform::Failure& failure, bool* absent) {
     using platform::profile::LoadStatus;
     std::string reason;
     // A profile only read keeps its file open too, unlocked, so that a copy
@@ -231,7 +240,7 @@ bool LoadOrCreate(const std::string& canonical, const std::string& named, Profil
             return true;
         }
         if (p.readOnly) {  // a reader never creates
-            error = named + " does not exist";
+            failure = FailureOf(platform::FailureKind::absent, named);
             return false;
         }
         if (starter) p.data = starter();
@@ -242,23 +251,24 @@ bool LoadOrCreate(const std::string& canonical, const std::string& named, Profil
             p.created = true;
             return true;
         }
-        error = status == platform::profile::SaveStatus::failed ? "Could not create " + named + ": " + reason
-                                                                : SaveFailure(status, named, reason);
+        failure = status == platform::profile::SaveStatus::failed
+                      ? FailureOf(platform::FailureKind::cannotCreate, named, reason)
+                      : SaveFailure(status, named, reason);
         return false;
     }
     case LoadStatus::notProfile:
-        error = named + " is not a profile: " + reason;
+        failure = FailureOf(platform::FailureKind::notProfile, named, reason);
         return false;
     case LoadStatus::inUse:
-        error = named + " is in use by another program";
+        failure = FailureOf(platform::FailureKind::inUse, named);
         return false;
     case LoadStatus::noMemory:
-        error = "Not enough memory to open " + named;
+        failure = FailureOf(platform::FailureKind::noMemoryToOpen, named);
         return false;
     case LoadStatus::failed:
         break;
     }
-    error = "Could not read " + named + ": " + reason;
+    failure = FailureOf(platform::FailureKind::cannotRead, named, reason);
     return false;
 }
 
@@ -284,7 +294,7 @@ BOOL PrfCloseProfile(HINI hini) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
     if (hini == HINI_USERPROFILE || hini == HINI_SYSTEMPROFILE) {
-        Fail("The user and system profiles stay open");
+        Fail(FailureOf(platform::FailureKind::staysOpen));
         return FALSE;
     }
     LoadedProfile* p = Resolve(layer, hini);
@@ -309,7 +319,7 @@ HINI PrfOpenCopyTarget(HAB, const char* path) { return OpenProfile(path, true); 
 
 HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how) {
     if (hostPath.empty()) {
-        Fail("No profile file was named");
+        Fail(FailureOf(platform::FailureKind::noFileNamed));
         return 0;
     }
     Layer& layer = TheLayer();
@@ -317,13 +327,13 @@ HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how) {
     std::string canonical, reason;
     const std::string shown = ShownHostPath(hostPath);
     if (!profile::CanonicalPath(hostPath, canonical, reason)) {
-        Fail("Cannot open " + shown + ": " + reason);
+        Fail(FailureOf(platform::FailureKind::cannotResolve, shown, reason));
         return 0;
     }
     return OpenCanonical(layer, canonical, shown, how);
 }
 
-const std::string& PrfLastError() { return ErrorSlot(); }
+const Failure& PrfLastFailure() { return FailureSlot(); }
 
 std::string PrfShownPath(HINI hini) {
     Layer& layer = TheLayer();
@@ -384,7 +394,7 @@ BOOL PrfSaveProfile(HINI hini) {
     LoadedProfile* p = Resolve(layer, hini);
     if (!p) return FALSE;
     if (p->dirty && p->copyHolds > 0) {
-        Fail(p->shownPath + " is being copied into; it is written when the copy ends");
+        Fail(FailureOf(platform::FailureKind::beingCopiedInto, p->shownPath));
         return FALSE;
     }
     return Save(*p) ? TRUE : FALSE;
@@ -415,13 +425,13 @@ BOOL PrfSaveAll(ULONG* written) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
     bool all = true;
-    std::string first;
+    platform::Failure first;
     if (written) *written = 0;
     for (std::size_t i = 0; i < layer.profiles.size();) {
         LoadedProfile& p = *layer.profiles[i];
         const bool wasDirty = p.dirty;
         if (!Save(p)) {
-            if (all) first = ErrorSlot();
+            if (all) first = FailureSlot();
             all = false;
             ++i;
             continue;

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/prf.h"
 #include "platform/profile/profile_format.h"
 #include "platform/profile/storage.h"
@@ -66,16 +67,16 @@ struct Layer {
     std::unordered_set<HINI> copyHandles;  // the handles of PrfOpenCopyTarget
 };
 
-// The reasons that a write's checks give.
-inline constexpr char kBadName[] = "A name must have at most 65,534 characters and no NUL";
 
 void ForgetHandle(Layer& layer, HINI hini);
 
 Layer& TheLayer();
 
-std::string& ErrorSlot();
+platform::Failure& FailureSlot();
 
-void Fail(std::string message);
+void Fail(platform::Failure failure);
+// A failure of the kind, about the file, with the lower layer's detail.
+platform::Failure FailureOf(platform::FailureKind kind, std::string file = {}, std::string detail = {});
 
 LoadedProfile* Resolve(Layer& layer, HINI hini);
 
@@ -91,7 +92,7 @@ bool Writable(const LoadedProfile& p);
 std::string ShownHostPath(const std::string& hostPath);
 
 // The message of a save that did not happen; the file is named as `named`.
-std::string SaveFailure(platform::profile::SaveStatus status, const std::string& named, const std::string& reason);
+platform::Failure SaveFailure(platform::profile::SaveStatus status, const std::string& named, const std::string& reason);
 
 // Writes a changed profile.  One that a copy is going into is passed by (and
 // stays changed) until the copy's own close.
@@ -103,7 +104,7 @@ void Forget(Layer& layer, LoadedProfile* p);
 // when absent (empty, or with the starter content).  The message names the
 // file as `named`.  A profile only read takes no lock and removes nothing.
 bool LoadOrCreate(const std::string& canonical, const std::string& named, Profile (*starter)(), LoadedProfile& p,
-                  std::string& error, bool* absent = nullptr);
+                  platform::Failure& failure, bool* absent = nullptr);
 
 // True when the canonical host path lies below drive C:'s root.
 bool OnDrive(const std::string& canonical);
@@ -118,7 +119,7 @@ bool CheckEntry(std::string_view app, std::string_view key, std::string_view byt
 // The checks and the write of PrfWriteProfileData, the layer locked.
 bool WriteEntry(LoadedProfile& p, std::string_view app, std::string_view key, std::string_view bytes);
 
-std::string ValueTooLong(std::size_t length);
+platform::Failure ValueTooLong(std::size_t length);
 
 // Puts content, which has passed the checks of a write, in the place of the
 // profile's data (the layer locked).

@@ -24,7 +24,7 @@ std::string HomeDirectory() {
 }
 
 // Creates the directory and its parents (0700: they hold the user's settings).
-bool MakeDirectories(const std::string& dir, std::string& reason) {
+bool MakeDirectories(const std::string& dir, platform::Failure& failure) {
     std::string path;
     std::size_t at = 0;
     while (at <= dir.size()) {
@@ -34,26 +34,27 @@ bool MakeDirectories(const std::string& dir, std::string& reason) {
         at = slash + 1;
         if (path.empty()) continue;
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-            reason = std::strerror(errno);
+            failure = FailureOf(platform::FailureKind::cannotMakeDirectory, dir);
+            failure.error = errno;
             return false;
         }
     }
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        reason = "not a directory";
+        failure = FailureOf(platform::FailureKind::cannotMakeDirectory, dir, "not a directory");
         return false;
     }
     return true;
 }
 
-// What the start-up says of a file that a variable names but that is not there.
-std::string Missing(const char* variable, const std::string& hostPath) {
-    return std::string(variable) + " names " + hostPath + ", which does not exist";
+// A file that a variable names but that is not there.
+platform::Failure Missing(const char* variable, const std::string& hostPath) {
+    return FailureOf(platform::FailureKind::namedFileAbsent, hostPath, variable);
 }
 
 // False, with the message, when the variable names a file that does not exist
 // (or a directory on its way is missing).
-bool NamedFileExists(const char* variable, const std::string& hostPath, std::string& error) {
+bool NamedFileExists(const char* variable, const std::string& hostPath, platform::Failure& error) {
     struct stat st {};
     if (::stat(hostPath.c_str(), &st) != 0 && errno == ENOENT) {
         error = Missing(variable, hostPath);
@@ -69,11 +70,13 @@ bool NamedFileExists(const char* variable, const std::string& hostPath, std::str
 // extracted as the machine's.  The message is for the host's terminal (UTF-8).
 LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, const char* variable, const char* which,
                                   Profile (*starter)(), const platform::PrfStartupOptions& options,
-                                  std::string& error) {
+                                  platform::Failure& error) {
     const bool makeStarter = variable == nullptr && options.starter && !options.readOnly;
-    const std::string absentMessage = variable ? Missing(variable, hostPath)
-                                               : std::string("There is no ") + which + " profile at " + hostPath +
-                                                     (options.advice.empty() ? "" : "; " + options.advice);
+    platform::Failure absentMessage = Missing(variable ? variable : "", hostPath);
+    if (!variable) {
+        absentMessage = FailureOf(platform::FailureKind::noProfileThere, hostPath, which);
+        absentMessage.advice = options.advice;
+    }
     if (!makeStarter) {
         // Nothing is made: an absent file, or a directory on its way, ends the start.
         struct stat st {};
@@ -82,16 +85,12 @@ LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, con
             return nullptr;
         }
     } else {
-        std::string reason;
         const std::string dir = hostPath.substr(0, hostPath.rfind('/'));
-        if (!MakeDirectories(dir, reason)) {
-            error = "Could not create the directory " + dir + ": " + reason;
-            return nullptr;
-        }
+        if (!MakeDirectories(dir, error)) return nullptr;
     }
     std::string canonical, reason;
     if (!platform::profile::CanonicalPath(hostPath, canonical, reason)) {
-        error = "Could not open " + hostPath + ": " + reason;
+        error = FailureOf(platform::FailureKind::cannotOpen, hostPath, reason);
         return nullptr;
     }
     if (LoadedProfile* same = FindLoaded(layer, canonical, options.readOnly)) return same;
@@ -131,7 +130,7 @@ bool PrfStartupCreated(HINI hini) {
     return p && p->created;
 }
 
-bool PrfStartup(std::string& error, const PrfStartupOptions& options) {
+bool PrfStartup(Failure& error, const PrfStartupOptions& options) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
     ShutdownLocked(layer);
@@ -148,7 +147,7 @@ bool PrfStartup(std::string& error, const PrfStartupOptions& options) {
         } else {
             const std::string home = HomeDirectory();
             if (home.empty()) {
-                error = "Cannot find the profiles: set USER_INI and SYSTEM_INI, or HOME";
+                error = FailureOf(FailureKind::noHome);
                 return false;
             }
             base = home + "/.config";

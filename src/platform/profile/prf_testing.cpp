@@ -33,7 +33,7 @@ BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries) {
     Profile content;
     for (const PrfEntry& e : entries) {
         if (!Profile::ValidName(e.app) || (e.hasKey && !Profile::ValidName(e.key))) {
-            Fail(kBadName);
+            Fail(FailureOf(platform::FailureKind::badName));
             return FALSE;
         }
         if (e.value.size() > profile::kMaxValueLength) {
@@ -42,7 +42,7 @@ BOOL PrfReplaceEntries(HINI hini, const std::vector<PrfEntry>& entries) {
         }
         const Profile::WriteResult r = e.hasKey ? content.Write(e.app, e.key, e.value) : content.AddApp(e.app);
         if (r == Profile::WriteResult::tooLarge) {
-            Fail("The profile would grow past 4 GB");
+            Fail(FailureOf(platform::FailureKind::profileTooLarge));
             return FALSE;
         }
     }
