@@ -21,6 +21,7 @@
 #include "platform/pm.h"
 #include "platform/prf.h"
 #include "resources/ids.h"
+#include "words/words.h"
 
 // One change that can be taken back: the profile it changed (its handle,
 // and its file as it was named then, so that a handle closed and opened on
@@ -56,7 +57,7 @@ std::string FailureText(const jobs::EditFailure& f, HINI hini) {
     case jobs::EditFault::none:
         return "";
     case jobs::EditFault::layer:
-        return f.reason.empty() ? "Cannot change " + file : f.reason;
+        return f.layer ? ::FailureText(f.layer) : "Cannot change " + file;
     case jobs::EditFault::noApplication:
         return file + " holds no application " + app + " (any more): nothing was changed.";
     case jobs::EditFault::noKey:
@@ -79,7 +80,7 @@ std::string FailureText(const jobs::EditFailure& f, HINI hini) {
     case jobs::EditFault::noMemory:
         return "Not enough memory for the change of " + file + ": nothing was changed.";
     case jobs::EditFault::notSaved:
-        return "Could not save " + file + (f.reason.empty() ? std::string() : ": " + f.reason) +
+        return "Could not save " + file + (f.layer ? ": " + ::FailureText(f.layer) : std::string()) +
                ". The change stands, and is saved again when the program goes idle.";
     }
     return "";
