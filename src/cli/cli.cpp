@@ -19,7 +19,7 @@
 
 namespace talvero::cli {
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, ScreenStart* screen) {
     CLI::App cli(kDescription, "talvero");
     UseFormatter(cli);
     cli.footer(kFooter);
@@ -87,6 +87,10 @@ int Run(int argc, char** argv) {
     diff->add_option("A", first, "The first profile")->required();
     diff->add_option("B", second, "The second profile")->required();
 
+    CLI::App* browse = cli.add_subcommand(
+        "browse", "Open the profile browser on the screen: the applications, keys and values of FILE");
+    browse->add_option("FILE", file, "The profile (default: the user profile)");
+
     std::string helpTopic;
     CLI::App* help = cli.add_subcommand("help", "Describe one command");
     help->add_option("COMMAND", helpTopic, "The command to describe");
@@ -107,7 +111,7 @@ int Run(int argc, char** argv) {
         // CLI11 takes one list of any length a command.
         if (sub == check || sub == reload) strays->expected(1);
     }
-    for (CLI::App* sub : {groups, extract, reload, backup}) sub->footer(std::string(kGlobalOptions) + kFooter);
+    for (CLI::App* sub : {groups, extract, reload, backup, browse}) sub->footer(std::string(kGlobalOptions) + kFooter);
 
     try {
         cli.parse(argc, argv);
@@ -137,6 +141,17 @@ int Run(int argc, char** argv) {
             return kFailed;
         }
         return Groups(options, file, json);
+    }
+    if (browse->parsed()) {
+        if (browse->count("FILE") > 0 && file.empty()) {
+            Say("No profile file was named");
+            return kFailed;
+        }
+        if (screen == nullptr) return kUsage;
+        screen->file = file;
+        screen->user = options.user;
+        screen->system = options.system;
+        return kScreen;
     }
     if (extract->parsed()) return Extract(options, group, programs, to);
     if (reload->parsed()) return Reload(options, file, groupNames, programs);

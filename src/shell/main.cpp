@@ -2,12 +2,30 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "cli/cli.h"
 #include "platform/pm.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "shell/shell.h"
+
+namespace {
+
+// talvero browse: the interactive program, the browser open on the profile
+// named (the user profile by default).  --user and --system stand for
+// USER_INI and SYSTEM_INI, as they do for the commands.
+int Browse(const talvero::cli::ScreenStart& screen) {
+    if (!screen.user.empty()) ::setenv("USER_INI", screen.user.c_str(), 1);
+    if (!screen.system.empty()) ::setenv("SYSTEM_INI", screen.system.c_str(), 1);
+    platform::InstallBackend(platform::MakeTerminalBackend());
+    StartRequest start;
+    start.browse = true;
+    start.browseFile = screen.file;
+    return TalveroStart(start);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // A save that meets a file-size limit must fail and be reported, not end
@@ -28,7 +46,12 @@ int main(int argc, char** argv) {
         // A termination signal lets the command and its saves finish, then
         // gives its status (128 + the signal) unless the command failed.
         platform::InstallSignalHandlers();
-        int status = talvero::cli::Run(argc, argv);
+        talvero::cli::ScreenStart screen;
+        int status = talvero::cli::Run(argc, argv, &screen);
+        if (status == talvero::cli::kScreen) {
+            platform::RemoveSignalHandlers();
+            return Browse(screen);
+        }
         if (const int signal = platform::TerminationSignal(); signal != 0 && status == 0) status = 128 + signal;
         platform::RemoveSignalHandlers();
         return status;

@@ -116,7 +116,7 @@ void CloseWorkArea(HWND client) {
     WorkDetach();
 }
 
-int RunProgram();
+int RunProgram(const StartRequest& start);
 
 // What the end of the program could not save (code page 850, one line each):
 // it makes the exit status 2 and goes to standard error.
@@ -297,13 +297,15 @@ MRESULT WNDPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-int TalveroMain() {
+int TalveroMain() { return TalveroStart(StartRequest{}); }
+
+int TalveroStart(const StartRequest& start) {
     app = AppState{};  // every run starts from the zero state
     g_endFailures.clear();
 
     // Before the profiles are read: the start-up may create and save them.
     platform::InstallSignalHandlers();
-    const int status = RunProgram();
+    const int status = RunProgram(start);
     platform::RemoveSignalHandlers();
     return status;
 }
@@ -326,7 +328,7 @@ void SayNewDesktop() {
 }
 
 // The program between the signal handlers' installation and removal.
-int RunProgram() {
+int RunProgram(const StartRequest& start) {
     // The profiles are loaded before the terminal is taken, so that a profile
     // that cannot be read is reported on a plain standard error.  A start
     // that cannot take the terminal makes no starter desktop: it would stay
@@ -342,6 +344,17 @@ int RunProgram() {
         const std::string error = FailureText(failure);
         std::fprintf(stderr, "talvero: %s\n", error.empty() ? "the profiles could not be loaded" : error.c_str());
         return 1;
+    }
+    // The file to browse, opened before the terminal is taken, so that its
+    // failure reads on a plain standard error.
+    HINI browsed = 0;
+    if (start.browse && !start.browseFile.empty()) {
+        browsed = platform::PrfOpenHostProfile(start.browseFile, platform::HostOpen::existing);
+        if (browsed == 0) {
+            std::fprintf(stderr, "talvero: %s\n", platform::Cp850ToUtf8(platform::PrfLastError()).c_str());
+            platform::PrfShutdown();
+            return 1;
+        }
     }
     platform::InstallResources(ProgramResources());
     idleSaveFailed = false;
@@ -382,6 +395,16 @@ int RunProgram() {
     DialogsNeed(needWidth, needHeight);
     StatusStart(needWidth, needHeight);
     SayNewDesktop();
+    if (browsed != 0) {
+        // The file is the opened .INI file, as one that dialog 102 opened.
+        app.hiniOpened = browsed;
+        const std::string path = platform::PrfDrivePath(browsed);
+        std::snprintf(app.iniPath, sizeof app.iniPath, "%s", path.c_str());
+        StatusRefresh();
+    }
+    if (start.browse) {
+        WinPostMsg(app.hwndClient, WM_COMMAND, MPFROMSHORT(browsed != 0 ? IDM_BROWSEOPENED : IDM_BROWSEUSER), 0);
+    }
 
     QMSG qmsg = {};
     while (WinGetMsg(app.hab, &qmsg, 0, 0, 0)) {

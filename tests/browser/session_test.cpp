@@ -2,6 +2,7 @@
 // reached from the Browse menu, driven by keys and the mouse.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/pm.h"
@@ -190,6 +191,46 @@ TEST_F(SmallBrowserSession, ATerminalTooSmallIsToldWhatTheBrowserNeeds) {
     EXPECT_EQ(Status().find("Terminal"), std::string::npos) << Status();
     EXPECT_TRUE(session.Shows("Applications: 4, keys: 6"));
     EXPECT_TRUE(session.Shows("<Close>"));
+}
+
+}  // namespace
+
+namespace {
+
+// talvero browse FILE: the program starts with the browser open on the
+// file, which is the opened .INI file; one that is not there ends the start.
+TEST(BrowseStart, OpensTheBrowserOnTheFileNamed) {
+    HeadlessSession session(80, 24);
+    const std::string file = session.TempDir() + "/APP.INI";
+    talvero_test::WriteBytes(file, SampleProfile());
+    session.Start([file] {
+        StartRequest start;
+        start.browse = true;
+        start.browseFile = file;
+        return TalveroStart(start);
+    });
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BROWSER) << session.Screen();
+    EXPECT_TRUE(session.Shows("Profile: " + file.substr(0, 20))) << session.Screen();
+    EXPECT_TRUE(session.Shows("PM_Colors  2"));
+    session.Key(VKey::Esc);
+    EXPECT_EQ(session.ActiveDialog(), 0u);
+    EXPECT_NE(session.Row(23).find("APP.INI"), std::string::npos) << session.Row(23);  // the opened file
+    session.Alt('f');
+    session.Char('x');
+    EXPECT_EQ(session.Wait(), 0);
+}
+
+TEST(BrowseStart, AFileThatIsNotThereEndsTheStart) {
+    HeadlessSession session(80, 24);
+    const std::string file = session.TempDir() + "/MISSING.INI";
+    session.Start([file] {
+        StartRequest start;
+        start.browse = true;
+        start.browseFile = file;
+        return TalveroStart(start);
+    });
+    EXPECT_EQ(session.Wait(), 1);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace
