@@ -16,6 +16,15 @@ const DlgItemTemplate kItems100[] = {
     {WC_STATIC, IDT_GROUPPROMPT, "Select a group to process.", 51, 80, 117, 8, WS_VISIBLE | SS_TEXT | WS_GROUP},
 };
 
+}  // namespace
+
+// Dialog 101's instruction line: the template's text below stands until the
+// dialog's WM_INITDLG replaces it by one of these two.
+const char kInstructionToSave[] = "Select Installed Programs(s) to Save";
+const char kInstructionToRestore[] = "Select Installed Programs(s) to Restore";
+
+namespace {
+
 // Dialog 101: program selection and transfer.
 const DlgItemTemplate kItems101[] = {
     {WC_BUTTON, DID_OK, "Enter", 11, 6, 38, 13, WS_VISIBLE | BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP},

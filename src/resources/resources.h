@@ -12,3 +12,8 @@ const ResourceProvider& ProgramResources();
 // (105-109), which need a screen of their own size.
 const DlgTemplate* const* AllDialogTemplates(std::size_t* count);
 const DlgTemplate* const* BrowserDialogTemplates(std::size_t* count);
+
+// The texts of dialog 101's instruction line during an extraction and a
+// reload; its template holds a third, shown only before WM_INITDLG.
+extern const char kInstructionToSave[];
+extern const char kInstructionToRestore[];

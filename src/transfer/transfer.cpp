@@ -21,6 +21,7 @@
 #include "platform/prf.h"
 #include "platform/program_records.h"
 #include "resources/ids.h"
+#include "resources/resources.h"
 #include "words/words.h"
 #include "jobs/write.h"
 
@@ -167,6 +168,11 @@ MRESULT GroupsInit(HWND hwnd) {
     ClearChosenTitle();
     if (count == 0) {
         SayNoGroups();
+    } else if (app.hiniTarget == HINI_USERPROFILE) {
+        // The dialog looks as it does for an extraction: the status line
+        // says where the groups come from and where the one chosen goes.
+        StatusSay("Reload: the groups of %s; the one chosen goes into the user profile",
+                  platform::PrfDrivePath(app.hiniSource).c_str());
     }
     return 0;
 }
@@ -309,8 +315,7 @@ MRESULT ProgramsInit(HWND hwnd) {
     WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_DELETEALL, 0, 0);
     WinSetDlgItemText(hwnd, IDT_GROUPTITLE, GroupTitle(app.currentGroup));
     WinSetDlgItemText(hwnd, IDT_INSTRUCTION,
-                      app.hiniSource == HINI_USERPROFILE ? "Select Installed Programs(s) to Save"
-                                                         : "Select Installed Programs(s) to Restore");
+                      app.hiniSource == HINI_USERPROFILE ? kInstructionToSave : kInstructionToRestore);
     ULONG count = 0;
     ULONG bytes = 0;
     if (!PlaceTitles(hwnd, bytes, count)) {
@@ -368,7 +373,7 @@ void SayNoProgramSelected(HWND hwnd) {
             StatusSay("Nothing to write: the group \"%s\" holds no programs.", GroupTitle(app.currentGroup));
         }
     } else {
-        StatusSay("No program selected: pick some with Space (Ctrl+/ for all), then press Enter.");
+        StatusSay("No program selected: pick some in the list with Space (Ctrl+/ for all), then Tab to Enter.");
     }
 }
 

@@ -226,7 +226,11 @@ std::string TransferFailureText(const TransferReport& report, const char* title,
     }
     if (report.Whole()) return {};
     std::string text;
-    AppendBounded(text, std::string("Not everything of group \"") + title + "\" could be written to " + targetName + ".",
+    // A save that failed wrote nothing at all: the file on disk is as it was.
+    AppendBounded(text,
+                  report.saved ? std::string("Not everything of group \"") + title + "\" could be written to " +
+                                     targetName + "."
+                               : std::string("Nothing of group \"") + title + "\" was written to " + targetName + ".",
                   kMessageLimit);
     if (!report.missed.empty()) {
         constexpr std::size_t kListed = 8;

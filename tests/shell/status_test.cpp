@@ -133,6 +133,9 @@ TEST_F(StatusLineTest, EachCommandAndAFailureSayWhatWasDone) {
     session.Key(VKey::Esc);
 
     Command('r', IDD_GROUPS);
+    // The reload's dialog 100 looks as the extraction's: the status line says
+    // which file's groups it lists and where the one chosen goes.
+    EXPECT_EQ(Said(), "Reload: the groups of C:\\GAMES.INI; the one chosen goes into the user profile");
     const auto [reloaded, again] = TransferFirstGroup();
     EXPECT_EQ(reloaded, extracted);
     EXPECT_EQ(Said(), reloaded + ": group and " + std::to_string(again) + " programs written into the user profile");

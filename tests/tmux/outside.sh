@@ -59,6 +59,7 @@ tmux_send Tab Tab Down Enter
 tmux_wait_for "Reversi" || tmux_fail "run 2: the programs of Games are not listed"
 tmux_send Tab Tab Space Tab Enter
 tmux_wait_for "read-only" || tmux_fail "run 2: the read-only T.INI was not reported"
+tmux_expect 'Nothing of group "Games" was written' "run 2: the box does not say that nothing was written"
 cmp -s "$TMUX_DIR/T.before" "$TMUX_WORK/T.INI" || tmux_fail "run 2: the read-only T.INI was replaced"
 tmux_send Enter
 tmux_send Escape

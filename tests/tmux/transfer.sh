@@ -27,7 +27,7 @@ tmux_wait_for "Select Installed Programs(s) to Save" || tmux_fail "no Save line 
 tmux_wait_for "Solitaire" || tmux_fail "the programs of Games are not listed"
 # The same in dialog 101: no program selected, nothing asked for, told why.
 tmux_send Enter
-tmux_wait_for "No program selected: pick some with Space (Ctrl+/ for all), then press Enter." ||
+tmux_wait_for "No program selected: pick some in the list with Space (Ctrl+/ for all), then Tab to Enter." ||
     tmux_fail "Enter with no program selected says nothing"
 tmux_expect "Installed Programs" "Enter with no program selected ended dialog 101"
 tmux_lacks '"Restore from"' || tmux_fail "Enter with no program selected asked for a file"

@@ -436,7 +436,7 @@ TEST(TransferCases, WhatCouldNotBeWrittenIsReported) {
     d.PressEnterButton();
     ASSERT_EQ(d.Dialog(), kMessageBox) << d.s.Screen();
     EXPECT_TRUE(d.s.Shows("C:\\GONE\\FRAGILE.INI")) << d.s.Screen();
-    EXPECT_TRUE(d.s.Shows("Not everything of group")) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("Nothing of group \"Fragile Kit\" was written to")) << d.s.Screen();
     EXPECT_TRUE(d.s.Shows("Could not save")) << "the profile services' reason";
     d.s.Key(VKey::Enter);
     EXPECT_EQ(d.Dialog(), kGroupDialog);
@@ -465,10 +465,9 @@ TEST(TransferCases, ASaveThatWorksLaterIsTold) {
         EXPECT_TRUE(d.s.Shows("No space left on device")) << d.s.Screen();
         d.s.Key(VKey::Enter);
         ASSERT_EQ(d.Dialog(), kGroupDialog);
-        EXPECT_EQ(d.Said().rfind("Not everything of group \"Later Kit\" could be written to C:\\LATER.INI", 0), 0u)
-            << d.Said();
+        EXPECT_EQ(d.Said().rfind("Nothing of group \"Later Kit\" was written to C:\\LATER.INI", 0), 0u) << d.Said();
         d.s.Key(VKey::Tab);  // the idle save still fails: nothing new to say
-        EXPECT_EQ(d.Said().rfind("Not everything of group", 0), 0u) << d.Said();
+        EXPECT_EQ(d.Said().rfind("Nothing of group", 0), 0u) << d.Said();
     }
     d.s.Key(VKey::Tab);  // the disk has room again
     EXPECT_EQ(d.Said(), "Saved now: the changes that could not be written before are on disk.");

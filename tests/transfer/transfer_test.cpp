@@ -259,7 +259,7 @@ TEST(Transfer, ProgramEnterWithoutSelectionDoesNothing) {
     d.PressEnterButton();
     EXPECT_EQ(d.Dialog(), kProgramDialog) << "no program selected";
     EXPECT_EQ(d.Run([] { return app.hiniTarget; }), 0);
-    EXPECT_EQ(d.Said(), "No program selected: pick some with Space (Ctrl+/ for all), then press Enter.");
+    EXPECT_EQ(d.Said(), "No program selected: pick some in the list with Space (Ctrl+/ for all), then Tab to Enter.");
     d.s.Key(VKey::Esc);
     EXPECT_EQ(d.Dialog(), kGroupDialog);
     EXPECT_EQ(d.Said(), Desk::kHints) << "Cancel takes the hint back";

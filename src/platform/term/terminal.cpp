@@ -229,7 +229,9 @@ bool TerminalBackend::Open(std::string& error) {
     SetUpGlyphs();
 
     titleCapable_ = xtermLike || (termName != "linux" && termName != "dumb" && ValidString(tigetstr("tsl")));
-    titleStack_ = StartsWith(termName, "xterm");
+    // The title stack (CSI 22 t keeps the title, CSI 23 t gives it back):
+    // xterm's, which tmux has as well; GNU screen passes over it.
+    titleStack_ = StartsWith(termName, "xterm") || StartsWith(termName, "tmux") || StartsWith(termName, "screen");
 
     getmaxyx(stdscr, height_, width_);
     fullRedraw_ = true;
