@@ -8,8 +8,6 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 bin=$(tmux_program "${1:-}") || exit 2
-TMUX_WIDTH=80
-TMUX_HEIGHT=25
 tmux_init
 
 # The program after a title of the shell's own.
