@@ -351,7 +351,7 @@ int RunProgram(const StartRequest& start) {
     if (start.browse && !start.browseFile.empty()) {
         browsed = platform::PrfOpenHostProfile(start.browseFile, platform::HostOpen::existing);
         if (browsed == 0) {
-            std::fprintf(stderr, "talvero: %s\n", platform::Cp850ToUtf8(platform::PrfLastError()).c_str());
+            std::fprintf(stderr, "talvero: %s\n", platform::Cp850ToUtf8(FailureText(platform::PrfLastFailure())).c_str());
             platform::PrfShutdown();
             return 1;
         }
