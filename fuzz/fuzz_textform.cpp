@@ -4,7 +4,9 @@
 // layer takes: every name and value within the format's limits, and the file
 // it saves opens again through both readers of the binary form as the same
 // profile.  Its dump reads back as the same profile and dumps to the same
-// text, with line feeds or carriage return and line feed alike.
+// text, with line feeds or carriage return and line feed alike.  Read as a
+// merge reads it (delete lines and all), it merges into a profile soundly,
+// and a profile's own dump merged into it changes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -83,6 +85,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Profile loaded;
     talvero::text::Fault fault;
+    // The same text read as a merge reads it, delete lines and all.
+    Profile entries;
+    std::vector<talvero::text::Deletion> deletions;
+    talvero::text::Fault mergeFault;
+    talvero::text::Reader mergeReader(entries, &deletions);
+    if (mergeReader.Text(text, mergeFault) && mergeReader.End(mergeFault)) {
+        RequireSound(entries);
+        // Merged into a profile of its own entries: every key it names holds
+        // its value, no application or key deleted and not named stays, and
+        // the result is sound.  The merge of the result's own dump into it
+        // changes nothing.
+        Profile target = entries;
+        talvero::text::MergeCounts counts;
+        if (!talvero::text::Merge(target, entries, deletions, counts)) std::abort();
+        RequireSound(target);
+        for (std::size_t a = 0; a < entries.AppCount(); ++a) {
+            const std::int64_t t = target.FindApp(entries.AppName(a));
+            for (std::size_t k = 0; k < entries.KeyCount(a); ++k) {
+                const std::int64_t tk = t < 0 ? -1 : target.FindKey(static_cast<std::size_t>(t), entries.KeyName(a, k));
+                if (tk < 0 || target.Value(static_cast<std::size_t>(t), static_cast<std::size_t>(tk)) != entries.Value(a, k))
+                    std::abort();
+            }
+        }
+        for (const talvero::text::Deletion& d : deletions) {
+            const std::int64_t named = entries.FindApp(d.app);
+            const std::int64_t t = target.FindApp(d.app);
+            if (d.application && named < 0 && t >= 0) std::abort();
+            if (!d.application && t >= 0 && target.FindKey(static_cast<std::size_t>(t), d.key) >= 0 &&
+                (named < 0 || entries.FindKey(static_cast<std::size_t>(named), d.key) < 0))
+                std::abort();
+        }
+        Profile own;
+        talvero::text::Fault ownFault;
+        if (!talvero::text::Load(talvero::text::Dump(target), own, ownFault)) std::abort();
+        const Profile before = target;
+        if (!talvero::text::Merge(target, own, {}, counts) || counts.Changed() || !(target == before)) std::abort();
+    } else {
+        std::string_view line;
+        if (mergeFault.reason.empty() || !Printable(mergeFault.reason) || mergeFault.line == 0 ||
+            mergeFault.column == 0 || !LineOf(text, mergeFault.line, line) ||
+            mergeFault.column > Characters(line) + 1)
+            std::abort();
+    }
+
     if (!talvero::text::Load(text, loaded, fault)) {
         // A refusal names a line of the text, a column within it (or just
         // past its end) and a reason that shows as it is in a terminal.

@@ -72,8 +72,10 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     check->add_option("FILE", files, "The files to check")->required();
     check->add_flag("--json", json, "Write JSON for scripts");
 
+    std::vector<std::string> appNames;
     CLI::App* dump = cli.add_subcommand("dump", "Write a profile's text form to standard output");
     dump->add_option("FILE", file, "The profile")->required();
+    dump->add_option("APP", appNames, "Only this application (repeatable); default: all");
 
     std::string textPath;
     bool force = false;
@@ -81,6 +83,11 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     load->add_option("TEXT", textPath, "The text form; - reads standard input")->required();
     load->add_option("FILE", file, "The profile file to make")->required();
     load->add_flag("--force", force, "Replace FILE when it exists (it must be a profile)");
+    bool merge = false, dryRun = false;
+    load->add_flag("--merge", merge,
+                   "Merge the text into FILE: add and replace what it names, delete what its delete lines "
+                   "name, keep the rest (FILE is made when absent)");
+    load->add_flag("--dry-run", dryRun, "Show what would change, as diff shows it, and write nothing");
 
     std::string first, second;
     CLI::App* diff = cli.add_subcommand("diff", "Show what differs between two profiles");
@@ -109,7 +116,7 @@ int Run(int argc, char** argv, ScreenStart* screen) {
         sub->set_help_flag("-h,--help", "Show this help and end");
         CLI::Option* strays = sub->add_option(kRest, rest[sub])->group("");
         // CLI11 takes one list of any length a command.
-        if (sub == check || sub == reload) strays->expected(1);
+        if (sub == check || sub == reload || sub == dump) strays->expected(1);
     }
     for (CLI::App* sub : {groups, extract, reload, backup, browse}) sub->footer(std::string(kGlobalOptions) + kFooter);
 
@@ -157,8 +164,8 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     if (reload->parsed()) return Reload(options, file, groupNames, programs);
     if (backup->parsed()) return Backup(options, dir);
     if (check->parsed()) return Check(files, json);
-    if (dump->parsed()) return Dump(file);
-    if (load->parsed()) return Load(textPath, file, force);
+    if (dump->parsed()) return Dump(file, appNames);
+    if (load->parsed()) return Load(textPath, file, force, merge, dryRun);
     if (diff->parsed()) return Diff(first, second);
     return kUsage;
 }

@@ -67,8 +67,8 @@ bool ReadText(const std::string& path, const std::function<void(const char* data
 // arrives, a line at a time: the text is never held whole.  The text is
 // read to its end even past a fault, so that a read error is told as
 // before and whatever writes into a pipe can finish.  False after saying why.
-bool ReadTextForm(const std::string& path, Profile& profile) {
-    text::Reader reader(profile);
+bool ReadTextForm(const std::string& path, Profile& profile, std::vector<text::Deletion>* deletions) {
+    text::Reader reader(profile, deletions);
     text::Fault fault;
     bool faulted = false;
     const auto lines = [&](const char* data, std::size_t n) {
@@ -84,9 +84,70 @@ bool ReadTextForm(const std::string& path, Profile& profile) {
     return true;
 }
 
+// What a merge did, in words: "2 keys added, 1 replaced, 1 deleted; 1
+// application added"; "nothing changed".
+std::string MergeSummary(const text::MergeCounts& c) {
+    std::string keys, apps;
+    const auto add = [](std::string& to, std::size_t n, const std::string& words) {
+        if (n == 0) return;
+        to += (to.empty() ? "" : ", ") + words;
+    };
+    add(keys, c.added, Count(c.added, "key", "keys") + " added");
+    add(keys, c.replaced, (keys.empty() ? Count(c.replaced, "key", "keys") : text::Thousands(c.replaced)) + " replaced");
+    add(keys, c.deletedKeys, (keys.empty() ? Count(c.deletedKeys, "key", "keys") : text::Thousands(c.deletedKeys)) +
+                                 " deleted");
+    add(apps, c.addedApps, Count(c.addedApps, "application", "applications") + " added");
+    add(apps, c.deletedApps,
+        (apps.empty() ? Count(c.deletedApps, "application", "applications") : text::Thousands(c.deletedApps)) +
+            " deleted");
+    if (keys.empty() && apps.empty()) return "nothing changed";
+    return keys + (!keys.empty() && !apps.empty() ? "; " : "") + apps;
+}
+
+// load --merge: the text's entries and delete lines into FILE, the rest of it
+// kept; FILE is made when absent.
+int Merge(const std::string& textPath, const std::string& file, bool dryRun) {
+    Profile entries;
+    std::vector<text::Deletion> deletions;
+    if (!ReadTextForm(textPath, entries, &deletions)) return kFailed;
+    struct stat st {};
+    const bool exists = ::lstat(file.c_str(), &st) == 0;
+    text::MergeCounts counts;
+    if (dryRun) {
+        Profile before;
+        OpenFile target;
+        if (exists && (!target.Open(file, platform::HostOpen::readOnly) ||
+                       !ReadContent(target.Handle(), [&](const Profile& content) { before = content; })))
+            return kFailed;
+        Profile after = before;
+        if (!text::Merge(after, entries, deletions, counts)) {
+            Say(file + ": the profile would grow past 4 GB; nothing was written");
+            return kFailed;
+        }
+        return ShowChange(file, before, after) ? kDone : kFailed;
+    }
+    OpenFile target;
+    // The merged profile reaches the disk whole at the close, or not at all.
+    if (!target.Open(file, platform::HostOpen::copyTarget)) return kFailed;
+    bool fits = true;
+    if (!platform::PrfEditContent(target.Handle(), [&](Profile& content) {
+            fits = text::Merge(content, entries, deletions, counts);
+            return counts.Changed();
+        })) {
+        Say(LayerError());
+        return kFailed;
+    }
+    if (!fits) {
+        Say(file + ": the profile would grow past 4 GB; nothing was written");
+        return kFailed;
+    }
+    if (!target.Close()) return kFailed;
+    return Emit("merged into " + file + ": " + MergeSummary(counts) + "\n") ? kDone : kFailed;
+}
+
 }  // namespace
 
-int Load(const std::string& textPath, const std::string& file, bool force) {
+int Load(const std::string& textPath, const std::string& file, bool force, bool merge, bool dryRun) {
     // - is standard input, and only for the text: a profile is not written
     // to standard output, nor to a file named - by a slip.
     if (file == "-") {
@@ -94,24 +155,43 @@ int Load(const std::string& textPath, const std::string& file, bool force) {
             "name ./- for a file called -; see 'talvero load --help'");
         return kUsage;
     }
+    if (merge && force) {
+        Say("--merge keeps what FILE holds and --force replaces it: give one; see 'talvero load --help'");
+        return kUsage;
+    }
+    if (merge) return Merge(textPath, file, dryRun);
     Profile profile;
-    if (!ReadTextForm(textPath, profile)) return kFailed;
+    if (!ReadTextForm(textPath, profile, nullptr)) return kFailed;
     struct stat st {};
     const bool exists = ::lstat(file.c_str(), &st) == 0;
     if (exists && !force) {
-        Say(file + " exists already; give --force to replace it");
+        Say(file + " exists already; give --force to replace it, or --merge to merge the text into it");
         return kFailed;
     }
     OpenFile target;
     // An existing file is opened as it is: one that is not a profile is
     // refused and left alone.  The new content reaches the disk whole at the
     // close, or not at all.
+    if (dryRun) {
+        Profile before;
+        if (exists && (!target.Open(file, platform::HostOpen::readOnly) ||
+                       !ReadContent(target.Handle(), [&](const Profile& content) { before = content; })))
+            return kFailed;
+        return ShowChange(file, before, profile) ? kDone : kFailed;
+    }
     if (!target.Open(file, platform::HostOpen::copyTarget)) return kFailed;
+    // What it held before, told in one line once the new content is on disk.
+    std::string held;
+    if (exists && !ReadContent(target.Handle(), [&](const Profile& content) { held = Counts(content); }))
+        return kFailed;
+    const std::string now = Counts(profile);
     if (!platform::PrfReplaceContent(target.Handle(), std::move(profile))) {
         SayLayerFailure();
         return kFailed;
     }
-    return target.Close() ? kDone : kFailed;
+    if (!target.Close()) return kFailed;
+    if (!exists) return kDone;
+    return Emit("replaced " + file + ", which held " + held + ", with " + now + "\n") ? kDone : kFailed;
 }
 
 }  // namespace talvero::cli

@@ -4,6 +4,7 @@
 // its usage errors in usage.cpp.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -90,7 +91,9 @@ bool Emit(std::string_view text);
 // saying so when the code page cannot hold it.
 bool ToCp850(const std::string& utf8, const char* what, std::string& cp);
 
-// "N applications, M keys".
+// "1 key", "1,200 keys".
+std::string Count(std::size_t n, const char* one, const char* many);
+// "N applications, M keys", as Count says them.
 std::string Counts(const Profile& p);
 
 // ---------------------------------------------------------------- the layer (session.cpp)
@@ -153,6 +156,13 @@ private:
 // of what a command holds); false after saying why.
 bool ReadContent(HINI hini, const std::function<void(const Profile&)>& read);
 
+// ---------------------------------------------------------------- changes (changes.cpp)
+
+// Shows what a change would make of file, as the diff shows two profiles:
+// "--- FILE", "+++ FILE (changed)" and the lines; nothing when nothing would
+// change.  False when the output could not be written.
+bool ShowChange(const std::string& file, const Profile& before, const Profile& after);
+
 // ---------------------------------------------------------------- groups (cmd_groups.cpp)
 
 struct GroupView {
@@ -205,8 +215,8 @@ int Reload(const Options& options, const std::string& from, const std::vector<st
            const std::vector<std::string>& programs);
 int Backup(const Options& options, const std::string& dir);
 int Check(const std::vector<std::string>& files, bool json);
-int Dump(const std::string& file);
-int Load(const std::string& textPath, const std::string& file, bool force);
+int Dump(const std::string& file, const std::vector<std::string>& apps);
+int Load(const std::string& textPath, const std::string& file, bool force, bool merge, bool dryRun);
 int Diff(const std::string& first, const std::string& second);
 
 // ---------------------------------------------------------------- usage (usage.cpp)

@@ -9,6 +9,7 @@
 #include "cli/internal.h"
 #include "cli/names.h"
 #include "platform/cp850.h"
+#include "textform/text_form.h"
 
 namespace talvero::cli {
 
@@ -56,8 +57,12 @@ bool ToCp850(const std::string& utf8, const char* what, std::string& cp) {
     return false;
 }
 
+std::string Count(std::size_t n, const char* one, const char* many) {
+    return text::Thousands(n) + " " + (n == 1 ? one : many);
+}
+
 std::string Counts(const Profile& p) {
-    return std::to_string(p.AppCount()) + " applications, " + std::to_string(p.TotalKeys()) + " keys";
+    return Count(p.AppCount(), "application", "applications") + ", " + Count(p.TotalKeys(), "key", "keys");
 }
 
 }  // namespace talvero::cli

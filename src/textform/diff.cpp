@@ -38,10 +38,12 @@ private:
 bool Difference(const Profile& a, const Profile& b, const std::function<void(std::string_view)>& write) {
     DiffLines lines(write);
     std::string& out = lines.Pending();
+    // A long value goes on over lines of its own, as in a dump, each with the sign.
     const auto keyLine = [](std::string& text, char sign, std::string_view key, std::string_view value) {
+        const char indent[] = {sign, ' ', ' ', ' ', '\0'};
         text += sign;
         text += ' ';
-        AppendKey(text, key, value);
+        AppendKeyLines(text, key, value, indent);
         text += '\n';
     };
     const auto appLine = [](std::string& text, char sign, std::string_view name) {

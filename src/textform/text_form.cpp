@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <set>
+
 #include "platform/cp850.h"
 
 namespace talvero::text {
@@ -65,26 +67,96 @@ bool PlainText(std::string_view value) {
     return !value.empty() && value.back() == '\0' && value.find('\0') == value.size() - 1;
 }
 
-void AppendValue(std::string& out, std::string_view value) {
-    if (PlainText(value)) {
-        AppendQuoted(out, value.substr(0, value.size() - 1));
-        return;
-    }
+// The notations of a value, chosen by its bytes alone.
+enum class Notation { text, bytes, hex };
+
+// A value of at most this many bytes is a number or a small structure of
+// numbers unless every byte of it reads as a character: it is written as hex
+// when any does not (a 32-bit number in quotes reads as nonsense).
+constexpr std::size_t kShortValue = 16;
+// A long value is written over several lines: hex kHexPerLine bytes a line,
+// b"..." kQuotedPerLine bytes a line (at most 80 columns when each is an
+// escape), so that each line stays within about 80 columns and a change of a
+// byte changes one line.
+constexpr std::size_t kHexPerLine = 24;
+constexpr std::size_t kQuotedPerLine = 20;
+
+Notation NotationOf(std::string_view value) {
     std::size_t readable = 0;
     for (const char c : value) readable += Readable(static_cast<std::uint8_t>(c)) ? 1 : 0;
-    if (readable * 2 >= value.size()) {
+    if (PlainText(value) && (value.size() > kShortValue || readable == value.size() - 1)) return Notation::text;
+    if (value.size() <= kShortValue) return readable == value.size() ? Notation::bytes : Notation::hex;
+    return readable * 2 >= value.size() ? Notation::bytes : Notation::hex;
+}
+
+void AppendHex(std::string& out, std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0 && i % 4 == 0) out += ' ';
+        AppendHexByte(out, static_cast<std::uint8_t>(bytes[i]));
+    }
+}
+
+// The pieces of a quoted value, kQuotedPerLine bytes each: a change of a
+// byte changes its own piece alone, whatever its escape.
+std::vector<std::string> QuotedPieces(std::string_view bytes) {
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < bytes.size() || at == 0; at += kQuotedPerLine) {
+        std::string quoted;
+        AppendQuoted(quoted, bytes.substr(at, kQuotedPerLine));
+        pieces.push_back(quoted.substr(1, quoted.size() - 2));
+    }
+    return pieces;
+}
+
+// The value in its notation; a long binary value goes on over further
+// lines, each begun with `indent` (null: all on one line).
+void AppendValue(std::string& out, std::string_view value, const char* indent = nullptr) {
+    switch (NotationOf(value)) {
+    case Notation::text:
+        AppendQuoted(out, value.substr(0, value.size() - 1));
+        return;
+    case Notation::bytes: {
         out += 'b';
-        AppendQuoted(out, value);
+        if (!indent) {
+            AppendQuoted(out, value);
+            return;
+        }
+        const std::vector<std::string> pieces = QuotedPieces(value);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (i > 0) {
+                out += " \\\n";
+                out += indent;
+            }
+            out += '"';
+            out += pieces[i];
+            out += '"';
+        }
         return;
     }
-    out += "hex ";
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (i > 0 && i % 4 == 0) out += ' ';
-        AppendHexByte(out, static_cast<std::uint8_t>(value[i]));
+    case Notation::hex:
+        out += "hex ";
+        if (!indent) {
+            AppendHex(out, value);
+            return;
+        }
+        for (std::size_t at = 0; at < value.size() || at == 0; at += kHexPerLine) {
+            if (at > 0) {
+                out += " \\\n";
+                out += indent;
+            }
+            AppendHex(out, value.substr(at, kHexPerLine));
+        }
+        return;
     }
 }
 
 }  // namespace
+
+std::string Thousands(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
 
 void AppendApplicationLine(std::string& out, std::string_view name) {
     out += "application ";
@@ -110,7 +182,13 @@ void AppendKey(std::string& out, std::string_view name, std::string_view value) 
     AppendValue(out, value);
 }
 
-bool DumpTo(const Profile& profile, const TextWriter& write) {
+void AppendKeyLines(std::string& out, std::string_view name, std::string_view value, const char* indent) {
+    AppendQuoted(out, name);
+    out += " = ";
+    AppendValue(out, value, indent);
+}
+
+bool DumpTo(const Profile& profile, const TextWriter& write, const std::vector<std::size_t>* apps) {
     // A line goes whole into the piece; the piece is handed over once it
     // holds kDumpPiece bytes, so it passes that by one line at most.
     std::string piece;
@@ -125,13 +203,15 @@ bool DumpTo(const Profile& profile, const TextWriter& write) {
         piece.clear();
         return true;
     };
-    for (std::size_t a = 0; a < profile.AppCount(); ++a) {
+    const std::size_t count = apps ? apps->size() : profile.AppCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t a = apps ? (*apps)[i] : i;
         AppendApplicationLine(piece, profile.AppName(a));
         piece += '\n';
         for (std::size_t k = 0; k < profile.KeyCount(a); ++k) {
             if (!flush()) return false;
             piece += "  ";
-            AppendKey(piece, profile.KeyName(a, k), profile.Value(a, k));
+            AppendKeyLines(piece, profile.KeyName(a, k), profile.Value(a, k), "    ");
             piece += '\n';
         }
         if (!flush()) return false;
@@ -149,8 +229,6 @@ std::string Dump(const Profile& profile) {
 }
 
 // ---------------------------------------------------------------- reading
-
-namespace {
 
 // One line being read; `at` is the byte position in it.
 class LineReader {
@@ -216,6 +294,7 @@ public:
         for (; !AtEnd(); ++at_) {
             const char c = line_[at_];
             if (c == ' ' || c == '\t') continue;
+            if (c == '\\') break;  // the value goes on on the next line
             const int v = HexDigit(c);
             if (v < 0) return Fail(fault, "a hexadecimal digit was expected here");
             if (half < 0) {
@@ -300,12 +379,14 @@ private:
     std::size_t at_ = 0;
 };
 
+namespace {
+
 bool CheckName(const LineReader& reader, std::size_t at, std::string_view name, const char* what,
                Fault& fault) {
     if (name.size() > platform::profile::kMaxNameLength)
         return reader.FailAt(fault, at,
                              std::string("a") + what + " name holds at most 65,534 bytes; this one has " +
-                                 std::to_string(name.size()));
+                                 Thousands(name.size()));
     if (name.find('\0') != std::string_view::npos)
         return reader.FailAt(fault, at, std::string("a") + what + " name cannot hold a NUL");
     if (!Profile::ValidName(name))
@@ -335,7 +416,9 @@ bool ReadHeader(std::string_view line, Fault& fault) {
 
 }  // namespace
 
-Reader::Reader(Profile& out) : out_(out) { out_ = Profile(); }
+Reader::Reader(Profile& out, std::vector<Deletion>* deletions) : out_(out), deletions_(deletions) {
+    out_ = Profile();
+}
 
 bool Reader::Text(std::string_view piece, Fault& fault) {
     for (std::size_t feed; (feed = piece.find('\n')) != std::string_view::npos; piece.remove_prefix(feed + 1)) {
@@ -359,10 +442,51 @@ bool Reader::End(Fault& fault) {
         held_.clear();
         if (!Line(last, fault)) return false;
     }
+    if (open_ != Open::none) {
+        fault = {number_, 1, "the text ends where the value of the line before was to go on (after its \\)"};
+        return false;
+    }
     if (number_ > 0) return true;
     fault = {1, 1, "the text is empty; a text form starts with \"" + std::string(kHeaderName) + " " +
                        std::to_string(kVersion) + "\""};
     return false;
+}
+
+// One piece of the value being read, at the reader's position, then the end
+// of the line or a backslash that carries the value on to the next line;
+// the key is written once its last piece is read.
+bool Reader::Piece(LineReader& reader, std::size_t pieceAt, Fault& fault) {
+    if (open_ == Open::hex) {
+        if (!reader.Hex(piece_, fault)) return false;
+    } else {
+        if (reader.Peek() != '"') return reader.Fail(fault, "the value's next quoted piece was expected here");
+        if (!reader.Quoted(piece_, fault)) return false;
+    }
+    value_ += piece_;
+    reader.SkipBlanks();
+    const bool more = reader.Peek() == '\\';
+    if (more) {
+        reader.Skip(1);
+        reader.SkipBlanks();
+    }
+    if (!reader.AtEnd())
+        return reader.Fail(fault, more ? "nothing may follow the \\ that carries a value on to the next line"
+                                       : "nothing may follow the value");
+    const std::size_t size = value_.size() + (open_ == Open::text ? 1 : 0);
+    if (size > platform::profile::kMaxValueLength)
+        return reader.FailAt(fault, pieceAt,
+                             "a value holds at most 65,535 bytes; this one has " +
+                                 std::string(more ? "more than " : "") + Thousands(size));
+    if (more) return true;
+    if (open_ == Open::text) value_ += '\0';
+    open_ = Open::none;
+    if (twice_) {
+        fault = twiceFault_;
+        return false;
+    }
+    if (out_.Write(appName_, keyName_, value_) == Profile::WriteResult::tooLarge)
+        return reader.FailAt(fault, pieceAt, "the profile would grow past 4 GB");
+    return true;
 }
 
 bool Reader::Line(std::string_view line, Fault& fault) {
@@ -371,13 +495,53 @@ bool Reader::Line(std::string_view line, Fault& fault) {
     if (number == 1) return ReadHeader(line, fault);
     LineReader reader(line, number);
     reader.SkipBlanks();
+    if (open_ != Open::none) {
+        if (reader.AtEnd() || reader.Peek() == '#')
+            return reader.Fail(fault, "the value of the line before goes on here (after its \\)");
+        return Piece(reader, reader.Position(), fault);
+    }
     if (reader.AtEnd() || reader.Peek() == '#') return true;
 
     Profile& out = out_;
     std::string& appName = appName_;
     std::string& keyName = keyName_;
     std::string& value = value_;
+    const auto word = [&](std::string_view w) {
+        const std::string_view rest = reader.Rest();
+        return rest.substr(0, w.size()) == w && (rest.size() == w.size() || rest[w.size()] == ' ' || rest[w.size()] == '\t');
+    };
     constexpr std::string_view kApplication = "application";
+    constexpr std::string_view kDelete = "delete";
+    if (word(kDelete)) {
+        if (!deletions_)
+            return reader.Fail(fault, "a delete line is read only when the text is merged into a profile (load --merge)");
+        reader.Skip(kDelete.size());
+        reader.SkipBlanks();
+        Deletion deletion;
+        const bool application = word(kApplication);
+        if (application) {
+            reader.Skip(kApplication.size());
+            reader.SkipBlanks();
+        } else if (reader.Peek() != '"') {
+            return reader.Fail(fault, "delete takes a key's quoted name, or application and an application's quoted name");
+        }
+        const std::size_t nameAt = reader.Position();
+        std::string& name = application ? deletion.app : deletion.key;
+        if (!reader.Quoted(name, fault) ||
+            !CheckName(reader, nameAt, name, application ? "n application" : " key", fault))
+            return false;
+        reader.SkipBlanks();
+        if (!reader.AtEnd()) return reader.Fail(fault, "nothing may follow the name that is deleted");
+        if (application) {
+            app_ = -1;  // the keys after it would have no application
+        } else {
+            if (app_ < 0) return reader.FailAt(fault, nameAt, "a key is deleted before any application line");
+            deletion.app = appName;
+        }
+        deletion.application = application;
+        deletions_->push_back(std::move(deletion));
+        return true;
+    }
     if (reader.Rest().substr(0, kApplication.size()) == kApplication) {
         reader.Skip(kApplication.size());
         if (reader.Peek() != ' ' && reader.Peek() != '\t')
@@ -400,36 +564,75 @@ bool Reader::Line(std::string_view line, Fault& fault) {
     const std::size_t nameAt = reader.Position();
     if (!reader.Quoted(keyName, fault) || !CheckName(reader, nameAt, keyName, " key", fault)) return false;
     if (app_ < 0) return reader.FailAt(fault, nameAt, "a key comes before any application line");
+    // A key named twice is told once its value has been read: a fault in
+    // the value comes first.
+    const auto a = static_cast<std::size_t>(app_);
+    twice_ = out.FindKey(a, keyName) >= 0;
+    if (twice_)
+        reader.FailAt(twiceFault_, nameAt,
+                      "the key " + QuoteName(keyName) + " appears twice in the application " + QuoteName(out.AppName(a)));
     reader.SkipBlanks();
     if (reader.Peek() != '=') return reader.Fail(fault, "\"=\" was expected here");
     reader.Skip(1);
     reader.SkipBlanks();
     const std::size_t valueAt = reader.Position();
     const std::string_view rest = reader.Rest();
+    value.clear();
     if (rest.substr(0, 1) == "\"") {
-        if (!reader.Quoted(value, fault)) return false;
-        value += '\0';
+        open_ = Open::text;
     } else if (rest.substr(0, 2) == "b\"") {
         reader.Skip(1);
-        if (!reader.Quoted(value, fault)) return false;
+        open_ = Open::bytes;
     } else if (rest.substr(0, 3) == "hex" && (rest.size() == 3 || rest[3] == ' ' || rest[3] == '\t')) {
         reader.Skip(3);
-        if (!reader.Hex(value, fault)) return false;
+        open_ = Open::hex;
     } else {
         return reader.Fail(fault, "a value was expected here: \"text\", b\"bytes\" or hex");
     }
-    reader.SkipBlanks();
-    if (!reader.AtEnd()) return reader.Fail(fault, "nothing may follow the value");
-    if (value.size() > platform::profile::kMaxValueLength)
-        return reader.FailAt(fault, valueAt,
-                             "a value holds at most 65,535 bytes; this one has " + std::to_string(value.size()));
-    const auto a = static_cast<std::size_t>(app_);
-    if (out.FindKey(a, keyName) >= 0)
-        return reader.FailAt(fault, nameAt,
-                             "the key " + QuoteName(keyName) + " appears twice in the application " +
-                                 QuoteName(out.AppName(a)));
-    if (out.Write(appName, keyName, value) == Profile::WriteResult::tooLarge)
-        return reader.FailAt(fault, nameAt, "the profile would grow past 4 GB");
+    return Piece(reader, valueAt, fault);
+}
+
+bool Merge(Profile& target, const Profile& entries, const std::vector<Deletion>& deletions, MergeCounts& counts) {
+    counts = MergeCounts{};
+    // The merge adds at most what entries hold: past 4 GB is refused before
+    // anything changes.
+    if (target.SerialisedSize() + entries.SerialisedSize() > 0xFFFFFFFFull) return false;
+    std::set<std::string_view> keysDeleted;  // applications that a key's delete line names
+    for (const Deletion& d : deletions) {
+        const std::int64_t a = target.FindApp(d.app);
+        if (!d.application) keysDeleted.insert(d.app);
+        if (a < 0) continue;
+        if (d.application) {
+            target.EraseApp(static_cast<std::size_t>(a));
+            ++counts.deletedApps;
+            continue;
+        }
+        const std::int64_t k = target.FindKey(static_cast<std::size_t>(a), d.key);
+        if (k < 0) continue;
+        target.EraseKey(static_cast<std::size_t>(a), static_cast<std::size_t>(k));
+        ++counts.deletedKeys;
+    }
+    for (std::size_t a = 0; a < entries.AppCount(); ++a) {
+        const std::string_view app = entries.AppName(a);
+        const std::int64_t present = target.FindApp(app);
+        if (entries.KeyCount(a) == 0) {
+            // An application line alone adds the application; one that only
+            // heads delete lines does not.
+            if (present < 0 && keysDeleted.count(app) == 0) {
+                target.AddApp(app);
+                ++counts.addedApps;
+            }
+            continue;
+        }
+        if (present < 0) ++counts.addedApps;
+        for (std::size_t k = 0; k < entries.KeyCount(a); ++k) {
+            const std::int64_t at = target.FindApp(app);
+            const bool had = at >= 0 && target.FindKey(static_cast<std::size_t>(at), entries.KeyName(a, k)) >= 0;
+            if (target.Write(app, entries.KeyName(a, k), entries.Value(a, k)) != Profile::WriteResult::changed)
+                continue;
+            ++(had ? counts.replaced : counts.added);
+        }
+    }
     return true;
 }
 

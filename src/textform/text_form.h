@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/profile/profile_format.h"
 
@@ -36,13 +37,21 @@ std::string Dump(const platform::profile::Profile& profile);
 // as soon as write returns false (no later piece is handed over).
 inline constexpr std::size_t kDumpPiece = 64 * 1024;
 using TextWriter = std::function<bool(std::string_view text)>;
-bool DumpTo(const platform::profile::Profile& profile, const TextWriter& write);
+// `apps`, when given, holds the positions of the applications to dump, in
+// the order to dump them; the others are left out.
+bool DumpTo(const platform::profile::Profile& profile, const TextWriter& write,
+            const std::vector<std::size_t>* apps = nullptr);
 
 // The parts of a line, for those that show entries (the diff), added to out:
 // `application "NAME"`, and `"NAME" = VALUE`, the key line without its indent;
 // neither with its line feed.
 void AppendApplicationLine(std::string& out, std::string_view name);
 void AppendKey(std::string& out, std::string_view name, std::string_view value);
+// The same, a long binary value over several lines as a dump writes it: each
+// line but the last ends in " \\", each further one begins with indent.
+void AppendKeyLines(std::string& out, std::string_view name, std::string_view value, const char* indent);
+// A number as the messages write it: 65,535.
+std::string Thousands(std::size_t n);
 // A name or a value in the form's notation.
 std::string QuoteName(std::string_view name);
 std::string ValueNotation(std::string_view value);
@@ -59,24 +68,63 @@ struct Fault {
 // out then unspecified.  Tests only (talvero_textform_testing).
 bool Load(std::string_view text, platform::profile::Profile& out, Fault& fault);
 
+// What a delete line of the text names: an application (`delete
+// application "NAME"`), or a key of the application above it (`delete
+// "NAME"`).
+struct Deletion {
+    std::string app;
+    std::string key;
+    bool application = false;
+};
+
+class LineReader;
+
 // The same reading for a text that arrives in pieces: Text for each piece,
 // cut anywhere, in order, then End (which reads a last line without its line
 // feed).  Load is Text of the whole text and End; after a false, out is
-// unspecified and no more text may be given.
+// unspecified and no more text may be given.  The delete lines go to
+// deletions, in their order; without it they are a fault (only a merge
+// takes them).
 class Reader {
 public:
-    explicit Reader(platform::profile::Profile& out);
+    explicit Reader(platform::profile::Profile& out, std::vector<Deletion>* deletions = nullptr);
     bool Text(std::string_view piece, Fault& fault);
     bool End(Fault& fault);
 
 private:
     bool Line(std::string_view line, Fault& fault);
+    bool Piece(LineReader& reader, std::size_t pieceAt, Fault& fault);
 
     platform::profile::Profile& out_;
+    std::vector<Deletion>* deletions_;
     std::size_t number_ = 0;
     std::int64_t app_ = -1;
-    std::string appName_, keyName_, value_;
+    std::string appName_, keyName_, value_, piece_;
+    // The kind of the value being read while its lines end in a backslash.
+    enum class Open { none, text, bytes, hex } open_ = Open::none;
+    // The key being read is one the application has already, told by
+    // twiceFault_ once its value is read.
+    bool twice_ = false;
+    Fault twiceFault_;
     std::string held_;  // the start of a line whose line feed has not come yet
 };
+
+// What a merge did.
+struct MergeCounts {
+    std::size_t added = 0;        // keys
+    std::size_t replaced = 0;     // keys whose value changed
+    std::size_t deletedKeys = 0;
+    std::size_t deletedApps = 0;
+    std::size_t addedApps = 0;
+    bool Changed() const { return added + replaced + deletedKeys + deletedApps + addedApps > 0; }
+};
+// Merges a text read with its delete lines into target: the deletions
+// first, in their order (what target lacks is passed over), then every key
+// of entries, added or written over target's in its place, and every
+// application of entries without keys added when absent (but not one that
+// only heads delete lines).  The rest of target stays.  False, target
+// unchanged, when the merge could pass the format's 4 GB.
+bool Merge(platform::profile::Profile& target, const platform::profile::Profile& entries,
+           const std::vector<Deletion>& deletions, MergeCounts& counts);
 
 }  // namespace talvero::text

@@ -391,8 +391,9 @@ TEST_F(Commands, NamesThatReadLikeOptionsGoAfterTheMark) {
          "ODD.INI: a valid profile (3 applications, 3 keys)\n--x does not exist\n", ""},
         {{"check", "--", "groups", "--json"}, 1, "groups does not exist\n--json does not exist\n", ""},
         // Too many names after the mark are strays, never options.
-        {{"dump", "{dir}/OS2.INI", "--", "--user", "{dir}/ODD.INI"}, 2, "",
-         "talvero: The following arguments were not expected: --user " + dir_ + "/ODD.INI; see 'talvero dump --help'"},
+        // dump takes the names of applications: after -- they are names, also --user.
+        {{"dump", "{dir}/OS2.INI", "--", "--user", "{dir}/ODD.INI"}, 1, "",
+         "talvero: " + dir_ + "/OS2.INI has no application \"--user\""},
         {{"extract", "Games", "--to", "{dir}/N.INI", "--", "--user", "{dir}/ODD.INI"}, 2, "",
          "arguments were not expected: --user " + dir_ + "/ODD.INI; see 'talvero extract --help'", "N.INI"},
         {{"reload", "{dir}/ODD.INI", "Caf\xc3\xa9", "--", "--z"}, 1, "", "ODD.INI has no group \"--z\""},

@@ -130,10 +130,15 @@ TEST(TextForm, ValuesReadAsTextWhereTheyAreText) {
         {std::string("\0", 1), "\"\""},
         {std::string("C:\\OS2 \"x\"\n\t\0", 13), "\"C:\\\\OS2 \\\"x\\\"\\n\\t\""},
         {std::string("\x80\x81\xe1\0", 4), "\"\xc3\x87\xc3\xbc\xc3\x9f\""},  // code page 850 as UTF-8
-        {std::string("\xff\xf0\x1b\0", 4), "\"\\xff\\xf0\\x1b\""},          // unseen characters escaped
+        {std::string("no-break\xff soft\xf0 hyphen\0", 23), "\"no-break\\xff soft\\xf0 hyphen\""},  // unseen: escaped
+        // A short value that is not all text is a number or a structure of them.
+        {std::string("\x84\xa1\x01\0", 4), "hex 84a10100"},
+        {std::string("\xff\xf0\x1b\0", 4), "hex fff01b00"},
         {"", "b\"\""},
         {"no terminator", "b\"no terminator\""},
-        {std::string("two\0\0", 5), "b\"two\\0\\0\""},
+        {std::string("two\0\0", 5), "hex 74776f00 00"},
+        {std::string("two and more, long enough\0\0", 27), "b\"two and more, long enough\\0\\0\""},
+        {std::string("\x01text of some length\0", 21), "\"\\x01text of some length\""},
         {std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09", 9), "hex 01020304 05060708 09"},
     };
     for (const Case& c : cases) EXPECT_EQ(text::ValueNotation(c.value), c.notation);
@@ -197,7 +202,7 @@ TEST(TextForm, FaultsNameTheirLineAndColumn) {
         {"talvero profile text " + std::string(100000, '9') + "\n", 1, 22, "this version"},
         {h + "application \"a\\0b\"\n", 2, 13, "cannot hold a NUL"},
         {h + "application \"A\"\n  \"k\" = hex " + std::string(2 * 65536, 'a') + "\n", 3, 9, "at most 65,535"},
-        {h + "application \"A\"\n  \"k\" = \"" + std::string(65535, 'a') + "\"\n", 3, 9, "at most 65,535"},
+        {h + "application \"A\"\n  \"k\" = \"" + std::string(65535, 'a') + "\"\n", 3, 9, "at most 65,535 bytes; this one has 65,536"},
         {h + "application \"" + std::string(65535, 'a') + "\"\n", 2, 13, "at most 65,534"},
         {h + "application \"A\"\n  \"k\" = \"v\" x\n", 3, 13, "nothing may follow"},
         {h + "apple\n", 2, 1, "expected an application line"},

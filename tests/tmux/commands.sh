@@ -113,6 +113,6 @@ awk 'BEGIN {
 tmux_start bash -c "'$bin' load big.txt BIG.INI && '$bin' dump BIG.INI | '$bin' load - COPY.INI &&
     '$bin' diff BIG.INI COPY.INI && '$bin' check COPY.INI"
 tmux_wait_exit 0 || tmux_fail "load, dump | load, diff and check of a 3 MB profile did not all succeed"
-expect_printed "COPY.INI: a valid profile (300 applications, 30000 keys)" "check of the copy"
+expect_printed "COPY.INI: a valid profile (300 applications, 30,000 keys)" "check of the copy"
 cmp -s "$TMUX_WORK/BIG.INI" "$TMUX_WORK/COPY.INI" || tmux_fail "dump | load did not give back the same bytes"
 echo "commands.sh: ok"
