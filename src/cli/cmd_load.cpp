@@ -134,7 +134,7 @@ int Merge(const std::string& textPath, const std::string& file, bool dryRun) {
             fits = text::Merge(content, entries, deletions, counts);
             return counts.Changed();
         })) {
-        Say(LayerError());
+        SayLayerFailure();
         return kFailed;
     }
     if (!fits) {
