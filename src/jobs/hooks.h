@@ -1,6 +1,6 @@
 // A seam for tests in the backup, kept out of the program by the linker: the
 // program links hooks.cpp, whose hooks do nothing.  A test executable that
-// defines both functions itself (tests/backup/hooks.cpp) is linked with its
+// defines both functions itself (tests/backup/test_hooks.cpp) is linked with its
 // own, and the library's hooks.o is then not taken from the archive, so the
 // shipped binary holds no test code.  hooks.cpp must hold these two
 // functions only: anything else in it would pull it in beside the test's.

@@ -414,8 +414,6 @@ bool Profile::ReadQuickly(Profile& p) {
     return true;
 }
 
-// Any file: record starts already met are kept, to find chains that loop or
-// share records; every fault is named.
 // A name of the given length fields at offset: both lengths the same, the
 // name inside the file, ended by its NUL and holding no other.
 bool Profile::ReadNameCarefully(const char* data, std::uint64_t size, const char* what, std::uint16_t len1,
@@ -440,6 +438,8 @@ bool Profile::ReadNameCarefully(const char* data, std::uint64_t size, const char
     return true;
 }
 
+// Any file: record starts already met are kept, to find chains that loop or
+// share records; every fault is named.
 bool Profile::ReadCarefully(Profile& p, std::string& fault) {
     const char* const data = p.Bytes().data();
     const std::uint64_t size = p.Bytes().size();
