@@ -32,7 +32,7 @@ std::string backupFiles[2];
 bool TellFailures(HWND owner) {
     const BackupOutcome& outcome = BackupRunOutcome();
     if (outcome.refused) {
-        ShowMessage(owner, SelfBackupText(outcome.refusal).c_str());  // neither target was tried
+        ShowMessage(owner, SelfBackupText(outcome.refusal).c_str(), {outcome.refusal.file});  // neither target was tried
         return true;
     }
     int failed = -1;
@@ -40,7 +40,7 @@ bool TellFailures(HWND owner) {
     for (int i = 0; i < 2; ++i) {
         const std::string text = BackupFailureText(outcome.targets[i]);
         if (!text.empty()) {
-            ShowMessage(owner, text.c_str());
+            ShowMessage(owner, text.c_str(), {outcome.targets[i].file});
             failed = i;
             ++failures;
         }
@@ -49,8 +49,9 @@ bool TellFailures(HWND owner) {
         const BackupTargetOutcome& whole = outcome.targets[1 - failed];
         // A word between the two paths, so that the line shortens each of
         // them apart and both file names stay in view.
-        StatusSay("Backup: %lu applications to %s; failed: %s", static_cast<unsigned long>(whole.copy.applications),
-                  whole.file.c_str(), outcome.targets[failed].file.c_str());
+        StatusSayPaths({whole.file, outcome.targets[failed].file}, "Backup: %lu applications to %s; failed: %s",
+                       static_cast<unsigned long>(whole.copy.applications), whole.file.c_str(),
+                       outcome.targets[failed].file.c_str());
     }
     return failures > 0;
 }
@@ -59,9 +60,10 @@ bool TellFailures(HWND owner) {
 // ended before the notice, and the copy still ran to its end.
 void TellDone(bool early) {
     const BackupOutcome& outcome = BackupRunOutcome();
-    StatusSay("%s: %lu applications to %s, %lu to %s", early ? "Backup finished after its window closed" : "Backup",
-              static_cast<unsigned long>(outcome.targets[0].copy.applications), outcome.targets[0].file.c_str(),
-              static_cast<unsigned long>(outcome.targets[1].copy.applications), outcome.targets[1].file.c_str());
+    StatusSayPaths({outcome.targets[0].file, outcome.targets[1].file}, "%s: %lu applications to %s, %lu to %s",
+                   early ? "Backup finished after its window closed" : "Backup",
+                   static_cast<unsigned long>(outcome.targets[0].copy.applications), outcome.targets[0].file.c_str(),
+                   static_cast<unsigned long>(outcome.targets[1].copy.applications), outcome.targets[1].file.c_str());
 }
 
 // Enter in dialog 103: hand the directory shown in 4010 to the worker, start
@@ -76,14 +78,14 @@ void StartBackup(HWND hwnd) {
                       "The directory %s has too long a name for the backup files. Choose one of at most %u "
                       "characters.",
                       shown, kMaxBackupDirLength);
-        ShowMessage(hwnd, text);
+        ShowMessage(hwnd, text, {shown});
         return;
     }
     // A target that is a live profile's own file: refused before anything
     // starts, as the name above, and the user may choose another directory.
     SelfBackup refusal;
     if (FindSelfBackup(shown, refusal)) {
-        ShowMessage(hwnd, SelfBackupText(refusal).c_str());
+        ShowMessage(hwnd, SelfBackupText(refusal).c_str(), {refusal.file});
         return;
     }
     // The backup gives the whole work area back; when the free region cannot
@@ -179,8 +181,9 @@ MRESULT BKUPRUNMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_BACKUPPROGRESS:
     case WM_BACKUPPROGRESS + 1:
-        StatusSay("Backup running: %lu of %lu applications to %s", static_cast<unsigned long>(LONGFROMMP(mp1)),
-                  static_cast<unsigned long>(LONGFROMMP(mp2)), backupFiles[msg - WM_BACKUPPROGRESS].c_str());
+        StatusSayPaths({backupFiles[msg - WM_BACKUPPROGRESS]}, "Backup running: %lu of %lu applications to %s",
+                       static_cast<unsigned long>(LONGFROMMP(mp1)), static_cast<unsigned long>(LONGFROMMP(mp2)),
+                       backupFiles[msg - WM_BACKUPPROGRESS].c_str());
         return 0;
     case WM_INITDLG:
         if (BackupRunDialogShown(hwnd)) {  // publishes hwnd in hwndBackupRun

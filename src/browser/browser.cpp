@@ -250,7 +250,8 @@ void FindNext(HWND hwnd, Browser& b, bool forward) {
     });
     const std::string what = BrowserNamed(b.findText);
     if (!found) {
-        StatusSay("Not found: %s in %s", what.c_str(), BrowserFileName(b.hini).c_str());
+        const std::string file = BrowserFileName(b.hini);
+        StatusSayPaths({file}, "Not found: %s in %s", what.c_str(), file.c_str());
         return;
     }
     if (hit.app < b.apps.size() && b.apps[hit.app] == app) {

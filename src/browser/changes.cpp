@@ -101,7 +101,8 @@ void Done(HWND browser, HINI hini, bool ok, jobs::Undo& undo, const jobs::EditFa
         Journal().changes.push_back({hini, platform::PrfShownPath(hini), std::move(undo), what});
     }
     if (!ok) {
-        ShowMessage(browser, FailureText(failure, hini).c_str());
+        ShowMessage(browser, FailureText(failure, hini).c_str(),
+                    {failure.file.empty() ? BrowserFileName(hini) : failure.file, failure.layer.file});
     } else if (stands) {
         StatusSay("%s", Capitalised(what).c_str());
     }
@@ -412,7 +413,8 @@ void TakeBack(HWND browser, Browser& b) {
     if (platform::PrfShownPath(last.hini) != last.file) {
         ShowMessage(browser, ("The last change was made to " + last.file +
                               ", which is no longer open: it cannot be taken back here.")
-                                 .c_str());
+                                 .c_str(),
+                    {last.file});
         journal.changes.pop_back();
         return;
     }
@@ -422,7 +424,8 @@ void TakeBack(HWND browser, Browser& b) {
     const std::string what = "Undone: " + last.what;
     if (ok || failure.kind == jobs::EditFault::notSaved) journal.changes.pop_back();
     if (!ok) {
-        ShowMessage(browser, FailureText(failure, hini).c_str());
+        ShowMessage(browser, FailureText(failure, hini).c_str(),
+                    {failure.file.empty() ? BrowserFileName(hini) : failure.file, failure.layer.file});
     } else {
         StatusSay("%s", what.c_str());
     }

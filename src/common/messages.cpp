@@ -8,8 +8,8 @@
 #include "platform/prf.h"
 #include "words/words.h"
 
-void ShowMessage(HWND owner, const char* text) {
-    StatusSay("%s", text);  // the status line repeats it after the box has gone
+void ShowMessage(HWND owner, const char* text, const std::vector<std::string>& paths) {
+    StatusSayPaths(paths, "%s", text);  // the status line repeats it after the box has gone
     WinMessageBox(HWND_DESKTOP, owner, text, nullptr, 0, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -37,5 +37,5 @@ std::string ProfileFailureText(const char* what, const char* path) {
 }
 
 void ShowProfileFailure(HWND owner, const char* what, const char* path) {
-    ShowMessage(owner, ProfileFailureText(what, path).c_str());
+    ShowMessage(owner, ProfileFailureText(what, path).c_str(), {path, platform::PrfLastFailure().file});
 }

@@ -1,7 +1,6 @@
 #include "common/status.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -25,17 +24,16 @@ bool started = false;
 int dialogsWidth = 0;
 int dialogsHeight = 0;
 char said[kSayLength] = {};  // the outcome of the last action; empty: none
+std::vector<std::string> saidPaths;  // the paths it names
 
 bool TooSmall() {
     return WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) < dialogsWidth ||
            WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) < dialogsHeight;
 }
 
-// A path in a text: from a drive ("C:\") or the host's root ("/") at the
-// start of a word (perhaps behind a quote or a bracket) to the end of the
-// word, and over the words behind that hold its separator, since a directory
-// may have a blank in its name.  head: the drive or root, kept; least: the
-// narrowest it may be shortened to, the head, the mark and the file name.
+// A path in the text: where it stands, its head (the drive or the root,
+// kept) and the narrowest it may be shortened to, the head, the mark and the
+// file name.
 struct PathSpan {
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -43,50 +41,38 @@ struct PathSpan {
     std::size_t least = 0;
 };
 
-std::vector<PathSpan> PathSpans(const std::string& text) {
+// The places of the paths that the text was said with, in the order they
+// stand, none overlapping another.
+std::vector<PathSpan> PathSpans(const std::string& text, const std::vector<std::string>& paths) {
     std::vector<PathSpan> spans;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t word = text.find_first_not_of(' ', at);
-        if (word == std::string::npos) break;
-        std::size_t begin = word;
-        if (std::strchr("\"'(", text[begin]) != nullptr && text[begin] != '\0') ++begin;
-        char separator = 0;
-        std::size_t head = 0;
-        if (begin + 2 < text.size() && std::isalpha(static_cast<unsigned char>(text[begin])) &&
-            text[begin + 1] == ':' && text[begin + 2] == '\\') {
-            separator = '\\';
-            head = 3;
-        } else if (begin + 1 < text.size() && text[begin] == '/' && text[begin + 1] != '/') {
-            separator = '/';
-            head = 1;
-        }
-        std::size_t end = text.find(' ', word);
-        if (end == std::string::npos) end = text.size();
-        if (separator == 0) {
-            at = end;
-            continue;
-        }
-        for (;;) {
-            const std::size_t next = text.find_first_not_of(' ', end);
-            if (next == std::string::npos) break;
-            std::size_t after = text.find(' ', next);
-            if (after == std::string::npos) after = text.size();
-            if (text.find(separator, next) >= after) break;
-            end = after;
-        }
+    for (const std::string& path : paths) {
+        if (path.empty()) continue;
+        const bool drive = path.size() > 2 && path[1] == ':' && path[2] == '\\';
+        const char separator = drive ? '\\' : '/';
+        const std::size_t head = drive ? 3 : path[0] == '/' ? 1 : 0;
         // The file name: behind the last separator before the path's last
         // character that is not a separator.
-        const std::size_t last = text.find_last_not_of(separator, end - 1);
-        const std::size_t name = last == std::string::npos || last <= begin ? begin : text.rfind(separator, last);
-        PathSpan span;
-        span.begin = begin;
-        span.end = end;
-        span.head = head;
-        span.least = head + (sizeof kShortened - 1) + (end - std::max(name, begin + head));
-        spans.push_back(span);
-        at = end;
+        const std::size_t last = path.find_last_not_of(separator);
+        const std::size_t slash = last == std::string::npos ? std::string::npos : path.rfind(separator, last);
+        const std::size_t name = slash == std::string::npos ? 0 : slash;
+        for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at + path.size())) {
+            const bool overlaps = std::any_of(spans.begin(), spans.end(), [&](const PathSpan& s) {
+                return at < s.end && s.begin < at + path.size();
+            });
+            if (overlaps) continue;
+            // The span runs to the end of the word the path ends (a comma,
+            // a full stop), as the line's words are shortened.
+            std::size_t end = text.find(' ', at + path.size());
+            if (end == std::string::npos) end = text.size();
+            PathSpan span;
+            span.begin = at;
+            span.end = end;
+            span.head = head;
+            span.least = head + (sizeof kShortened - 1) + (end - at - std::max(name, head));
+            spans.push_back(span);
+        }
     }
+    std::sort(spans.begin(), spans.end(), [](const PathSpan& a, const PathSpan& b) { return a.begin < b.begin; });
     return spans;
 }
 
@@ -109,9 +95,9 @@ void NarrowWidest(std::vector<std::size_t>& widths, const std::vector<std::size_
     }
 }
 
-std::string Fitted(const std::string& text, std::size_t room) {
+std::string Fitted(const std::string& text, const std::vector<std::string>& paths, std::size_t room) {
     if (text.size() <= room) return text;
-    const std::vector<PathSpan> spans = PathSpans(text);
+    const std::vector<PathSpan> spans = PathSpans(text, paths);
     std::vector<std::size_t> widths, least;
     for (const PathSpan& span : spans) {
         widths.push_back(span.end - span.begin);
@@ -168,7 +154,7 @@ std::string FocusHints() {
 std::string LeftText() {
     const LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     if (said[0] != '\0') {
-        return Fitted(said, width > 2 ? static_cast<std::size_t>(width - 2) : 0);  // a blank at either edge
+        return Fitted(said, saidPaths, width > 2 ? static_cast<std::size_t>(width - 2) : 0);  // a blank at either edge
     }
     const LONG height = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     if (TooSmall()) {
@@ -241,14 +227,14 @@ void StatusRefresh() {
     WinSetStatusText(SLP_RIGHT, FilesText(room > 0 ? static_cast<std::size_t>(room) : 0).c_str());
 }
 
-void StatusSay(const char* format, ...) {
+namespace {
+
+void Say(const std::vector<std::string>& paths, const char* format, va_list args) {
     if (!started) {
         return;
     }
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(said, sizeof said, format, args);
-    va_end(args);
+    saidPaths = paths;
     // One row: a text of several lines shows its first.
     for (char* c = said; *c != '\0'; ++c) {
         if (*c == '\n') {
@@ -257,6 +243,22 @@ void StatusSay(const char* format, ...) {
         }
     }
     StatusRefresh();
+}
+
+}  // namespace
+
+void StatusSay(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Say({}, format, args);
+    va_end(args);
+}
+
+void StatusSayPaths(const std::vector<std::string>& paths, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Say(paths, format, args);
+    va_end(args);
 }
 
 void StatusScreenChanged() {

@@ -7,6 +7,9 @@
 // .INI file, as drive C: paths shortened from the left to fit.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/os2def.h"
 
 // Shows the hints and the files; needWidth x needHeight cells show every
@@ -19,6 +22,10 @@ void StatusEnd();
 // The outcome of an action, or a failure (code page 850): its first line
 // stays on the left until the next command begins.
 [[gnu::format(printf, 1, 2)]] void StatusSay(const char* format, ...);
+// The same for a text that names files: paths are the paths it holds (as
+// drive C: or the host names them), which a line too narrow for the text
+// shortens in their middle, so that their file names stay in view.
+[[gnu::format(printf, 2, 3)]] void StatusSayPaths(const std::vector<std::string>& paths, const char* format, ...);
 
 // A command begins: the outcome of the one before is no longer news.
 void StatusNewCommand();

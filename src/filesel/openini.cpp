@@ -323,7 +323,8 @@ void OpenNamedProfile(HWND hwnd) {
         return;
     }
     openedCreated = !existed;
-    StatusSay(existed ? "Opened %s" : "Opened %s (created)", platform::PrfDrivePath(app.hiniOpened).c_str());
+    const std::string opened = platform::PrfDrivePath(app.hiniOpened);
+    StatusSayPaths({opened}, existed ? "Opened %s" : "Opened %s (created)", opened.c_str());
     WinDismissDlg(hwnd, 1);
 }
 

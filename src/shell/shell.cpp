@@ -135,7 +135,7 @@ void SaveAtEnd(HWND owner, bool boxes) {
         noted.push_back(failure);
         if (!g_endFailures.empty()) g_endFailures += '\n';
         g_endFailures += text;
-        if (boxes) ShowMessage(owner, text.c_str());
+        if (boxes) ShowMessage(owner, text.c_str(), {failure.file});
     };
     if (app.hiniOpened != 0) {
         const HINI hini = app.hiniOpened;
@@ -320,10 +320,10 @@ void SayNewDesktop() {
     if (user && system) {
         std::string dir = platform::PrfDrivePath(HINI_USERPROFILE);
         dir.erase(std::min(dir.size(), dir.find_last_of("\\/")));
-        StatusSay("New desktop created at %s", dir.c_str());
+        StatusSayPaths({dir}, "New desktop created at %s", dir.c_str());
     } else if (user || system) {
-        StatusSay("New %s profile created at %s", user ? "user" : "system",
-                  platform::PrfDrivePath(user ? HINI_USERPROFILE : HINI_SYSTEMPROFILE).c_str());
+        const std::string file = platform::PrfDrivePath(user ? HINI_USERPROFILE : HINI_SYSTEMPROFILE);
+        StatusSayPaths({file}, "New %s profile created at %s", user ? "user" : "system", file.c_str());
     }
 }
 

@@ -89,7 +89,7 @@ bool MakeRoomForGroupList(HWND hwnd) {
     std::snprintf(text, sizeof text,
                   "The group list of %s (%lu bytes) does not fit the 16 KB work area; no groups can be shown.",
                   ProfileName(app.hiniSource).c_str(), static_cast<unsigned long>(listBytes));
-    ShowMessage(hwnd, text);
+    ShowMessage(hwnd, text, {ProfileName(app.hiniSource)});
     return false;
 }
 
@@ -100,10 +100,11 @@ void SayNoGroups() {
         StatusSay("Nothing to extract: the user profile holds no program groups.");
     } else if (app.hiniSource == app.hiniOpened && OpenedFileWasCreated()) {
         // A name typed for a file that was not there: dialog 102 made it.
-        StatusSay("Nothing to reload: %s did not exist, and was made empty.", ProfileName(app.hiniSource).c_str());
+        const std::string source = ProfileName(app.hiniSource);
+        StatusSayPaths({source}, "Nothing to reload: %s did not exist, and was made empty.", source.c_str());
     } else {
-        StatusSay("Nothing to reload, nothing changed: %s holds no program groups.",
-                  ProfileName(app.hiniSource).c_str());
+        const std::string source = ProfileName(app.hiniSource);
+        StatusSayPaths({source}, "Nothing to reload, nothing changed: %s holds no program groups.", source.c_str());
     }
 }
 
@@ -396,7 +397,9 @@ MRESULT ProgramsEnter(HWND hwnd) {
     const TransferReport report =
         TransferGroup(app.hiniSource, app.hiniTarget, title, programs.data(), static_cast<ULONG>(programs.size()));
     if (!report.Whole()) {
-        ShowMessage(hwnd, TransferFailureText(report, title, ProfileName(app.hiniTarget).c_str()).c_str());
+        const std::string target = ProfileName(app.hiniTarget);
+        ShowMessage(hwnd, TransferFailureText(report, title, target.c_str()).c_str(),
+                    {target, report.saveFailure.file, report.groupFailure.file});
     } else {
         const std::size_t n = programs.size();
         const char* plural = Plural(static_cast<ULONG>(n));
@@ -407,8 +410,9 @@ MRESULT ProgramsEnter(HWND hwnd) {
         if (app.hiniTarget == HINI_USERPROFILE) {
             StatusSay("%s: group and %zu program%s written into the user profile%s", title, n, plural, left);
         } else {
-            StatusSay("%s: group and %zu program%s written to %s%s", title, n, plural,
-                      platform::PrfDrivePath(app.hiniTarget).c_str(), left);
+            const std::string target = platform::PrfDrivePath(app.hiniTarget);
+            StatusSayPaths({target}, "%s: group and %zu program%s written to %s%s", title, n, plural, target.c_str(),
+                           left);
         }
     }
     WinDismissDlg(hwnd, 1);

@@ -260,7 +260,8 @@ TEST_F(StatusLineTest, ALongPathIsShortenedInItsMiddleAndKeepsItsFileName) {
     // program started there) are longer still: both keep their file names.
     const std::string deep = "C:\\" + std::string(150, 'x') + "\\";
     session.OnProgramThread([&] {
-        StatusSay("Backup: 1 applications to %sOS2SV.INI, 2 to %sOS2SYSSV.INI", deep.c_str(), deep.c_str());
+        StatusSayPaths({deep + "OS2SV.INI", deep + "OS2SYSSV.INI"}, "Backup: 1 applications to %sOS2SV.INI, 2 to %sOS2SYSSV.INI",
+                       deep.c_str(), deep.c_str());
     });
     EXPECT_EQ(Said(), "Backup: 1 applications to C:\\...xxxxxx\\OS2SV.INI, 2 to C:\\...xxxx\\OS2SYSSV.INI");
 }
