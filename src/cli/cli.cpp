@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,7 +42,7 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     std::string file;
     bool json = false;
     CLI::App* groups = cli.add_subcommand("groups", "List the groups of a profile and their programs");
-    groups->add_option("FILE", file, "The profile (default: the user profile)");
+    groups->add_option("FILE", file, "The profile (default: the user profile); - reads standard input");
     groups->add_flag("--json", json, "Write JSON for scripts");
 
     std::string group, to;
@@ -57,7 +58,7 @@ int Run(int argc, char** argv, ScreenStart* screen) {
 
     CLI::App* reload =
         cli.add_subcommand("reload", "Copy groups of FILE into the user profile");
-    reload->add_option("FILE", file, "The profile file to read")->required();
+    reload->add_option("FILE", file, "The profile file to read; - reads standard input")->required();
     reload->add_option("GROUP", groupNames, "A group's title (repeatable); default: every group");
     reload->add_option("--program", programs, "Copy only this program (repeatable); default: all")
         ->option_text("TITLE")
@@ -69,12 +70,12 @@ int Run(int argc, char** argv, ScreenStart* screen) {
 
     std::vector<std::string> files;
     CLI::App* check = cli.add_subcommand("check", "Say whether each FILE is a valid profile");
-    check->add_option("FILE", files, "The files to check")->required();
+    check->add_option("FILE", files, "The files to check; - reads standard input")->required();
     check->add_flag("--json", json, "Write JSON for scripts");
 
     std::vector<std::string> appNames;
     CLI::App* dump = cli.add_subcommand("dump", "Write a profile's text form to standard output");
-    dump->add_option("FILE", file, "The profile")->required();
+    dump->add_option("FILE", file, "The profile; - reads standard input")->required();
     dump->add_option("APP", appNames, "Only this application (repeatable); default: all");
 
     std::string textPath;
@@ -91,8 +92,8 @@ int Run(int argc, char** argv, ScreenStart* screen) {
 
     std::string first, second;
     CLI::App* diff = cli.add_subcommand("diff", "Show what differs between two profiles");
-    diff->add_option("A", first, "The first profile")->required();
-    diff->add_option("B", second, "The second profile")->required();
+    diff->add_option("A", first, "The first profile; - reads standard input")->required();
+    diff->add_option("B", second, "The second profile; - reads standard input")->required();
 
     CLI::App* browse = cli.add_subcommand(
         "browse", "Open the profile browser on the screen: the applications, keys and values of FILE");
@@ -129,6 +130,19 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     for (const auto& [sub, more] : rest) {
         if (sub->count(kRest) == 0) continue;
         Say(NotExpected(more, "'talvero " + sub->get_name() + " --help'"));
+        return kUsage;
+    }
+
+    // - stands for standard input where a command reads, once in a run;
+    // where a profile is written it is a usage error, not a file called -.
+    if ((extract->parsed() && RefuseDash(to, "extract", "a profile")) ||
+        (load->parsed() && RefuseDash(file, "load", "a profile")) ||
+        (backup->parsed() && RefuseDash(dir, "backup", "its profiles")))
+        return kUsage;
+    for (const auto& [sub, dashes] : {std::pair{diff, int(IsStandardInput(first)) + int(IsStandardInput(second))},
+                                      std::pair{check, int(std::count(files.begin(), files.end(), "-"))}}) {
+        if (!sub->parsed() || dashes < 2) continue;
+        Say("- can stand for standard input once; see 'talvero " + sub->get_name() + " --help'");
         return kUsage;
     }
 

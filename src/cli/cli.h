@@ -10,6 +10,9 @@ namespace talvero::cli {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;  // also: the profiles differ (diff), a file is not valid (check)
 constexpr int kUsage = 2;
+// diff, as diff(1) and cmp: the profiles could not be compared (a file
+// missing or not a profile, output that could not be written).
+constexpr int kTrouble = 2;
 
 // What `talvero browse [FILE]` asks for: the interactive program, started
 // with the profile browser on FILE (a host path; empty: the user profile),

@@ -13,7 +13,12 @@ int Check(const std::vector<std::string>& files, bool json) {
     for (const std::string& file : files) {
         // Each file is opened, counted where the layer holds it and closed
         // before the next: one profile at a time is in memory.
-        const HINI hini = platform::PrfOpenHostProfile(file, platform::HostOpen::readOnly);
+        OpenFile opened;
+        if (!opened.Try(file, platform::HostOpen::readOnly) && !opened.Reached()) {
+            all = false;  // standard input could not be read, which is said
+            continue;
+        }
+        const HINI hini = opened.Handle();
         std::size_t apps = 0, keys = 0;
         std::string counts;
         const bool valid = hini != 0 && platform::PrfReadContent(hini, [&](const Profile& profile) {
@@ -21,10 +26,10 @@ int Check(const std::vector<std::string>& files, bool json) {
             keys = profile.TotalKeys();
             counts = Counts(profile);
         });
-        const platform::Failure failure = valid ? platform::Failure{} : platform::PrfLastFailure();
-        if (hini != 0) PrfCloseProfile(hini);
+        const platform::Failure failure = valid ? platform::Failure{} : opened.LastFailure();
+        opened.Close();
         if (valid) {
-            out += ShownName(file) + ": a valid profile (" + counts + ")\n";
+            out += ShownFile(file) + ": a valid profile (" + counts + ")\n";
             nlohmann::json result;
             PutName(result, "file", file);
             result.update({{"valid", true}, {"applications", apps}, {"keys", keys}});

@@ -80,7 +80,7 @@ int Groups(const Options& options, const std::string& file, bool json) {
     // What the listing leaves out is told after it, a line for each group;
     // the listing itself worked.
     for (const GroupView& g : groups) {
-        if (g.damaged > 0) Note(Damaged(g, file.empty() ? "the user profile" : ShownName(file)) + ": not listed, and cannot be copied");
+        if (g.damaged > 0) Note(Damaged(g, file.empty() ? "the user profile" : ShownFile(file)) + ": not listed, and cannot be copied");
     }
     return session.Finish() ? kDone : kFailed;
 }

@@ -1,67 +1,17 @@
 // talvero load TEXT FILE [--force]: a profile made from a text form.
-#include <poll.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
+#include "cli/input.h"
 #include "cli/internal.h"
-#include "platform/signals.h"
+#include "cli/names.h"
 #include "textform/text_form.h"
 
 namespace talvero::cli {
 namespace {
-
-// Reads the file at path (- is standard input) to its end, handing take each
-// piece as it comes; false after saying why it could not.
-bool ReadText(const std::string& path, const std::function<void(const char* data, std::size_t n)>& take) {
-    errno = 0;
-    char buffer[65536];
-    if (path == "-") {
-        // main holds Ctrl+C and SIGTERM over a command (they end it once its
-        // saves are done), so a read that waits for a terminal looks out for
-        // them between waits instead of blocking on.
-        for (;;) {
-            if (platform::TerminationSignal() != 0) {
-                Say("standard input was not read to its end; nothing was written");
-                return false;
-            }
-            pollfd in{0, POLLIN, 0};
-            const int ready = ::poll(&in, 1, 100);
-            if (ready < 0 && errno != EINTR) break;
-            if (ready <= 0) continue;
-            const ssize_t n = ::read(0, buffer, sizeof buffer);
-            if (n == 0) return true;
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            take(buffer, static_cast<std::size_t>(n));
-        }
-        Say(std::string("cannot read standard input: ") + std::strerror(errno));
-        return false;
-    }
-    if (path.empty()) {
-        Say("No text file was named");
-        return false;
-    }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        Say(path + " is a directory");
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Say("cannot read " + path + ": " + std::strerror(errno ? errno : ENOENT));
-        return false;
-    }
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) take(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        Say("cannot read " + path);
-        return false;
-    }
-    return true;
-}
 
 // Reads the text form at path (- is standard input) into profile as it
 // arrives, a line at a time: the text is never held whole.  The text is
@@ -74,10 +24,10 @@ bool ReadTextForm(const std::string& path, Profile& profile, std::vector<text::D
     const auto lines = [&](const char* data, std::size_t n) {
         if (!faulted) faulted = !reader.Text(std::string_view(data, n), fault);
     };
-    if (!ReadText(path, lines)) return false;
+    if (!ReadInput(path, lines)) return false;
     if (!faulted) faulted = !reader.End(fault);
     if (faulted) {
-        Say((path == "-" ? std::string("standard input") : path) + ":" + std::to_string(fault.line) + ":" +
+        Say(ShownFile(path) + ":" + std::to_string(fault.line) + ":" +
             std::to_string(fault.column) + ": " + fault.reason + "; nothing was written");
         return false;
     }
@@ -148,13 +98,6 @@ int Merge(const std::string& textPath, const std::string& file, bool dryRun) {
 }  // namespace
 
 int Load(const std::string& textPath, const std::string& file, bool force, bool merge, bool dryRun) {
-    // - is standard input, and only for the text: a profile is not written
-    // to standard output, nor to a file named - by a slip.
-    if (file == "-") {
-        Say("load cannot write a profile to -, which stands for standard input as TEXT only; "
-            "name ./- for a file called -; see 'talvero load --help'");
-        return kUsage;
-    }
     if (merge && force) {
         Say("--merge keeps what FILE holds and --force replaces it: give one; see 'talvero load --help'");
         return kUsage;

@@ -24,7 +24,7 @@ int Reload(const Options& options, const std::string& from, const std::vector<st
     std::string summary;
     std::vector<std::string> notes;
     const bool ok = TransferChoices(source.Handle(), HINI_USERPROFILE, choices, "the user profile", "reloaded",
-                                    "into the user profile", ShownName(from), summary, notes);
+                                    "into the user profile", ShownFile(from), summary, notes);
     const bool closed = source.Close();
     const bool saved = session.Finish() && closed;
     return saved && Report(summary, notes) && ok ? kDone : kFailed;

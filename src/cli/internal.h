@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/input.h"
 #include "jobs/backup.h"
 #include "jobs/write.h"
 #include "platform/os2def.h"
@@ -134,7 +135,10 @@ private:
 };
 
 // A handle onto a profile file named by a host path, closed (and saved) at
-// the end of its scope unless closed before.
+// the end of its scope unless closed before.  "-" is standard input for a
+// profile that is only read (HostOpen::readOnly): every command that reads a
+// profile takes it through here.  Where a profile is written "-" is refused:
+// the parser tells it as a usage error before (RefuseDash).
 class OpenFile {
 public:
     OpenFile() = default;
@@ -142,14 +146,29 @@ public:
     OpenFile& operator=(const OpenFile&) = delete;
     ~OpenFile() { Close(); }
 
+    // False after saying why.
     bool Open(const std::string& path, platform::HostOpen how);
+    // The same without a word from the profile layer: LastFailure says why
+    // when Reached (standard input that could not be read is said).
+    bool Try(const std::string& path, platform::HostOpen how);
+    bool Reached() const { return reached_; }
+    // The profile layer's last failure, standard input named as such.
+    platform::Failure LastFailure() const;
     // False (after saying why) when the pending changes could not be saved.
     bool Close();
     HINI Handle() const { return hini_; }
 
 private:
     HINI hini_ = 0;
+    bool reached_ = false;  // the profile layer was asked to open it
+    bool dash_ = false;     // it is standard input
+    KeptInput input_;
 };
+
+// Where a command writes a profile, or the backup its files, "-" does not
+// stand for standard input, nor for a file called - (a slip): true, after
+// saying so for `command` (its help is named), when value is "-".
+bool RefuseDash(const std::string& value, const std::string& command, const char* what);
 
 // Reads an opened profile where the layer holds it, every entry in its
 // order, rather than a copy of it (a profile's records and bytes are most

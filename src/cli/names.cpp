@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cli/input.h"
 #include "platform/cp850.h"
 
 namespace talvero::cli {
@@ -45,6 +46,8 @@ std::string ShownName(std::string_view bytes) {
     });
     return out;
 }
+
+std::string ShownFile(const std::string& path) { return IsStandardInput(path) ? "standard input" : ShownName(path); }
 
 void PutName(nlohmann::json& object, const std::string& field, std::string_view bytes) {
     std::string text, hex;

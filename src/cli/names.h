@@ -17,6 +17,10 @@ namespace talvero::cli {
 // terminal a control sequence or turn the text around it.
 std::string ShownName(std::string_view bytes);
 
+// A file that a command was given, as its output names it: "standard
+// input" for "-", else ShownName of the path.
+std::string ShownFile(const std::string& path);
+
 // Puts a name into a JSON object as `field`: the name itself when it is
 // UTF-8 (JSON escapes its control characters), else the name with U+FFFD for
 // each byte that is no part of a UTF-8 character, and beside it

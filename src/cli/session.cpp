@@ -54,9 +54,38 @@ bool Session::Finish() {
 }
 
 bool OpenFile::Open(const std::string& path, platform::HostOpen how) {
-    hini_ = platform::PrfOpenHostProfile(path, how);
-    if (hini_ == 0) SayLayerFailure();
+    if (Try(path, how)) return true;
+    if (reached_) SayFailure(LastFailure());
+    return false;
+}
+
+platform::Failure OpenFile::LastFailure() const {
+    platform::Failure failure = platform::PrfLastFailure();
+    // Standard input, kept in a file of its own, is named as itself.
+    if (dash_ && !failure.file.empty()) failure.file = "standard input";
+    return failure;
+}
+
+bool OpenFile::Try(const std::string& path, platform::HostOpen how) {
+    reached_ = false;
+    dash_ = IsStandardInput(path);
+    if (dash_) {
+        if (how != platform::HostOpen::readOnly) {
+            Say("a profile is not written to -, which stands for standard input");
+            return false;
+        }
+        if (input_.Path().empty() && !input_.Keep()) return false;
+    }
+    reached_ = true;
+    hini_ = platform::PrfOpenHostProfile(dash_ ? input_.Path() : path, how);
     return hini_ != 0;
+}
+
+bool RefuseDash(const std::string& value, const std::string& command, const char* what) {
+    if (!IsStandardInput(value)) return false;
+    Say(command + " cannot write " + what + " to -, which stands for standard input where a command reads; name "
+        "./- for a file called -; see 'talvero " + command + " --help'");
+    return true;
 }
 
 bool OpenFile::Close() {

@@ -15,8 +15,8 @@ const char kDescription[] =
     "command it does one job without a screen and ends.";
 
 const char kFooter[] =
-    "Exit status: 0 done; 1 failed, the profiles differ or a file is not a profile;\n"
-    "2 wrong usage.\n"
+    "Exit status: 0 done; 1 failed or a file is not a profile; 2 wrong usage.\n"
+    "diff: 0 the same, 1 different, 2 trouble (a file missing or not a profile).\n"
     "The user and system profiles are $USER_INI and $SYSTEM_INI, else OS2.INI and\n"
     "OS2SYS.INI in $XDG_CONFIG_HOME/talvero (~/.config/talvero).\n"
     "'talvero help COMMAND' or 'talvero COMMAND --help' describes one command;\n"

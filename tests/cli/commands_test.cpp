@@ -195,7 +195,7 @@ TEST_F(Commands, TableOfCommandLines) {
         // diff and check, before anything changes the user profile
         {{"diff", "{dir}/OS2.INI", "{dir}/GROUPS.INI"}, 0, "", ""},
         {{"diff", "{dir}/OS2.INI", "{dir}/OS2SYS.INI"}, 1, "-application \"PM_Colors\"\n- \"Background\" = \"204 204 204\"\n", ""},
-        {{"diff", "{dir}/OS2.INI", "{dir}/TEXT.INI"}, 1, "", "is not a profile"},
+        {{"diff", "{dir}/OS2.INI", "{dir}/TEXT.INI"}, 2, "", "is not a profile"},
         {{"check", "{dir}/OS2.INI"}, 0, "OS2.INI: a valid profile (", ""},
         {{"check", "{dir}/OS2.INI", "{dir}/TEXT.INI", "{dir}/NONE.INI"}, 1, "TEXT.INI is not a profile: it is a text file", ""},
         {{"check", "--json", "{dir}/TEXT.INI"}, 1, "\"valid\": false", ""},
@@ -556,7 +556,8 @@ TEST_F(Commands, OutputThatCannotBeWrittenIsAFailure) {
                 line += " " + a;
             }
             const CommandResult r = RunTalvero(args, Env(), "/dev/null", "", output);
-            EXPECT_EQ(r.status, 1) << "talvero" << line << " to " << output << "\n" << r.err;
+            // diff's 1 is a difference: output it could not write is its trouble, 2.
+            EXPECT_EQ(r.status, args[0] == "diff" ? 2 : 1) << "talvero" << line << " to " << output << "\n" << r.err;
             EXPECT_EQ(r.err, "talvero: cannot write the output: " + reason + "\n") << "talvero" << line << " to " << output;
         }
         // What the command was to do is done, and whole; only its report is lost.
@@ -666,7 +667,7 @@ TEST_F(Commands, ALargeProfileGoesThroughInPieces) {
              {std::vector<std::string>{"dump", Path("BIG.INI")},
               std::vector<std::string>{"diff", Path("EMPTY.INI"), Path("BIG.INI")}}) {
             const CommandResult full = RunTalvero(args, Env(), "/dev/null", "", "/dev/full");
-            EXPECT_EQ(full.status, 1) << args[0];
+            EXPECT_EQ(full.status, args[0] == "diff" ? 2 : 1) << args[0] << ": diff's trouble is 2";
             EXPECT_EQ(full.err, "talvero: cannot write the output: No space left on device\n") << args[0];
         }
     }

@@ -59,8 +59,9 @@ protected:
         dir_ = tmpl;
         Profile user = platform::profile::StarterUserProfile();
         WriteBytes(Path("OS2.INI"), Serialised(user));
-        WriteBytes(Path("SAME.INI"), Serialised(user));
-        WriteBytes(Path("OS2SYS.INI"), Serialised(platform::profile::StarterSystemProfile()));
+        const Profile system = platform::profile::StarterSystemProfile();
+        WriteBytes(Path("OS2SYS.INI"), Serialised(system));
+        WriteBytes(Path("SAME.INI"), Serialised(system));
         WriteBytes(Path("TEXT.INI"), "[Desktop]\nColour=blue\n");
         WriteBytes(Path("good.txt"), "talvero profile text 1\napplication \"A\"\n  \"k\" = \"v\"\n");
         WriteBytes(Path(kLatin1), Serialised(user));
@@ -111,6 +112,54 @@ struct Row {
     std::string out;
     std::string err;
 };
+
+TEST_F(Pipes, StandardInputAndDiffStatuses) {
+    const std::vector<Row> rows = {
+        // - reads standard input wherever a profile or a text is read.
+        {{"dump", "-"}, "OS2SYS.INI", 0, "talvero profile text 1\napplication \"PM_SPOOLER\"\n", ""},
+        {{"check", "-"}, "OS2.INI", 0, "standard input: a valid profile (", ""},
+        {{"check", "{dir}/OS2.INI", "-"}, "TEXT.INI", 1, "standard input is not a profile: it is a text file", ""},
+        {{"check", "--json", "-"}, "OS2.INI", 0, "\"file\": \"-\"", ""},
+        {{"groups", "-"}, "OS2.INI", 0, "Main Group\n  OS/2 Full Screen\n", ""},
+        {{"groups", "--json", "-"}, "OS2.INI", 0, "\"title\": \"Main Group\"", ""},
+        {{"diff", "-", "{dir}/SAME.INI"}, "OS2SYS.INI", 0, "", ""},
+        {{"diff", "{dir}/OS2.INI", "-"}, "OS2SYS.INI", 1, "--- " + Path("OS2.INI") + "\n+++ standard input\n", ""},
+        {{"reload", "-"}, "TOOLS.INI", 0, "reloaded group \"Tools\" with 1 program into the user profile", ""},
+        {{"load", "-", "{dir}/L.INI"}, "good.txt", 0, "", ""},
+        {{"dump", "-"}, "TEXT.INI", 1, "", "talvero: standard input is not a profile: it is a text file"},
+        {{"dump", "-"}, "", 1, "", "talvero: standard input is not a profile"},
+        // Standard input is read once.
+        {{"diff", "-", "-"}, "OS2.INI", 2, "", "- can stand for standard input once"},
+        {{"check", "-", "-"}, "OS2.INI", 2, "", "- can stand for standard input once"},
+        // Where a profile is written, - is a usage error, and no file called - is made.
+        {{"extract", "Games", "--to", "-"}, "", 2, "", "extract cannot write a profile to -"},
+        {{"load", "{dir}/good.txt", "-"}, "", 2, "", "load cannot write a profile to -"},
+        {{"backup", "-"}, "", 2, "", "backup cannot write its profiles to -"},
+        // diff: 0 the same, 1 different, 2 trouble.
+        {{"diff", "{dir}/OS2SYS.INI", "{dir}/SAME.INI"}, "", 0, "", ""},
+        {{"diff", "{dir}/OS2.INI", "{dir}/OS2SYS.INI"}, "", 1, "-application \"PM_Colors\"\n", ""},
+        {{"diff", "{dir}/OS2.INI", "{dir}/NONE.INI"}, "", 2, "", "NONE.INI does not exist"},
+        {{"diff", "{dir}/NONE.INI", "{dir}/OS2.INI"}, "", 2, "", "NONE.INI does not exist"},
+        {{"diff", "{dir}/OS2.INI", "{dir}/TEXT.INI"}, "", 2, "", "TEXT.INI is not a profile"},
+        {{"diff", "{dir}/OS2.INI", "{dir}/bk"}, "", 2, "", "bk"},
+        {{"diff", "{dir}/OS2.INI"}, "", 2, "", "B is required"},
+    };
+    for (const Row& row : rows) {
+        const CommandResult r = Run(row.args, row.input);
+        EXPECT_EQ(r.status, row.status) << Line(row.args) << " < " << row.input << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(row.out), std::string::npos) << Line(row.args) << "\nstdout: " << r.out;
+        if (row.err.empty())
+            EXPECT_EQ(r.err, "") << Line(row.args);
+        else
+            EXPECT_NE(r.err.find(row.err), std::string::npos) << Line(row.args) << "\nstderr: " << r.err;
+    }
+    EXPECT_FALSE(fs::exists("-")) << "no file called - in the working directory";
+    EXPECT_FALSE(fs::exists(Path("-")));
+    EXPECT_TRUE(fs::exists(Path("L.INI")));
+    // Standard input is kept aside only while the command runs.
+    for (const auto& entry : fs::directory_iterator("/tmp"))
+        EXPECT_EQ(entry.path().filename().string().rfind("talvero-stdin-", 0), std::string::npos) << entry.path();
+}
 
 // A name that is not UTF-8 is shown with a stand-in and escaped in JSON; a
 // name's control characters and bidirectional marks never reach the
