@@ -1,6 +1,9 @@
 // Dialog 103, where the user moves to the directory that receives the two
 // copies, and dialog 104, shown while the worker copies.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <string>
 
@@ -66,6 +69,34 @@ void TellDone(bool early) {
                    static_cast<unsigned long>(outcome.targets[1].copy.applications), outcome.targets[1].file.c_str());
 }
 
+// When either backup file is in the directory already: asks whether to
+// replace them, naming both and when each was last written.  True when the
+// backup may go on: neither is there, or the user said Yes.
+bool MayReplace(HWND hwnd, const char* shown) {
+    std::string said[2];
+    bool any = false;
+    for (int target = 0; target < 2; ++target) {
+        const std::string file = std::string(shown) + kBackupFileNames[target];
+        const std::string whole = platform::ShownPlatformPath(file.c_str());
+        std::string host;
+        struct stat st {};
+        if (!platform::HostPathFromPlatform(file.c_str(), host) || ::lstat(host.c_str(), &st) != 0) {
+            said[target] = whole + " is not there yet";
+            continue;
+        }
+        any = true;
+        char when[32] = "at a time unknown";
+        std::tm local{};
+        if (::localtime_r(&st.st_mtime, &local) != nullptr) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+        said[target] = whole + " was last written " + when;
+    }
+    if (!any) return true;
+    const std::string question = "The backup files are there already: " + said[0] + ", and " + said[1] +
+                                 ". Replace them with copies of the user and system profiles?";
+    return WinMessageBox(HWND_DESKTOP, hwnd, question.c_str(), "Backup", 0, MB_YESNO | MB_ICONQUESTION) ==
+           MBID_YES;
+}
+
 // Enter in dialog 103: hand the directory shown in 4010 to the worker, start
 // it and show dialog 104 until it is done.
 void StartBackup(HWND hwnd) {
@@ -88,6 +119,9 @@ void StartBackup(HWND hwnd) {
         ShowMessage(hwnd, SelfBackupText(refusal).c_str(), {refusal.file});
         return;
     }
+    // An earlier backup is replaced only when the user says so; No leaves
+    // it, and the dialog stays open for another directory.
+    if (!MayReplace(hwnd, shown)) return;
     // The backup gives the whole work area back; when the free region cannot
     // take the text, it is given back now.
     if (WorkRoom() < length + 1) {

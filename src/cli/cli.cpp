@@ -68,6 +68,18 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     CLI::App* backup = cli.add_subcommand("backup", "Back up the user and system profiles into DIR");
     backup->add_option("DIR", dir, "The directory for OS2SV.INI and OS2SYSSV.INI")->required();
 
+    bool undo = false;
+    CLI::App* restore = cli.add_subcommand(
+        "restore", "Make the user and system profiles copies of DIR/OS2SV.INI and DIR/OS2SYSSV.INI");
+    restore->add_option("DIR", dir, "The directory of a backup");
+    restore->add_flag("--undo", undo, "Put back the profiles that the last restore replaced");
+
+    bool lines = false;
+    CLI::App* verify = cli.add_subcommand("verify", "Say whether the backup in DIR equals the profiles");
+    verify->add_option("DIR", dir, "The directory of the backup")->required();
+    verify->add_flag("--diff", lines, "Also show the differences, as diff does");
+    verify->add_flag("--json", json, "Write JSON for scripts");
+
     std::vector<std::string> files;
     CLI::App* check = cli.add_subcommand("check", "Say whether each FILE is a valid profile");
     check->add_option("FILE", files, "The files to check; - reads standard input")->required();
@@ -119,7 +131,8 @@ int Run(int argc, char** argv, ScreenStart* screen) {
         // CLI11 takes one list of any length a command.
         if (sub == check || sub == reload || sub == dump) strays->expected(1);
     }
-    for (CLI::App* sub : {groups, extract, reload, backup, browse}) sub->footer(std::string(kGlobalOptions) + kFooter);
+    for (CLI::App* sub : {groups, extract, reload, backup, browse, restore, verify})
+        sub->footer(std::string(kGlobalOptions) + kFooter);
 
     try {
         cli.parse(argc, argv);
@@ -177,6 +190,16 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     if (extract->parsed()) return Extract(options, group, programs, to);
     if (reload->parsed()) return Reload(options, file, groupNames, programs);
     if (backup->parsed()) return Backup(options, dir);
+    if (restore->parsed()) {
+        // Either a backup's directory or --undo, not both and not neither.
+        if (undo == (restore->count("DIR") > 0)) {
+            Say(undo ? "restore --undo takes no directory; see 'talvero restore --help'"
+                     : "restore needs DIR, the directory of a backup, or --undo; see 'talvero restore --help'");
+            return kUsage;
+        }
+        return Restore(options, dir, undo);
+    }
+    if (verify->parsed()) return Verify(options, dir, lines, json);
     if (check->parsed()) return Check(files, json);
     if (dump->parsed()) return Dump(file, appNames);
     if (load->parsed()) return Load(textPath, file, force, merge, dryRun);

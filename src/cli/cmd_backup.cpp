@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "cli/internal.h"
 #include "cli/names.h"
@@ -15,16 +16,16 @@
 namespace talvero::cli {
 namespace {
 
-// The directory as the backup dialog shows it, "C:\\DIR\\SUB\\" in code page
-// 850, and as the host names it, "/DIR/SUB/".
-bool PlatformDirectory(const std::string& dir, std::string& text, std::string& host) {
+// The directory as the host names it, whole ("/DIR/SUB/"), of any length
+// the host allows.
+bool HostDirectory(const std::string& dir, std::string& host) {
     if (dir.empty()) {
         Say("No directory was named");
         return false;
     }
-    char resolved[PATH_MAX];
     struct stat st {};
-    if (::realpath(dir.c_str(), resolved) == nullptr || ::stat(resolved, &st) != 0) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(dir.c_str(), nullptr), &std::free);
+    if (!resolved || ::stat(resolved.get(), &st) != 0) {
         Say("cannot use " + dir + ": " + std::strerror(errno));
         return false;
     }
@@ -32,37 +33,34 @@ bool PlatformDirectory(const std::string& dir, std::string& text, std::string& h
         Say(dir + " is not a directory");
         return false;
     }
-    std::string cp;
-    host = resolved;
-    if (host.find('\\') != std::string::npos || !platform::Utf8ToCp850(host, cp)) {
-        Say(dir + " has a name that drive C: cannot show (a backslash, or a character code page 850 lacks)");
-        return false;
-    }
-    text = "C:";
-    for (const char c : cp) text += c == '/' ? '\\' : c;
-    if (text.back() != '\\') text += '\\';
+    host = resolved.get();
     if (host.back() != '/') host += '/';
     return true;
+}
+
+// Whether the file is there (a link too, whatever it leads to).
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
 
 int Backup(const Options& options, const std::string& dir) {
-    std::string targetDir, hostDir;
-    if (!PlatformDirectory(dir, targetDir, hostDir)) return kFailed;
-    if (targetDir.size() > kMaxBackupDirLength) {
-        Say("the directory " + hostDir + " has too long a name for the backup files: as drive C: names it, " +
-            FromCp850(targetDir) + " has " + std::to_string(targetDir.size()) + " characters; at most " +
-            std::to_string(kMaxBackupDirLength) + " fit, as in the backup dialog");
-        return kFailed;
-    }
+    std::string hostDir;
+    if (!HostDirectory(dir, hostDir)) return kFailed;
     Session session;
     std::string user, system;  // their counts, as they were before the backup
     if (!session.Start(options, Needs::readBoth) ||
         !ReadContent(HINI_USERPROFILE, [&](const Profile& p) { user = Counts(p); }) ||
         !ReadContent(HINI_SYSTEMPROFILE, [&](const Profile& p) { system = Counts(p); }))
         return kFailed;
-    const BackupOutcome outcome = BackUpBothProfiles(targetDir.c_str());
+    // It replaces without asking (it runs from cron), and says so.
+    bool existed[2];
+    for (int i = 0; i < 2; ++i) existed[i] = Exists(hostDir + kBackupFileNames[i]);
+    const BackupOutcome outcome = BackUpBothProfilesToHost(hostDir);
+    // The outcome names the files as the profile layer does (code page 850).
+    const std::string targetDir = platform::Utf8ToCp850Shown(hostDir);
     if (outcome.refused) {
         Say(SelfBackupWords(outcome.refusal, targetDir, hostDir));  // nothing was written
         return kFailed;
@@ -82,7 +80,15 @@ int Backup(const Options& options, const std::string& dir) {
     if (whole[0]) summary = "the user profile (" + user + ") to OS2SV.INI";
     if (whole[0] && whole[1]) summary += " and ";
     if (whole[1]) summary += "the system profile (" + system + ") to OS2SYSSV.INI";
-    if (!summary.empty()) summary = "backed up " + summary + " in " + ShownName(hostDir) + "\n";
+    if (!summary.empty()) {
+        std::string replaced;
+        for (int i = 0; i < 2; ++i) {
+            if (!whole[i] || !existed[i]) continue;
+            replaced += replaced.empty() ? "; replaced the earlier " : " and ";
+            replaced += kBackupFileNames[i];
+        }
+        summary = "backed up " + summary + " in " + ShownName(hostDir) + replaced + "\n";
+    }
     const bool said = Emit(summary);
     return session.Finish() && said && ok ? kDone : kFailed;
 }

@@ -110,7 +110,8 @@ struct Options {
 enum class Needs {
     readUser,   // groups, extract: the user profile, read
     writeUser,  // reload: the user profile, written
-    readBoth,   // backup: both, read (its targets are locked as every target)
+    readBoth,   // backup, verify: both, read (backup's targets are locked as every target)
+    writeBoth,  // restore: both, written
 };
 
 // Starts the profile layer with the user (and the system) profile, from
@@ -237,6 +238,8 @@ int Check(const std::vector<std::string>& files, bool json);
 int Dump(const std::string& file, const std::vector<std::string>& apps);
 int Load(const std::string& textPath, const std::string& file, bool force, bool merge, bool dryRun);
 int Diff(const std::string& first, const std::string& second);
+int Restore(const Options& options, const std::string& dir, bool undo);
+int Verify(const Options& options, const std::string& dir, bool lines, bool json);
 
 // ---------------------------------------------------------------- usage (usage.cpp)
 

@@ -31,8 +31,8 @@ bool Session::Start(const Options& options, Needs needs) {
         ::setenv(variable, file->c_str(), 1);
     }
     platform::PrfStartupOptions how;
-    how.readOnly = needs != Needs::writeUser;
-    how.system = needs == Needs::readBoth;
+    how.readOnly = needs != Needs::writeUser && needs != Needs::writeBoth;
+    how.system = needs == Needs::readBoth || needs == Needs::writeBoth;
     how.starter = false;
     how.advice = "name the real profiles with USER_INI and SYSTEM_INI, or with --user and --system";
     platform::Failure failure;

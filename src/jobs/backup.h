@@ -34,8 +34,9 @@ CopyShortfall CopyWholeProfile(HINI source, HINI target, const platform::PrfCopy
 // The two backup files, in the order they are written.
 inline constexpr const char* kBackupFileNames[2] = {"OS2SV.INI", "OS2SYSSV.INI"};
 
-// The longest directory text that both target names fit behind: targetFile
-// holds 61 characters and "OS2SYSSV.INI" has 12.
+// The longest directory text of dialog 103 that both target names fit
+// behind: targetFile holds 61 characters and "OS2SYSSV.INI" has 12.  (The
+// command line's directories are the host's, of any length.)
 constexpr unsigned kMaxBackupDirLength = 49;
 
 // How one target of a backup fared.
@@ -71,3 +72,7 @@ bool FindSelfBackup(const char* targetDir, SelfBackup& found);
 // profile into targetDir + "OS2SYSSV.INI" (targetDir ends in a backslash);
 // how each fared.  Run by the worker, and by the command line's backup.
 BackupOutcome BackUpBothProfiles(const char* targetDir, const BackupProgress& progress = {});
+// The same into a directory as the host names it ("/DIR/SUB/", UTF-8, of
+// any length the host allows): the command line's backup.  The outcome
+// names the targets by their host paths.
+BackupOutcome BackUpBothProfilesToHost(const std::string& hostDir, const BackupProgress& progress = {});

@@ -7,6 +7,7 @@
 #include "common/appstate.h"
 #include "jobs/backup.h"
 #include "jobs/hooks.h"
+#include "platform/cp850.h"
 #include "platform/dos.h"
 #include "platform/prf.h"
 
@@ -37,23 +38,28 @@ CopyShortfall CopyWholeProfile(HINI source, HINI target, const platform::PrfCopy
 
 namespace {
 
-// Opens one target, copies source into it and closes it: how it went.
-BackupTargetOutcome BackUpProfile(const char* targetDir, const char* fileName, HINI source,
+// Opens one target, copies source into it and closes it: how it went.  The
+// target is targetDir + fileName: a path of drive C: (the dialog's directory
+// text, whose target names hold 61 characters), or, with host, one of the
+// host (a command line's directory, of any length the host allows).
+BackupTargetOutcome BackUpProfile(const char* targetDir, bool host, const char* fileName, HINI source,
                                   const platform::PrfCopyProgress& progress) {
     BackupTargetOutcome outcome;
+    const std::string whole = std::string(targetDir) + fileName;
     char targetFile[62];
-    const int length = std::snprintf(targetFile, sizeof targetFile, "%s%s", targetDir, fileName);
+    const int length = std::snprintf(targetFile, sizeof targetFile, "%s", whole.c_str());
     // The messages name the target by its whole path, also where targetDir
     // is empty: a directory too deep for the dialog's path text.
-    outcome.file = platform::ShownPlatformPath(targetFile);
+    outcome.file = host ? platform::Utf8ToCp850Shown(whole) : platform::ShownPlatformPath(targetFile);
     source = BackupSourceHook(source);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof targetFile) {
+    if (!host && (length < 0 || static_cast<std::size_t>(length) >= sizeof targetFile)) {
         outcome.failure.kind = platform::FailureKind::pathTooLong;
         outcome.failure.file = outcome.file;
         return outcome;
     }
     // The target reaches the disk whole at its close, or not at all.
-    const HINI targetProfile = platform::PrfOpenCopyTarget(app.hab, targetFile);
+    const HINI targetProfile = host ? platform::PrfOpenHostProfile(whole, platform::HostOpen::copyTarget)
+                                    : platform::PrfOpenCopyTarget(app.hab, targetFile);
     if (targetProfile == 0) {
         outcome.failure = platform::PrfLastFailure();
         return outcome;
@@ -67,18 +73,18 @@ BackupTargetOutcome BackUpProfile(const char* targetDir, const char* fileName, H
     return outcome;
 }
 
-}  // namespace
-
-bool FindSelfBackup(const char* targetDir, SelfBackup& found) {
+// FindSelfBackup of a directory of drive C:, or with host one of the host.
+bool FindSelf(const char* targetDir, bool host, SelfBackup& found) {
     for (const char* fileName : kBackupFileNames) {
         const std::string targetFile = std::string(targetDir) + fileName;
-        std::string host;
-        if (!platform::HostPathFromPlatform(targetFile.c_str(), host)) {
+        std::string hostPath = targetFile;
+        if (!host && !platform::HostPathFromPlatform(targetFile.c_str(), hostPath)) {
             continue;  // no file of the host: the open tells why
         }
         for (const HINI profile : {HINI_USERPROFILE, HINI_SYSTEMPROFILE}) {
-            if (platform::PrfIsFileOf(profile, host)) {
-                found.file = platform::ShownPlatformPath(targetFile.c_str());
+            if (platform::PrfIsFileOf(profile, hostPath)) {
+                found.file = host ? platform::Utf8ToCp850Shown(targetFile)
+                                  : platform::ShownPlatformPath(targetFile.c_str());
                 found.system = profile == HINI_SYSTEMPROFILE;
                 return true;
             }
@@ -87,11 +93,11 @@ bool FindSelfBackup(const char* targetDir, SelfBackup& found) {
     return false;
 }
 
-BackupOutcome BackUpBothProfiles(const char* targetDir, const BackupProgress& progress) {
+BackupOutcome BackUpBoth(const char* targetDir, bool host, const BackupProgress& progress) {
     BackupOutcome outcome;
     // Looked at before either target is opened: nothing of a profile may be
     // written into the other, nor a profile over itself reported as a backup.
-    if (FindSelfBackup(targetDir, outcome.refusal)) {
+    if (FindSelf(targetDir, host, outcome.refusal)) {
         outcome.refused = true;
         return outcome;
     }
@@ -101,7 +107,19 @@ BackupOutcome BackUpBothProfiles(const char* targetDir, const BackupProgress& pr
         if (progress) {
             told = [&progress, target](ULONG done, ULONG all) { progress(target, done, all); };
         }
-        outcome.targets[target] = BackUpProfile(targetDir, kBackupFileNames[target], sources[target], told);
+        outcome.targets[target] = BackUpProfile(targetDir, host, kBackupFileNames[target], sources[target], told);
     }
     return outcome;
+}
+
+}  // namespace
+
+bool FindSelfBackup(const char* targetDir, SelfBackup& found) { return FindSelf(targetDir, false, found); }
+
+BackupOutcome BackUpBothProfiles(const char* targetDir, const BackupProgress& progress) {
+    return BackUpBoth(targetDir, false, progress);
+}
+
+BackupOutcome BackUpBothProfilesToHost(const std::string& hostDir, const BackupProgress& progress) {
+    return BackUpBoth(hostDir.c_str(), true, progress);
 }

@@ -172,14 +172,27 @@ struct PrfCopyShortfall {
 // Told between slices of a copy, on the copying thread and outside the
 // profile lock: the applications gone through and all of them.
 using PrfCopyProgress = std::function<void(ULONG done, ULONG all)>;
-// Writes every key of every application of source into target, in the
-// source's order, with the checks of PrfWriteProfileData (an empty name is
-// copied like any other; an application without keys adds nothing).  The
-// target keeps what it held; a key it holds already takes the source's
-// value in its place.  FALSE when a handle is not open, or the target was
-// opened only to be read.
+// Makes target an exact copy of source: every application (one without keys
+// too) and every key of source, in its order, with the checks of
+// PrfWriteProfileData (an empty name is copied like any other), and nothing
+// else: what the target held before is gone.  The target is written at its
+// next save even if the copy left it as it was, and when the source was
+// read from its file unchanged, in the layout a save writes, that save
+// copies the file's bytes (inside the kernel).  FALSE when a handle is not
+// open, or the target was opened only to be read.
 BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall,
                     const PrfCopyProgress& progress = {});
+
+// Makes target an exact copy of source (as PrfCopyProfile does) and saves it
+// at once, safely; the source's file's bytes are copied where they are
+// provably the copy's.  When the save fails (the file changed or was
+// deleted outside, a full disk), target is left exactly as it was, its
+// pending changes included, and nothing of the copy is written later.
+BOOL PrfReplaceAndSave(HINI target, HINI source);
+
+// The profile's file as the host names it, links resolved in its directory
+// (the path its saves write); "" for a handle that is not open.  Sets no error.
+std::string PrfHostPath(HINI hini);
 
 // How PrfStartup loads the profiles; the interactive program takes the defaults.
 struct PrfStartupOptions {

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "jobs/backup.h"
@@ -15,6 +13,8 @@
 #include "platform/dos.h"
 #include "platform/prf.h"
 #include "support/failure_words.h"
+#include "support/files.h"
+#include "support/saved_bytes.h"
 
 using namespace backup_test;
 using platform::profile::Profile;
@@ -69,17 +69,6 @@ Entries Mixed() {
     };
 }
 
-std::string FileBytes(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string SavedBytes(const Profile& profile) {
-    std::vector<char> bytes;
-    EXPECT_TRUE(profile.Serialise(bytes));
-    return {bytes.begin(), bytes.end()};
-}
-
 // The copy is the source's applications and keys, keyless ones too, in its
 // order, and its file holds what a save of the source writes, to the byte:
 // a source in the layout a save writes is copied as its file is (the kernel
@@ -90,7 +79,7 @@ TEST_F(CopyTest, TheTargetIsByteForByteWhatTheSourceSaves) {
     built.AddApp("No keys");
     built.Write("Last", "Two", std::string("2\0", 2));
     built.Write("Last", "Three", "");
-    const std::string saved = SavedBytes(built);
+    const std::string saved = talvero_test::SavedBytes(built);
     std::string unusual = saved;
     unusual[platform::profile::kHeaderSize + platform::profile::app_record::kReserved] = 1;
     struct Case {
@@ -99,10 +88,7 @@ TEST_F(CopyTest, TheTargetIsByteForByteWhatTheSourceSaves) {
     } cases[] = {{"as a save lays it out", saved}, {"with a reserved field set", unusual}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        {
-            std::ofstream out(Host("BUILT.INI"), std::ios::binary | std::ios::trunc);
-            out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
-        }
+        talvero_test::WriteBytes(Host("BUILT.INI"), c.bytes);
         const HINI source = PrfOpenProfile(0, "C:\\BUILT.INI");
         ASSERT_NE(source, 0) << talvero_test::LayerError();
         ASSERT_EQ(AppNames(source), (std::vector<std::string>{"First", "No keys", "Last"}));
@@ -112,7 +98,7 @@ TEST_F(CopyTest, TheTargetIsByteForByteWhatTheSourceSaves) {
         EXPECT_EQ(lastCopy.missed, 0u) << CopyShortfallText(lastCopy);
         EXPECT_TRUE(PrfCloseProfile(target)) << talvero_test::LayerError();
         PrfCloseProfile(source);
-        EXPECT_EQ(FileBytes(Host("TARGET.INI")), saved);
+        EXPECT_EQ(talvero_test::ReadBytes(Host("TARGET.INI")), saved);
     }
 
     const HINI mixed = Source(Mixed(), "C:\\MIXED.INI");

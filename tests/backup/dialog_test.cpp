@@ -172,11 +172,17 @@ protected:
         ASSERT_EQ(session_.FocusId(), DID_OK);
         RunBackup();
     }
-    // Presses Enter in dialog 103 and waits until the backup has ended.
+    // Presses Enter in dialog 103 and waits until the backup has ended; the
+    // question that an earlier backup's files raise is answered Yes.
     void RunBackup() {
         session_.Key(VKey::Enter);
+        AnswerReplace();
         ASSERT_TRUE(session_.WaitUntil([] { return recorder.Count(BackupEvent::WorkerJoined) == 1; }));
         session_.WaitIdle();
+    }
+    // Yes to the question whether to replace the backup files there, if asked.
+    void AnswerReplace() {
+        if (session_.MessageBoxUp() && session_.Shows("Replace them")) session_.Char('y');
     }
     Entries Profile(HINI which) {
         Entries entries;
@@ -250,6 +256,7 @@ TEST_F(BackupDialogTest, OnlyEnterOnALineMovesAndTheShownDirectoryIsTheTarget) {
     ASSERT_TRUE(session_.ClickText("[..]"));  // a single click only selects
     EXPECT_EQ(PathShown(), "C:\\BACKUP\\INNER\\");
     ASSERT_TRUE(session_.ClickText("Enter"));
+    AnswerReplace();
     ASSERT_TRUE(session_.WaitUntil([] { return recorder.Count(BackupEvent::WorkerJoined) == 1; }));
     session_.WaitIdle();
     EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
@@ -266,9 +273,44 @@ TEST_F(BackupDialogTest, OnlyEnterOnALineMovesAndTheShownDirectoryIsTheTarget) {
     ASSERT_TRUE(session_.ClickText("[..]", true));
     EXPECT_EQ(PathShown(), "C:\\BACKUP\\");
     ASSERT_TRUE(session_.ClickText("Enter"));
+    AnswerReplace();
     ASSERT_TRUE(session_.WaitUntil([] { return recorder.Count(BackupEvent::WorkerJoined) == 1; }));
     EXPECT_EQ(ReadProfileFile("C:\\BACKUP\\OS2SV.INI"), user);
     EXPECT_EQ(ReadProfileFile("C:\\BACKUP\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
+}
+
+// An earlier backup in the directory: a box names both files and when they
+// were last written and asks.  No leaves them and dialog 103 stays open;
+// Yes makes them exact copies of the profiles, of another desktop's backup
+// nothing left.
+TEST_F(BackupDialogTest, AnEarlierBackupIsReplacedOnlyWhenTheUserSaysYes) {
+    ChangeTo("BK");
+    const HINI other = PrfOpenProfile(0, "C:\\BK\\OS2SV.INI");
+    ASSERT_TRUE(WriteEntries(other, {{"PM_Group:7", "Backup Files", "another desktop"}}));
+    ASSERT_TRUE(PrfCloseProfile(other));
+    const std::string before = talvero_test::ReadBytes(Root() + "/BK/OS2SV.INI");
+    OpenBackupDialog();
+    session_.Key(VKey::Enter);
+    ASSERT_TRUE(session_.MessageBoxUp()) << session_.Screen();
+    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Screen(), "C:\\BK\\OS2SV.INI was last written"))
+        << session_.Screen();
+    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Screen(), "C:\\BK\\OS2SYSSV.INI is not there yet"))
+        << session_.Screen();
+    EXPECT_TRUE(session_.Shows("[ No ]")) << session_.Screen();
+    ASSERT_TRUE(session_.ClickText("[ No ]"));
+    EXPECT_EQ(session_.ActiveDialogId(), IDD_BACKUP) << session_.Screen();
+    EXPECT_EQ(recorder.Count(BackupEvent::WorkerStarted), 0);
+    EXPECT_EQ(talvero_test::ReadBytes(Root() + "/BK/OS2SV.INI"), before);
+    EXPECT_FALSE(fs::exists(Root() + "/BK/OS2SYSSV.INI"));
+
+    session_.Key(VKey::Enter);
+    ASSERT_TRUE(session_.MessageBoxUp()) << session_.Screen();
+    ASSERT_TRUE(session_.ClickText("[ Yes ]"));
+    ASSERT_TRUE(session_.WaitUntil([] { return recorder.Count(BackupEvent::WorkerJoined) == 1; }));
+    session_.WaitIdle();
+    EXPECT_EQ(session_.ActiveDialog(), 0u) << session_.Screen();
+    EXPECT_EQ(ReadProfileFile("C:\\BK\\OS2SV.INI"), Profile(HINI_USERPROFILE));
+    EXPECT_EQ(ReadProfileFile("C:\\BK\\OS2SYSSV.INI"), Profile(HINI_SYSTEMPROFILE));
 }
 
 TEST_F(BackupDialogTest, CancelAndCloseWriteNothingAndStartNoThread) {

@@ -28,8 +28,13 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/failure_words.h"
+#include "support/saved_bytes.h"
 
 namespace {
+
+constexpr char kDeep[] =
+    "a-directory-whose-name-is-far-too-long-for-the-dialogs/and-one-more-level-below-it-again/"
+    "and-another-level-below-that-one-still/and-a-last-one-to-pass-two-hundred-characters";
 
 namespace fs = std::filesystem;
 using platform::profile::Profile;
@@ -39,11 +44,8 @@ using talvero_test::RunTalvero;
 using talvero_test::ReadBytes;
 using talvero_test::WriteBytes;
 
-std::string Bytes(const Profile& p) {
-    std::vector<char> bytes;
-    EXPECT_TRUE(p.Serialise(bytes));
-    return std::string(bytes.begin(), bytes.end());
-}
+// A profile's file as a save writes it.
+std::string Bytes(const Profile& p) { return talvero_test::SavedBytes(p); }
 
 Profile Parsed(const std::string& path) {
     const std::string bytes = ReadBytes(path);
@@ -71,7 +73,8 @@ protected:
         // A directory named in a script the platform's code page lacks.
         fs::create_directory(Path("\xe4\xb8\xad"));
         WriteBytes(Path("\xe4\xb8\xad/TEXT.INI"), "[Desktop]\n");
-        fs::create_directory(Path("a-directory-whose-name-is-too-long-for-the-backup"));
+        // A directory far deeper than the dialogs' 61-character path field.
+        fs::create_directories(Path(kDeep));
     }
     void TearDown() override {
         std::error_code ec;
@@ -225,7 +228,8 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"backup", "{dir}/textbk"}, 1, "backed up the system profile (",
          "textbk/OS2SV.INI exists and is not a profile (it is a text file, not a binary profile): the backup left it "
          "as it is."},
-        {{"backup", "{dir}/a-directory-whose-name-is-too-long-for-the-backup"}, 1, "", "at most 49 fit"},
+        {{"backup", "{dir}/" + std::string(kDeep)}, 0, std::string(kDeep) + "/\n", ""},
+        {{"backup", "{dir}/" + std::string(kDeep)}, 0, "/; replaced the earlier OS2SV.INI and OS2SYSSV.INI\n", ""},
         // the text form
         {{"dump", "{dir}/OS2SYS.INI"}, 0, "talvero profile text 1\napplication \"PM_SPOOLER\"\n", ""},
         {{"dump", "{dir}/TEXT.INI"}, 1, "", "is not a profile"},
@@ -462,8 +466,10 @@ TEST_F(Commands, ReadingCommandsWorkWhileAnotherTalveroHoldsTheFiles) {
         // The user profile is only read, the target written.
         {{"extract", "Games", "--to", "{dir}/E.INI"}, 0, "extracted group \"Games\" with 3 programs", ""},
         {{"backup", "{dir}/bk"}, 0, "backed up the user profile (", ""},
+        {{"verify", "{dir}/bk"}, 0, "bk/OS2SYSSV.INI: equal to the system profile\n", ""},
         // What would write a held file is refused.
         {{"reload", "{dir}/TOOLS.INI"}, 1, "", "OS2.INI is in use by another program"},
+        {{"restore", "{dir}/bk"}, 1, "", "OS2.INI is in use by another program", "OS2.INI.before-restore"},
         {{"extract", "Games", "--to", "{dir}/GROUPS.INI"}, 1, "", "GROUPS.INI is in use by another program"},
         {{"load", "{dir}/good.txt", "{dir}/GROUPS.INI", "--force"}, 1, "", "GROUPS.INI is in use by another program"},
         {{"backup", "{dir}/held"}, 1, "",

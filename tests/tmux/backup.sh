@@ -54,6 +54,29 @@ if command -v python3 >/dev/null 2>&1; then
     [ -n "$(profile_entries "$TMUX_WORK/SAVE/OS2SV.INI")" ] || tmux_fail "OS2SV.INI is empty"
 fi
 
+# The same directory again: a box names both files there and when they
+# were last written, and asks; n (No) leaves them and dialog 103 stays open,
+# Enter on Yes replaces them.
+touch -d "2026-12-24 18:30" "$TMUX_WORK/SAVE/OS2SV.INI"
+earlier=$(cat "$TMUX_WORK/SAVE/OS2SV.INI" "$TMUX_WORK/SAVE/OS2SYSSV.INI" | md5sum)
+tmux_file_open "Backup system INIs..." b "Backup OS2.INI and OS2SYS.INI" "dialog 103 (again)"
+# The backup left the current directory in SAVE; the focus is on Enter.
+tmux_send Enter
+tmux_wait_for "Replace them" || tmux_fail "no question before replacing the earlier backup"
+tmux_expect "written 2026-12-24 18:30, and" "the question does not say when OS2SV.INI was written"
+tmux_expect "SAVE\\OS2SYSSV.INI was" "the question does not name OS2SYSSV.INI"
+tmux_send n
+tmux_wait_gone "Replace them" || tmux_fail "n did not answer the question"
+tmux_expect "Backup OS2.INI and OS2SYS.INI" "dialog 103 did not stay open after No"
+[ "$(cat "$TMUX_WORK/SAVE/OS2SV.INI" "$TMUX_WORK/SAVE/OS2SYSSV.INI" | md5sum)" = "$earlier" ] ||
+    tmux_fail "No still wrote the backup files"
+tmux_send Enter
+tmux_wait_for "Replace them" || tmux_fail "no question the second time"
+tmux_send Enter
+tmux_wait_gone "Backup OS2.INI and OS2SYS.INI" || tmux_fail "Yes did not run the backup"
+[ "$(stat -c %Y "$TMUX_WORK/SAVE/OS2SV.INI")" != "$(date -d "2026-12-24 18:30" +%s)" ] ||
+    tmux_fail "Yes did not replace OS2SV.INI"
+
 # A text file named OS2SV.INI in the directory: the box says that it is not a
 # profile and was left as it is, and the status line names the file that
 # was written and the one that failed.
@@ -69,6 +92,8 @@ tmux_wait_for "[TEXT]" || tmux_fail "Enter on [..] did not move up from SAVE"
 tmux_send End Enter
 tmux_wait_for "work\\TEXT\\" || tmux_fail "Enter on [TEXT] did not move there"
 tmux_send Tab Enter
+tmux_wait_for "Replace them" || tmux_fail "no question for the text file OS2SV.INI"
+tmux_send y
 tmux_wait_for "exists and is not a profile" || tmux_fail "no box for the text file OS2SV.INI"
 tmux_expect "left it as it is." "the box does not say that OS2SV.INI was left alone"
 tmux_send Enter

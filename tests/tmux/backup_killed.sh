@@ -53,6 +53,8 @@ tmux_send Tab Tab Tab
 tmux_send End Enter
 tmux_wait_for "work\\SAVE\\" || tmux_fail "Enter on [SAVE] did not move there"
 tmux_send Tab Enter
+tmux_wait_for "Replace them" || tmux_fail "no question before replacing the old backup"
+tmux_send y
 tmux_until "$TMUX_TIMEOUT" test -f "$TMUX_DIR/hold/held" || tmux_fail "no save of OS2SV.INI began"
 
 temp=$(ls "$TMUX_WORK/SAVE/" | grep '^OS2SV\.INI\.tmp-' | head -n 1)

@@ -116,6 +116,8 @@ printf '[Desktop]\nShell=PMSHELL.EXE\n' >"$TMUX_WORK/$deep/inner/OS2SYSSV.INI"
 before=$(md5sum <"$TMUX_WORK/$deep/inner/OS2SYSSV.INI")
 tmux_file_open "Backup system INIs..." b "Backup OS2.INI" "dialog 103" "run 2"
 tmux_send Enter
+tmux_wait_for "Replace them" || tmux_fail "run 2: no question before replacing the backup"
+tmux_send y
 tmux_wait_for "[ OK ]" || tmux_fail "run 2: no box for the text file OS2SYSSV.INI"
 tmux_expect "exists and is not a profile" "run 2: the box does not say what OS2SYSSV.INI is"
 tmux_expect "left it as it is." "run 2: the box does not say that OS2SYSSV.INI was left alone"

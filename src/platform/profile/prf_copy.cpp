@@ -82,4 +82,36 @@ BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall, const
     return TRUE;
 }
 
+BOOL PrfReplaceAndSave(HINI target, HINI source) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    LoadedProfile* from = Resolve(layer, source);
+    LoadedProfile* to = from ? Resolve(layer, target) : nullptr;
+    if (!from || !to || !Writable(*to)) return FALSE;
+    if (to == from) return Save(*to) ? TRUE : FALSE;
+    if (to->copyHolds > 0) {
+        Fail(FailureOf(platform::FailureKind::beingCopiedInto, to->shownPath));
+        return FALSE;
+    }
+    // What the profile was, to be put back as it was should the save fail.
+    Profile before = to->data;
+    const bool wasDirty = to->dirty;
+    const LoadedProfile* wasCopyOf = to->copyOf;
+    try {
+        to->data = from->data;  // shares the source's bytes
+    } catch (const std::bad_alloc&) {
+        Fail(FailureOf(platform::FailureKind::noMemoryToWrite, to->shownPath));
+        return FALSE;
+    }
+    to->dirty = true;  // written even when it holds what it held: its file becomes the copy's bytes
+    to->copyOf = from;
+    to->queriedApp = to->nextKey = 0;
+    if (Save(*to)) return TRUE;
+    to->data = std::move(before);
+    to->dirty = wasDirty;
+    to->copyOf = wasCopyOf;
+    to->queriedApp = to->nextKey = 0;
+    return FALSE;
+}
+
 }  // namespace platform

@@ -335,6 +335,13 @@ HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how) {
 
 const Failure& PrfLastFailure() { return FailureSlot(); }
 
+std::string PrfHostPath(HINI hini) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    const LoadedProfile* p = ProfileOf(layer, hini);
+    return p ? p->hostPath : std::string();
+}
+
 std::string PrfShownPath(HINI hini) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);

@@ -1,0 +1,92 @@
+// talvero verify DIR [--diff] [--json]: whether DIR/OS2SV.INI and
+// DIR/OS2SYSSV.INI are exact copies of the user and the system profile.
+#include <nlohmann/json.hpp>
+
+#include "cli/internal.h"
+#include "cli/names.h"
+#include "jobs/backup.h"
+#include "jobs/verify.h"
+#include "textform/diff.h"
+
+namespace talvero::cli {
+namespace {
+
+constexpr int kTrouble = 2;  // a file missing or not a profile
+constexpr const char* kWhich[2] = {"user", "system"};
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+int Verify(const Options& options, const std::string& dir, bool lines, bool json) {
+    if (dir.empty()) {
+        Say("No directory was named");
+        return kTrouble;
+    }
+    Session session;
+    if (!session.Start(options, Needs::readBoth)) return kTrouble;
+    bool trouble = false, differ = false;
+    nlohmann::json list = nlohmann::json::array();
+    Output out;
+    for (int i = 0; i < 2; ++i) {
+        const std::string file = dir + (dir.back() == '/' ? "" : "/") + kBackupFileNames[i];
+        const HINI profile = i == 0 ? HINI_USERPROFILE : HINI_SYSTEMPROFILE;
+        // The profile is held as a copy, which shares the layer's bytes, and
+        // the backup read where the layer holds it (a reader must not call
+        // the layer): each is in memory once.
+        Profile mine;
+        platform::PrfReadContent(profile, [&](const Profile& content) { mine = content; });
+        const HINI backup = platform::PrfOpenHostProfile(file, platform::HostOpen::readOnly);
+        ProfileDifference d;
+        const bool read = backup != 0 && platform::PrfReadContent(backup, [&](const Profile& theirs) {
+            d = CompareProfiles(mine, theirs);
+        }) != FALSE;
+        if (!read) {
+            // The layer's message names the file: "F does not exist", "F is not a profile: why".
+            const platform::Failure failure = platform::PrfLastFailure();
+            const std::string message = Words(failure);
+            if (backup != 0) PrfCloseProfile(backup);
+            trouble = true;
+            if (json) {
+                nlohmann::json result = {{"profile", kWhich[i]}, {"valid", false}, {"message", message}};
+                PutName(result, "file", file);
+                list.push_back(result);
+            } else {
+                SayFailure(failure);
+            }
+            continue;
+        }
+        differ = differ || !d.Equal();
+        const std::string shown = ShownName(file);
+        if (json) {
+            nlohmann::json result = {{"profile", kWhich[i]}, {"valid", true},       {"equal", d.Equal()},
+                                     {"applications", d.applications}, {"keys", d.keys}, {"order", d.order}};
+            PutName(result, "file", file);
+            list.push_back(result);
+        } else if (d.Equal()) {
+            out.Write(shown + ": equal to the " + kWhich[i] + " profile\n");
+        } else if (d.applications == 0) {
+            out.Write(shown + ": the same entries as the " + kWhich[i] + " profile, in another order\n");
+        } else {
+            out.Write(shown + ": " + Plural(d.applications, "application", "applications") + " and " +
+                      Plural(d.keys, "key", "keys") + " differ from the " + kWhich[i] + " profile\n");
+        }
+        if (lines && !json && !d.Equal()) {
+            // The diff's own lines: the profile as A, the backup as B.
+            const std::string header = "--- the " + std::string(kWhich[i]) + " profile\n+++ " + shown + "\n";
+            out.Write(header);
+            platform::PrfReadContent(backup, [&](const Profile& theirs) {
+                text::Difference(mine, theirs, [&](std::string_view piece) { out.Write(piece); });
+            });
+        }
+        PrfCloseProfile(backup);
+    }
+    if (json) out.Write(JsonText(list));
+    if (!out.Finish()) return kTrouble;
+    if (trouble) return kTrouble;
+    return differ ? kFailed : kDone;
+}
+
+}  // namespace talvero::cli

@@ -1,0 +1,123 @@
+// The restore: both backup files checked, then each profile kept beside
+// itself and replaced by its backup's copy.
+#include "jobs/restore.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/prf.h"
+#include "platform/profile/profile_format.h"
+
+namespace {
+
+constexpr HINI kProfiles[2] = {HINI_USERPROFILE, HINI_SYSTEMPROFILE};
+
+// A handle closed at the end of its scope.
+class Handle {
+public:
+    explicit Handle(HINI hini = 0) : hini_(hini) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HINI get() const { return hini_; }
+    void Reset(HINI hini) {
+        Close();
+        hini_ = hini;
+    }
+    bool Close() {
+        const bool saved = hini_ == 0 || PrfCloseProfile(hini_) != FALSE;
+        hini_ = 0;
+        return saved;
+    }
+
+private:
+    HINI hini_;
+};
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat x {}, y {};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+void Failed(RestoreReport& report, RestoreTrouble kind, int profile, const std::string& file, bool withReason = true) {
+    report.failure.kind = kind;
+    report.failure.profile = profile;
+    report.failure.file = file;
+    if (withReason) report.failure.failure = platform::PrfLastFailure();
+}
+
+// Writes the profile `from` (a handle) into the profile file at hostPath,
+// as an exact copy reaching the disk whole; false (the layer's failure set)
+// when it could not.
+bool CopyInto(HINI from, const std::string& hostPath) {
+    Handle target(platform::PrfOpenHostProfile(hostPath, platform::HostOpen::copyTarget));
+    if (target.get() == 0) return false;
+    platform::PrfCopyShortfall shortfall;
+    const bool copied = platform::PrfCopyProfile(from, target.get(), shortfall) != FALSE && shortfall.missed == 0;
+    // The close writes what was copied; a copy cut short is still closed.
+    return target.Close() && copied;
+}
+
+}  // namespace
+
+std::string KeptProfilePath(const std::string& profileHostPath) { return profileHostPath + kKeptSuffix; }
+
+RestoreReport RestoreProfiles(const std::string (&sources)[2]) {
+    RestoreReport report;
+    for (int i = 0; i < 2; ++i) {
+        report.profiles[i] = platform::PrfHostPath(kProfiles[i]);
+        report.kept[i] = KeptProfilePath(report.profiles[i]);
+    }
+    // Both backup files, and what the kept files are, before anything is written.
+    Handle backups[2];
+    for (int i = 0; i < 2; ++i) {
+        struct stat st {};
+        if (::stat(sources[i].c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+            Failed(report, RestoreTrouble::missing, i, sources[i], false);
+            return report;
+        }
+        for (int p = 0; p < 2; ++p) {
+            if (platform::PrfIsFileOf(kProfiles[p], sources[i])) {
+                Failed(report, RestoreTrouble::isProfile, p, sources[i], false);
+                report.failure.backup = i;
+                return report;
+            }
+        }
+        backups[i].Reset(platform::PrfOpenHostProfile(sources[i], platform::HostOpen::readOnly));
+        if (backups[i].get() == 0) {
+            Failed(report, RestoreTrouble::notProfile, i, sources[i]);
+            return report;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        struct stat st {};
+        if (::lstat(report.kept[i].c_str(), &st) != 0) continue;  // made by the restore
+        Handle kept(platform::PrfOpenHostProfile(report.kept[i], platform::HostOpen::readOnly));
+        if (kept.get() == 0) {
+            Failed(report, RestoreTrouble::keep, i, report.kept[i]);
+            return report;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        // An undo restores from the kept file, which the profile then
+        // replaces: its backup stays in memory, read, until the profile is written.
+        const bool keptIsBackup = SameFile(report.kept[i], sources[i]);
+        if (!CopyInto(kProfiles[i], report.kept[i])) {
+            Failed(report, RestoreTrouble::keep, i, report.kept[i]);
+            return report;
+        }
+        report.keptWritten[i] = true;
+        if (!platform::PrfReplaceAndSave(kProfiles[i], backups[i].get())) {
+            Failed(report, RestoreTrouble::write, i, report.profiles[i]);
+            if (keptIsBackup) report.keptBack = CopyInto(backups[i].get(), report.kept[i]);
+            return report;
+        }
+        report.restored[i] = true;
+        platform::PrfReadContent(kProfiles[i], [&](const platform::profile::Profile& p) {
+            report.applications[i] = p.AppCount();
+            report.keys[i] = p.TotalKeys();
+        });
+    }
+    return report;
+}

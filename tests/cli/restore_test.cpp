@@ -1,0 +1,251 @@
+// talvero backup, restore and verify as a user meets them: the real program
+// on profile files in a directory of the test's own.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/profile/profile_format.h"
+#include "platform/profile/starter.h"
+#include "support/command.h"
+#include "support/files.h"
+#include "support/saved_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::profile::Profile;
+using talvero_test::CommandResult;
+using talvero_test::ReadBytes;
+using talvero_test::RunTalvero;
+using talvero_test::WriteBytes;
+
+// A profile's file as a save writes it.
+std::string Bytes(const Profile& p) { return talvero_test::SavedBytes(p); }
+
+class Restore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/talvero-restore-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        WriteBytes(Path("OS2.INI"), Bytes(platform::profile::StarterUserProfile()));
+        WriteBytes(Path("OS2SYS.INI"), Bytes(platform::profile::StarterSystemProfile()));
+        fs::create_directory(Path("bk"));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    CommandResult Run(const std::vector<std::string>& args, const std::string& fail = "") const {
+        std::map<std::string, std::string> env = {
+            {"HOME", dir_}, {"USER_INI", Path("OS2.INI")}, {"SYSTEM_INI", Path("OS2SYS.INI")}};
+        if (fail.empty()) return RunTalvero(args, env);
+        env["TALVERO_TEST_FAIL"] = fail;
+        return RunTalvero(args, env, "/dev/null", TALVERO_HOOKED_BINARY);
+    }
+    // Both profiles' bytes.
+    std::string Profiles() const { return ReadBytes(Path("OS2.INI")) + "|" + ReadBytes(Path("OS2SYS.INI")); }
+
+    std::string dir_;
+};
+
+// Another desktop: its group 7 holds "Backup Files", which this one lacks.
+Profile OtherDesktop() {
+    Profile p;
+    p.Write("PM_Group:7", "Backup Files", std::string("other\0", 6));
+    p.Write("Other only", "key", "value");
+    p.AddApp("Keyless");
+    return p;
+}
+
+// A backup over an earlier backup of another desktop is the profiles, byte
+// for byte; a restore from it, then a verify, finds them equal; the restore
+// undone gives back the profiles of before, byte for byte.
+TEST_F(Restore, BackupRestoreVerifyAndUndo) {
+    WriteBytes(Path("bk/OS2SV.INI"), Bytes(OtherDesktop()));
+    WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(OtherDesktop()));
+    const CommandResult backup = Run({"backup", Path("bk")});
+    ASSERT_EQ(backup.status, 0) << backup.err;
+    EXPECT_NE(backup.out.find("; replaced the earlier OS2SV.INI and OS2SYSSV.INI\n"), std::string::npos)
+        << backup.out;
+    EXPECT_EQ(ReadBytes(Path("bk/OS2SV.INI")), ReadBytes(Path("OS2.INI")));
+    EXPECT_EQ(ReadBytes(Path("bk/OS2SYSSV.INI")), ReadBytes(Path("OS2SYS.INI")));
+    EXPECT_EQ(Run({"diff", Path("OS2.INI"), Path("bk/OS2SV.INI")}).status, 0);
+    const CommandResult equal = Run({"verify", Path("bk")});
+    EXPECT_EQ(equal.status, 0) << equal.err;
+    EXPECT_EQ(equal.out, Path("bk/OS2SV.INI") + ": equal to the user profile\n" + Path("bk/OS2SYSSV.INI") +
+                             ": equal to the system profile\n");
+
+    // The desktop changes: the backup differs, by one application and one key.
+    Profile changed = platform::profile::StarterUserProfile();
+    changed.Write("New program", "k", "v");
+    WriteBytes(Path("OS2.INI"), Bytes(changed));
+    const std::string before = Profiles();
+    const CommandResult differs = Run({"verify", "--diff", Path("bk")});
+    EXPECT_EQ(differs.status, 1);
+    EXPECT_NE(differs.out.find("bk/OS2SV.INI: 1 application and 1 key differ from the user profile\n"),
+              std::string::npos)
+        << differs.out;
+    EXPECT_NE(differs.out.find("-application \"New program\"\n"), std::string::npos) << differs.out;
+    const CommandResult json = Run({"verify", "--json", Path("bk")});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.out.find("\"applications\": 1,\n    \"equal\": false,"), std::string::npos) << json.out;
+
+    const CommandResult restore = Run({"restore", Path("bk")});
+    ASSERT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(restore.err, "");
+    EXPECT_NE(restore.out.find("kept as " + Path("OS2.INI.before-restore") + " and " +
+                               Path("OS2SYS.INI.before-restore")),
+              std::string::npos)
+        << restore.out;
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), ReadBytes(Path("bk/OS2SV.INI")));
+    EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), ReadBytes(Path("bk/OS2SYSSV.INI")));
+    EXPECT_EQ(ReadBytes(Path("OS2.INI.before-restore")), Bytes(changed));
+    EXPECT_EQ(Run({"verify", Path("bk")}).status, 0);
+
+    const CommandResult undo = Run({"restore", "--undo"});
+    ASSERT_EQ(undo.status, 0) << undo.err;
+    EXPECT_EQ(Profiles(), before);
+    // Undone twice: the restore again.
+    ASSERT_EQ(Run({"restore", "--undo"}).status, 0);
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), ReadBytes(Path("bk/OS2SV.INI")));
+}
+
+// What a restore refuses, before anything is written: the profiles stay as
+// they were and nothing is kept beside them.
+TEST_F(Restore, RefusalsWriteNothing) {
+    fs::create_directory(Path("half"));
+    WriteBytes(Path("half/OS2SV.INI"), Bytes(OtherDesktop()));
+    fs::create_directory(Path("text"));
+    WriteBytes(Path("text/OS2SV.INI"), Bytes(OtherDesktop()));
+    WriteBytes(Path("text/OS2SYSSV.INI"), "[Desktop]\nShell=PMSHELL.EXE\n");
+    fs::create_directory(Path("link"));
+    WriteBytes(Path("link/OS2SV.INI"), Bytes(OtherDesktop()));
+    fs::create_symlink(Path("OS2.INI"), Path("link/OS2SYSSV.INI"));
+    fs::create_directory(Path("hard"));
+    fs::create_hard_link(Path("OS2SYS.INI"), Path("hard/OS2SV.INI"));
+    WriteBytes(Path("hard/OS2SYSSV.INI"), Bytes(OtherDesktop()));
+    const std::string itself = " profile itself; a restore cannot come from the profiles it replaces";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"restore", Path("none")}, Path("none") + "/OS2SV.INI does not exist; a restore needs both"},
+        {{"restore", Path("half")}, Path("half") + "/OS2SYSSV.INI does not exist"},
+        {{"restore", Path("text")}, "text/OS2SYSSV.INI is not a profile: it is a text file"},
+        {{"restore", Path("link")}, Path("link") + "/OS2SYSSV.INI is the user" + itself},
+        {{"restore", Path("hard")}, Path("hard") + "/OS2SV.INI is the system" + itself},
+        {{"--user", Path("bk/OS2SV.INI"), "restore", Path("bk")}, Path("bk") + "/OS2SV.INI is the user" + itself},
+        {{"restore", "--undo"}, "there is no earlier user profile kept at " + Path("OS2.INI.before-restore")},
+    };
+    WriteBytes(Path("bk/OS2SV.INI"), Bytes(platform::profile::StarterUserProfile()));
+    WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(OtherDesktop()));
+    const std::string before = Profiles();
+    for (const auto& c : cases) {
+        const CommandResult r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args.back() << "\n" << r.out << r.err;
+        EXPECT_EQ(r.out, "") << c.args.back();
+        EXPECT_EQ(r.err.rfind("talvero: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(Profiles(), before) << c.args.back();
+        EXPECT_FALSE(fs::exists(Path("OS2.INI.before-restore"))) << c.args.back();
+        EXPECT_FALSE(fs::exists(Path("OS2SYS.INI.before-restore"))) << c.args.back();
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("link/OS2SYSSV.INI")));
+    EXPECT_EQ(Run({"restore"}).status, 2);
+    EXPECT_EQ(Run({"restore", Path("bk"), "--undo"}).status, 2);
+}
+
+// verify's three statuses: 0 equal, 1 different, 2 a file missing or not a profile.
+TEST_F(Restore, VerifySaysEqualDifferentOrTrouble) {
+    ASSERT_EQ(Run({"backup", Path("bk")}).status, 0);
+    fs::create_directory(Path("half"));
+    fs::copy_file(Path("bk/OS2SV.INI"), Path("half/OS2SV.INI"));
+    fs::create_directory(Path("other"));
+    fs::copy_file(Path("bk/OS2SV.INI"), Path("other/OS2SV.INI"));
+    WriteBytes(Path("other/OS2SYSSV.INI"), Bytes(OtherDesktop()));
+    fs::create_directory(Path("text"));
+    fs::copy_file(Path("bk/OS2SV.INI"), Path("text/OS2SV.INI"));
+    WriteBytes(Path("text/OS2SYSSV.INI"), "not a profile\n");
+    const struct {
+        std::string dir;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"bk", 0, "bk/OS2SYSSV.INI: equal to the system profile\n", ""},
+        {"other", 1, "other/OS2SYSSV.INI: 8 applications and 9 keys differ from the system profile\n", ""},
+        {"half", 2, "half/OS2SV.INI: equal to the user profile\n", "half/OS2SYSSV.INI does not exist"},
+        {"text", 2, "", "text/OS2SYSSV.INI is not a profile"},
+        {"none", 2, "", "none/OS2SV.INI: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = Run({"verify", Path(c.dir)});
+        EXPECT_EQ(r.status, c.status) << c.dir << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << c.dir << "\n" << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.dir << "\n" << r.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "") << c.dir;
+        }
+    }
+    const CommandResult json = Run({"verify", "--json", Path("half")});
+    EXPECT_EQ(json.status, 2);
+    EXPECT_NE(json.out.find("\"valid\": false"), std::string::npos) << json.out;
+}
+
+// A save that fails at any of its steps: a profile is restored whole or not
+// at all, and the message says which profile stands as it was.
+TEST_F(Restore, AFailedSaveLeavesEachProfileWholeAndSaysWhich) {
+    WriteBytes(Path("bk/OS2SV.INI"), Bytes(OtherDesktop()));
+    Profile system = OtherDesktop();
+    system.Write("System only", "k", "v");
+    WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(system));
+    const std::string user = ReadBytes(Path("OS2.INI")), sys = ReadBytes(Path("OS2SYS.INI"));
+    for (const char* step : {"create", "write", "fsync", "rename"}) {
+        SCOPED_TRACE(step);
+        WriteBytes(Path("OS2.INI"), user);
+        WriteBytes(Path("OS2SYS.INI"), sys);
+        // The user profile's save fails: neither profile is touched.
+        CommandResult r = Run({"restore", Path("bk")}, std::string(step) + ":28:/OS2.INI");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("No space left on device; the user profile is as it was, and so is the system profile"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadBytes(Path("OS2.INI")), user);
+        EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), sys);
+        // The system profile's: the user profile restored, the system one as it was.
+        r = Run({"restore", Path("bk")}, std::string(step) + ":28:/OS2SYS.INI");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("restored the user profile (3 applications, 2 keys) from " + Path("bk/OS2SV.INI")),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.err.find("; the system profile is as it was (the user profile was restored)"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadBytes(Path("OS2.INI")), ReadBytes(Path("bk/OS2SV.INI")));
+        EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), sys);
+        // Keeping the user profile fails: it is not restored.
+        WriteBytes(Path("OS2.INI"), user);
+        fs::remove(Path("OS2.INI.before-restore"));
+        r = Run({"restore", Path("bk")}, std::string(step) + ":28:OS2.INI.before-restore");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("could not keep the user profile as " + Path("OS2.INI.before-restore")),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadBytes(Path("OS2.INI")), user);
+        EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), sys);
+    }
+    // No temporary file of a failed save is left.
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+}  // namespace
