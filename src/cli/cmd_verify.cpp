@@ -11,7 +11,6 @@
 namespace talvero::cli {
 namespace {
 
-constexpr int kTrouble = 2;  // a file missing or not a profile
 constexpr const char* kWhich[2] = {"user", "system"};
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
