@@ -18,6 +18,7 @@
 #include "common/status.h"
 #include "filesel/openini.h"
 #include "jobs/edit.h"
+#include "platform/profile/program_list.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
 #include "resources/ids.h"
@@ -74,9 +75,25 @@ std::string FailureText(const jobs::EditFailure& f, HINI hini) {
     case jobs::EditFault::sameFile:
         return "The copy's target is the profile browsed (" + file + "): nothing was copied.";
     case jobs::EditFault::noGroup:
-    case jobs::EditFault::disagree:
+        return file + " holds no group " + app + " (any more): nothing was changed.";
     case jobs::EditFault::noProgram:
-        return "The group's records of " + file + " do not agree: nothing was changed.";
+        return "The group " + app + " of " + file + " holds no program " + key + " (any more): nothing was changed.";
+    case jobs::EditFault::disagree:
+        switch (f.disagreement) {
+        case jobs::GroupDisagreement::twoGroups:
+            return file + " lists " + std::to_string(f.count) + " groups " + app +
+                   ": which to remove cannot be told, nothing was changed.";
+        case jobs::GroupDisagreement::noHandle:
+            return "The group " + app + " of " + file + " has no handle in the group list: nothing was changed.";
+        case jobs::GroupDisagreement::desktopTitle:
+            return "The group " + app + " of " + file +
+                   " is named as one of the desktop's own applications: nothing was changed.";
+        case jobs::GroupDisagreement::twoPrograms:
+        case jobs::GroupDisagreement::none:
+            break;
+        }
+        return "The group " + app + " of " + file + " holds " + std::to_string(f.count) + " programs " + key +
+               ": which to remove cannot be told, nothing was changed.";
     case jobs::EditFault::noMemory:
         return "Not enough memory for the change of " + file + ": nothing was changed.";
     case jobs::EditFault::notSaved:
@@ -435,6 +452,115 @@ void TakeBack(HWND browser, Browser& b) {
     }
 }
 
+// Dialog 110: the groups of the profile browsed, the programs of the one
+// chosen; Remove takes the programs picked, or the group when none is.
+struct GroupsRequest {
+    HINI hini = 0;
+    std::vector<std::string> groups;
+    std::string group;                  // out: the group chosen
+    std::vector<std::string> programs;  // of the group shown; out: those picked
+};
+
+void ListPrograms(HWND hwnd, GroupsRequest& request) {
+    request.programs.clear();
+    const LONG line = SelectedLine(hwnd, IDL_RMGROUPS);
+    if (line >= 0 && static_cast<std::size_t>(line) < request.groups.size()) {
+        request.group = request.groups[static_cast<std::size_t>(line)];
+        platform::PrfReadContent(request.hini, [&](const platform::profile::Profile& p) {
+            for (const platform::profile::GroupInfo& g : platform::profile::Groups(p)) {
+                if (g.title != request.group) continue;
+                std::vector<platform::profile::ProgramEntry> entries;
+                platform::profile::Programs(p, g.handle, entries);
+                for (const platform::profile::ProgramEntry& e : entries) request.programs.push_back(e.title);
+                break;
+            }
+        });
+    }
+    WinSendDlgItemMsg(hwnd, IDL_RMPROGRAMS, LM_DELETEALL, 0, 0);
+    for (const std::string& title : request.programs) {
+        WinSendDlgItemMsg(hwnd, IDL_RMPROGRAMS, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(title.c_str()));
+    }
+}
+
+MRESULT GroupsDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    auto* request = static_cast<GroupsRequest*>(WinQueryWindowPtr(hwnd, QWL_USER));
+    switch (msg) {
+    case WM_INITDLG:
+        request = static_cast<GroupsRequest*>(PVOIDFROMMP(mp2));
+        WinSetWindowPtr(hwnd, QWL_USER, request);
+        for (const std::string& title : request->groups) {
+            WinSendDlgItemMsg(hwnd, IDL_RMGROUPS, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(title.c_str()));
+        }
+        WinSendDlgItemMsg(hwnd, IDL_RMGROUPS, LM_SELECTITEM, MPFROMSHORT(0), MPFROMLONG(TRUE));
+        return 0;
+    case WM_CONTROL:
+        if (SHORT1FROMMP(mp1) == IDL_RMGROUPS && SHORT2FROMMP(mp1) == LN_SELECT) ListPrograms(hwnd, *request);
+        if (SHORT1FROMMP(mp1) == IDL_RMGROUPS && SHORT2FROMMP(mp1) == LN_ENTER) {
+            WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDL_RMPROGRAMS));
+        }
+        if (SHORT1FROMMP(mp1) == IDL_RMPROGRAMS && SHORT2FROMMP(mp1) == LN_ENTER) {
+            WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
+        }
+        return 0;
+    case WM_COMMAND:
+        if (SHORT1FROMMP(mp1) == DID_OK) {
+            if (SelectedLine(hwnd, IDL_RMGROUPS) < 0) return 0;
+            std::vector<std::string> picked;
+            for (LONG line = LIT_FIRST;;) {
+                const LONG next = static_cast<LONG>(static_cast<std::int32_t>(
+                    WinSendDlgItemMsg(hwnd, IDL_RMPROGRAMS, LM_QUERYSELECTION, MPFROMLONG(line), 0)));
+                if (next < 0 || next <= line || static_cast<std::size_t>(next) >= request->programs.size()) break;
+                picked.push_back(request->programs[static_cast<std::size_t>(next)]);
+                line = next;
+            }
+            request->programs = std::move(picked);
+            WinDismissDlg(hwnd, DID_OK);
+        } else if (SHORT1FROMMP(mp1) == DID_CANCEL) {
+            WinDismissDlg(hwnd, DID_CANCEL);
+        }
+        return 0;
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+void RemoveGroup(HWND browser, Browser& b) {
+    GroupsRequest request;
+    request.hini = b.hini;
+    platform::PrfReadContent(b.hini, [&](const platform::profile::Profile& p) {
+        for (const platform::profile::GroupInfo& g : platform::profile::Groups(p)) request.groups.push_back(g.title);
+    });
+    if (request.groups.empty()) {
+        StatusSay("Nothing to remove: %s holds no program groups.", Where(b).c_str());
+        return;
+    }
+    if (WinDlgBox(HWND_DESKTOP, browser, GroupsDialog, 0, IDD_BRGROUPS, &request) != DID_OK) return;
+    std::vector<jobs::Change> batch;
+    jobs::EditFailure failure;
+    failure.file = platform::PrfShownPath(b.hini);
+    bool built = false;
+    platform::PrfReadContent(b.hini, [&](const platform::profile::Profile& p) {
+        built = jobs::RemoveGroupBatch(p, request.group, request.programs, batch, failure);
+    });
+    if (!built) {
+        ShowMessage(browser, FailureText(failure, b.hini).c_str());
+        return;
+    }
+    const std::size_t n = request.programs.size();
+    const std::string what = n == 0 ? "the group " + BrowserNamed(request.group) + " with its programs"
+                                    : std::to_string(n) + (n == 1 ? " program" : " programs") + " of the group " +
+                                          BrowserNamed(request.group);
+    if (WinMessageBox(HWND_DESKTOP, browser, ("Remove " + what + " from " + Where(b) + "?").c_str(), "Remove", 0,
+                      MB_OKCANCEL | MB_ICONQUESTION) != MBID_OK) {
+        return;
+    }
+    jobs::Undo undo;
+    const bool ok = jobs::ApplyChanges(b.hini, batch, undo, failure);
+    Done(browser, b.hini, ok, undo, failure, "removed " + what + " from " + Where(b));
+    const std::string appName = b.app, key = b.key;
+    BrowserRefresh(browser, &appName, &key, AppLine(browser));
+}
+
 }  // namespace
 
 bool BrowserEditKey(HWND browser, platform::VKey key, bool alt, bool shift, bool ctrl) {
@@ -451,6 +577,8 @@ bool BrowserEditKey(HWND browser, platform::VKey key, bool alt, bool shift, bool
         command = IDB_BRDELETE;
     } else if (key == VKey::F5) {
         command = IDB_BRCOPY;
+    } else if (key == VKey::F9) {
+        command = IDD_BRGROUPS;
     }
     if (command == 0) return false;
     BrowserEditCommand(browser, command);
@@ -475,6 +603,9 @@ void BrowserEditCommand(HWND browser, USHORT command) {
         break;
     case IDB_BRUNDO:
         TakeBack(browser, *b);
+        break;
+    case IDD_BRGROUPS:
+        RemoveGroup(browser, *b);
         break;
     default:
         break;

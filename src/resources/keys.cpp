@@ -84,6 +84,10 @@ const KeyRow kRows[] = {
      "deletes the key, or from the applications list the application, once a box naming it is answered",
      nullptr},
     {P::Browser, "F5", "copies the application (merged or replaced) or the key into another profile", nullptr},
+    {P::Browser, "F9",
+     "removes a program group, or programs of it, from the profile: pick them with Space, Enter removes, once "
+     "confirmed",
+     nullptr},
     {P::Browser, "Alt+Backspace", "takes the last change back; again, the one before, until the program ends",
      nullptr},
     {P::Browser, "Esc", "closes the browser", "Esc Close"},

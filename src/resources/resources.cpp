@@ -133,6 +133,18 @@ const DlgItemTemplate kItems109[] = {
     {WC_BUTTON, DID_CANCEL, "Cancel", 184, 0, 40, 8, kButton},
 };
 
+// Dialog 110: a group, or programs of it, to remove.
+const DlgItemTemplate kItems110[] = {
+    {WC_STATIC, IDT_RMGROUPSLABEL, "Groups", 4, 88, 100, 8, WS_VISIBLE | SS_TEXT | WS_GROUP},
+    {WC_LISTBOX, IDL_RMGROUPS, "", 0, 24, 112, 64, WS_VISIBLE | WS_TABSTOP},
+    {WC_STATIC, IDT_RMPROGRAMSLABEL, "Programs (Space picks)", 124, 88, 108, 8, WS_VISIBLE | SS_TEXT | WS_GROUP},
+    {WC_LISTBOX, IDL_RMPROGRAMS, "", 120, 24, 128, 64, WS_VISIBLE | WS_TABSTOP | LS_MULTIPLESEL},
+    {WC_STATIC, IDT_RMHINT, "Remove takes the programs picked, or the whole group when none is.", 4, 8, 240, 16,
+     WS_VISIBLE | SS_TEXT | DT_WORDBREAK | WS_GROUP},
+    {WC_BUTTON, DID_OK, "Remove", 8, 0, 44, 8, kButton | BS_DEFAULT},
+    {WC_BUTTON, DID_CANCEL, "Cancel", 200, 0, 40, 8, kButton},
+};
+
 template <std::size_t N>
 constexpr std::size_t Count(const DlgItemTemplate (&)[N]) {
     return N;
@@ -160,10 +172,14 @@ const DlgTemplate kDialog108 = {IDD_BRADD, "Add a key", 12, 48, 288, 72, kDialog
 const DlgTemplate kDialog109 = {IDD_BRCOPY, "Copy", 40, 48, 232, 72, kDialogStyle, FCF_TITLEBAR, IDL_COPYTARGETS,
                                 kItems109, Count(kItems109)};
 
+const DlgTemplate kDialog110 = {IDD_BRGROUPS, "Remove a group or its programs", 32, 40, 248, 96, kDialogStyle,
+                                FCF_TITLEBAR, IDL_RMGROUPS, kItems110, Count(kItems110)};
+
 const DlgTemplate* const kDialogs[] = {&kDialog100, &kDialog101, &kDialog102, &kDialog103, &kDialog104};
 // The browser's own: larger than the others (it needs 80x24), so that the
 // others' need stays what it was.
-const DlgTemplate* const kBrowserDialogs[] = {&kDialog105, &kDialog106, &kDialog107, &kDialog108, &kDialog109};
+const DlgTemplate* const kBrowserDialogs[] = {&kDialog105, &kDialog106, &kDialog107, &kDialog108, &kDialog109,
+                                                &kDialog110};
 
 const MenuItemTemplate kMenu1Items[] = {
     {IDM_FILE, "~File", 0},

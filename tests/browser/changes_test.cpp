@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/prf.h"
+#include "platform/cp850.h"
 #include "platform/profile/profile_format.h"
+#include "platform/profile/program_list.h"
 #include "resources/ids.h"
 #include "shell/shell.h"
 #include "support/files.h"
@@ -205,6 +207,67 @@ TEST_F(BrowserChanges, CopyIntoAnotherProfileAndUndo) {
     EXPECT_NE(OnDisk(user).find("PM_Colors/Menu=Cafe\0"s), std::string::npos);
     session.Key(VKey::Backspace, true);  // the copy of the application
     EXPECT_EQ(OnDisk(copy), "");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ProgramsOf(const std::string& path, const std::string& group) {
+    platform::profile::Profile p;
+    std::string fault;
+    const std::string bytes = talvero_test::ReadBytes(path);
+    std::vector<std::string> titles;
+    if (!platform::profile::Profile::Parse(std::vector<char>(bytes.begin(), bytes.end()), p, fault)) return titles;
+    for (const platform::profile::GroupInfo& g : platform::profile::Groups(p)) {
+        if (g.title != group) continue;
+        std::vector<platform::profile::ProgramEntry> entries;
+        platform::profile::Programs(p, g.handle, entries);
+        for (const platform::profile::ProgramEntry& e : entries) titles.push_back(e.title);
+        titles.insert(titles.begin(), "(group)");
+    }
+    return titles;
+}
+
+// F9 on the starter desktop: a program of a group picked and removed, then
+// the whole group; undo brings each back, on disk.
+TEST(BrowserGroups, RemoveProgramsOrTheGroupAndUndo) {
+    HeadlessSession session(80, 24);
+    session.Start(TalveroMain);
+    const std::string user = session.TempDir() + "/config/talvero/OS2.INI";
+    const std::vector<std::string> games = ProgramsOf(user, "Games");
+    ASSERT_GE(games.size(), 3u);  // the group and its programs
+    session.Alt('b');
+    session.Char('u');
+    session.Key(VKey::F9);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BRGROUPS) << session.Screen();
+    session.Char('G');  // Games
+    ASSERT_TRUE(session.Shows(platform::Cp850ToUtf8(games[1]))) << session.Screen();
+    session.Key(VKey::Enter);  // to its programs
+    EXPECT_EQ(session.FocusId(), IDL_RMPROGRAMS);
+    session.Char(' ');
+    session.Key(VKey::Enter);
+    ASSERT_EQ(session.ActiveDialogId(), 0xFFFE);
+    EXPECT_TRUE(session.Shows("Remove 1 program of the group \"Games\"")) << session.Screen();
+    session.Key(VKey::Enter);
+    EXPECT_NE(session.Row(23).find("Removed 1 program of the group \"Games\""), std::string::npos) << session.Row(23);
+    std::vector<std::string> left = games;
+    left.erase(left.begin() + 1);
+    EXPECT_EQ(ProgramsOf(user, "Games"), left);
+
+    session.Key(VKey::F9);
+    session.Char('G');
+    session.Key(VKey::Tab);
+    session.Key(VKey::Tab);
+    session.Key(VKey::Enter);  // "Remove" with nothing picked: the group
+    EXPECT_TRUE(session.Shows("Remove the group \"Games\" with its programs")) << session.Screen();
+    session.Key(VKey::Enter);
+    EXPECT_TRUE(ProgramsOf(user, "Games").empty());
+
+    session.Key(VKey::Backspace, true);
+    EXPECT_EQ(ProgramsOf(user, "Games"), left);
+    session.Key(VKey::Backspace, true);
+    EXPECT_EQ(ProgramsOf(user, "Games"), games);
 }
 
 }  // namespace
