@@ -234,3 +234,32 @@ TEST(BrowseStart, AFileThatIsNotThereEndsTheStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resize while the browser is open lays it out again; it keeps its place
+// and its keys, and with NO_COLOR the chosen lines still stand out.
+TEST(BrowserScreen, ResizeAndNoColor) {
+    HeadlessSession session(80, 24);
+    talvero_test::WriteBytes(session.TempDir() + "/USER.INI", SampleProfile());
+    session.SetEnv("USER_INI", session.TempDir() + "/USER.INI");
+    session.SetEnv("NO_COLOR", "1");
+    session.Start(TalveroMain);
+    session.Alt('b');
+    session.Char('u');
+    session.Key(VKey::Down);
+    session.Resize(120, 40);
+    EXPECT_TRUE(session.Shows("Keys of \"MyApp\": 2")) << session.Screen();
+    EXPECT_TRUE(session.Shows("<Close>"));
+    int x = 0, y = 0;
+    ASSERT_TRUE(session.Find("MyApp  2", x, y));
+    EXPECT_NE(session.AttrAt(x, y), session.AttrAt(x, y - 1));  // the selected line
+    session.Key(VKey::Down);
+    EXPECT_TRUE(session.Shows("Keys of \"\": 1"));
+    session.Resize(80, 24);
+    EXPECT_TRUE(session.Shows("empty names"));
+    session.Key(VKey::Esc);
+    EXPECT_EQ(session.ActiveDialog(), 0u);
+}
+
+}  // namespace

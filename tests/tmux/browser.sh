@@ -121,7 +121,18 @@ tmux_wait_gone "Profile: the user profile" || tmux_fail "Esc did not close the b
 tmux_file_exit "run 2"
 dump_has "$app" '"Font" = "Courier 12"' || tmux_fail "the end lost the change"
 
-# --- Run 3: a file that is not there -----------------------------------------
+# --- Run 3: LANG=C, NO_COLOR ------------------------------------------------
+TMUX_ENV="LANG=C LC_ALL=C NO_COLOR=1"
+tmux_start "$program" browse APP.INI
+tmux_wait_for "MyEditor  2" || tmux_fail "LANG=C: the applications are not listed"
+tmux_expect "<Close>" "LANG=C: the browser is cut"
+tmux_lacks "═" || tmux_fail "LANG=C: line drawing reached a terminal without UTF-8"
+tmux_send Escape
+tmux_wait_gone "Profile: C:" || tmux_fail "LANG=C: Esc did not close the browser"
+tmux_file_exit "run 3"
+TMUX_ENV=""
+
+# --- Run 4: a file that is not there -----------------------------------------
 tmux_start bash -c '"$0" browse NOWHERE.INI; status=$?; sleep 1; exit $status' "$program"
 tmux_wait_for "NOWHERE.INI does not exist" || tmux_fail "the missing file is not told"
 tmux_wait_exit 1 || tmux_fail "browse of a missing file did not end with 1"
