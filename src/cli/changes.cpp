@@ -1,6 +1,11 @@
-// What the commands that change a profile share: the dry run's diff.
+// What the commands that change a profile share: the words of an edit
+// job's failure, the dry run's diff, and a batch applied (or only shown).
+#include <sys/stat.h>
+
 #include "cli/internal.h"
+#include "cli/names.h"
 #include "textform/diff.h"
+#include "textform/text_form.h"
 
 namespace talvero::cli {
 
@@ -8,11 +13,147 @@ bool ShowChange(const std::string& file, const Profile& before, const Profile& a
     Output out;
     bool started = false;
     text::Difference(before, after, [&](std::string_view piece) {
-        if (!started) out.Write("--- " + file + "\n+++ " + file + " (changed)\n");
+        if (!started) out.Write("--- " + ShownName(file) + "\n+++ " + ShownName(file) + " (changed)\n");
         started = true;
         out.Write(piece);
     });
     return out.Finish();
+}
+
+std::string Quoted(std::string_view cp850) { return "\"" + Shown(cp850) + "\""; }
+
+std::string EditWords(const jobs::EditFailure& f, const std::string& file) {
+    using jobs::EditFault;
+    using jobs::GroupDisagreement;
+    const std::string named = ShownName(file);
+    switch (f.kind) {
+    case EditFault::none: return {};
+    case EditFault::layer:
+    case EditFault::notSaved: return Words(f.layer);
+    case EditFault::noApplication: return named + " has no application " + Quoted(f.app);
+    case EditFault::noKey: return "the application " + Quoted(f.app) + " of " + named + " has no key " + Quoted(f.key);
+    case EditFault::keyExists:
+        return "the application " + Quoted(f.app) + " of " + named + " has a key " + Quoted(f.key) +
+               " already (--new writes only a key that is not there)";
+    case EditFault::badName: return "a name holds at most 65,534 bytes and no NUL";
+    case EditFault::valueTooLong: return "a value holds at most 65,535 bytes";
+    case EditFault::tooLarge: return named + " would grow past 4 GB";
+    case EditFault::sameFile: return "the target is the source's own file (by its name, a link or a hard link)";
+    case EditFault::noGroup: return named + " has no group " + Quoted(f.app);
+    case EditFault::noProgram: return "the group " + Quoted(f.app) + " of " + named + " has no program " + Quoted(f.key);
+    case EditFault::noMemory: return "not enough memory to change " + named;
+    case EditFault::disagree:
+        switch (f.disagreement) {
+        case GroupDisagreement::twoGroups:
+            return named + " holds " + text::Thousands(f.count) + " groups titled " + Quoted(f.app) +
+                   ": which one is meant cannot be told";
+        case GroupDisagreement::noHandle:
+            return "the group list of " + named + " holds " + Quoted(f.app) + " without a handle";
+        case GroupDisagreement::desktopTitle:
+            return "the group title " + Quoted(f.app) + " names one of the desktop's own applications";
+        case GroupDisagreement::twoPrograms:
+            return "the group " + Quoted(f.app) + " of " + named + " holds " + text::Thousands(f.count) +
+                   " programs titled " + Quoted(f.key) + ": which one is meant cannot be told";
+        case GroupDisagreement::none: break;
+        }
+        return named + ": the group's records do not agree";
+    }
+    return {};
+}
+
+// The words of a failure, and whether anything was changed.
+void SayEdit(const jobs::EditFailure& f, const std::string& file) {
+    if (f.kind == jobs::EditFault::notSaved) {
+        SayFailure(f.layer);
+        return;
+    }
+    Say(EditWords(f, file) + "; nothing was changed");
+}
+
+bool HexBytes(const std::string& text, std::string& bytes) {
+    bytes.clear();
+    int half = -1;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t') continue;
+        int v = -1;
+        if (c >= '0' && c <= '9') v = c - '0';
+        if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        if (v < 0) return false;
+        if (half < 0) {
+            half = v;
+        } else {
+            bytes += static_cast<char>(half << 4 | v);
+            half = -1;
+        }
+    }
+    return half < 0;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+int ApplyBatchTo(HINI hini, const std::string& name, const BatchFrom& make, bool dryRun,
+                 const std::function<std::string(const jobs::Undo&)>& summary) {
+    std::vector<jobs::Change> batch;
+    jobs::EditFailure failure;
+    Profile before;
+    bool made = false;
+    if (!ReadContent(hini, [&](const Profile& content) {
+            made = make(content, batch, failure);
+            if (dryRun) before = content;  // shares the layer's bytes
+        }))
+        return kFailed;
+    if (!made) {
+        SayEdit(failure, name);
+        return kFailed;
+    }
+    if (dryRun) {
+        Profile after = before;
+        jobs::Undo undo;
+        if (!jobs::ApplyToContent(after, batch, undo, failure)) {
+            SayEdit(failure, name);
+            return kFailed;
+        }
+        return ShowChange(name, before, after) ? kDone : kFailed;
+    }
+    jobs::Undo undo;
+    if (!jobs::ApplyChanges(hini, batch, undo, failure)) {
+        SayEdit(failure, name);
+        return kFailed;
+    }
+    const std::string said = summary(undo);
+    return said.empty() || Emit(said + "\n") ? kDone : kFailed;
+}
+
+int ApplyBatch(const std::string& file, const BatchFrom& make, bool dryRun, bool create,
+               const std::function<std::string(const jobs::Undo&)>& summary) {
+    if (dryRun && create && !Exists(file)) {
+        // An absent file is not made by a dry run: the change to an empty profile.
+        std::vector<jobs::Change> batch;
+        jobs::EditFailure failure;
+        Profile before, after;
+        jobs::Undo undo;
+        if (!make(before, batch, failure) || !jobs::ApplyToContent(after, batch, undo, failure)) {
+            SayEdit(failure, file);
+            return kFailed;
+        }
+        return ShowChange(file, before, after) ? kDone : kFailed;
+    }
+    OpenFile target;
+    const platform::HostOpen how = dryRun ? platform::HostOpen::readOnly
+                                          : create ? platform::HostOpen::create : platform::HostOpen::existing;
+    if (!target.Open(file, how)) return kFailed;
+    // The summary is told once the change is on disk.
+    std::string said;
+    const int status = ApplyBatchTo(target.Handle(), file, make, dryRun, [&](const jobs::Undo& undo) {
+        said = summary(undo);
+        return std::string();
+    });
+    if (status != kDone || !target.Close()) return kFailed;
+    return said.empty() || Emit(said + "\n") ? kDone : kFailed;
 }
 
 }  // namespace talvero::cli

@@ -107,6 +107,80 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     diff->add_option("A", first, "The first profile; - reads standard input")->required();
     diff->add_option("B", second, "The second profile; - reads standard input")->required();
 
+    // The entries of any profile: list, get, set, delete, copy, find, and
+    // remove for groups.
+    std::vector<std::string> optionalApp;
+    CLI::App* list = cli.add_subcommand("list", "List the applications of FILE, or the keys of APP");
+    list->add_option("FILE", file, "The profile")->required();
+    list->add_option("APP", optionalApp, "An application: list its keys, with each value's size and notation")
+        ->expected(0, 1);
+    list->add_flag("--json", json, "Write JSON for scripts");
+
+    std::string appName, keyName;
+    bool raw = false;
+    CLI::App* get = cli.add_subcommand("get", "Write one value of FILE");
+    get->add_option("FILE", file, "The profile")->required();
+    get->add_option("APP", appName, "The application")->required();
+    get->add_option("KEY", keyName, "The key")->required();
+    get->add_flag("--raw", raw, "Write the value's bytes exactly (for a pipe)");
+    get->add_flag("--json", json, "Write JSON for scripts");
+
+    SetValue setValue;
+    std::string setText;
+    bool existing = false, fresh = false;
+    CLI::App* set = cli.add_subcommand("set", "Write one value into FILE (made when absent)");
+    set->add_option("FILE", file, "The profile")->required();
+    set->add_option("APP", appName, "The application (made when absent)")->required();
+    set->add_option("KEY", keyName, "The key")->required();
+    set->add_option("VALUE", setText, "The value: a text, which the profile holds with a NUL added");
+    set->add_flag("--bytes", setValue.bytes, "VALUE's characters exactly, no NUL added");
+    set->add_flag("--hex", setValue.hex, "VALUE is bytes in hexadecimal (\"00ff 1a\")");
+    set->add_option("--file", setValue.file, "The value is the bytes of PATH (- standard input)")->option_text("PATH");
+    set->add_option("--number", setValue.number, "The value is N as a 32-bit little-endian number")->option_text("N");
+    set->add_flag("--existing", existing, "Fail unless the key is there already");
+    set->add_flag("--new", fresh, "Fail if the key is there already");
+    set->add_flag("--dry-run", dryRun, "Show what would change, as diff shows it, and write nothing");
+
+    std::vector<std::string> optionalKey;
+    CLI::App* del = cli.add_subcommand("delete", "Delete a key, or a whole application, of FILE");
+    del->add_option("FILE", file, "The profile")->required();
+    del->add_option("APP", appName, "The application")->required();
+    del->add_option("KEY", optionalKey, "The key; without it the application goes with all its keys")->expected(0, 1);
+    del->add_flag("--existing", existing, "Fail when it is not there");
+    del->add_flag("--dry-run", dryRun, "Show what would change, as diff shows it, and write nothing");
+
+    std::string target;
+    std::vector<std::string> copyNames;
+    bool replace = false;
+    CLI::App* copy = cli.add_subcommand("copy", "Copy applications or keys of SOURCE into TARGET");
+    copy->add_option("SOURCE", file, "The profile to copy from")->required();
+    copy->add_option("TARGET", target, "The profile to copy into (made when absent)")->required();
+    copy->add_option("NAMES", copyNames, "APP [KEY...]: one application, or keys of it; default: every application");
+    copy->add_flag("--replace", replace,
+                   "An application TARGET holds takes the source's keys alone (default: merged key by key)");
+    copy->add_flag("--dry-run", dryRun, "Show what would change, as diff shows it, and write nothing");
+
+    std::string findText;
+    FindOptions findHow;
+    CLI::App* find = cli.add_subcommand("find", "Find a text or bytes in the names and values of profiles");
+    find->add_option("TEXT", findText, "What to look for")->required();
+    find->add_option("FILE", files, "The profiles to look in")->required();
+    find->add_flag("-i,--ignore-case", findHow.ignoreCase, "Letters of either case (code page 850 ones too)");
+    find->add_flag("--hex", findHow.hex, "TEXT is bytes in hexadecimal");
+    find->add_flag("--names", findHow.namesOnly, "Look in the names only");
+    find->add_flag("--values", findHow.valuesOnly, "Look in the values only");
+    find->add_flag("--json", findHow.json, "Write JSON for scripts");
+
+    std::string removeIn;
+    CLI::App* remove = cli.add_subcommand("remove", "Remove a group, or programs of it, from the user profile");
+    remove->add_option("GROUP", group, "The group's title")->required();
+    remove->add_option("--program", programs, "Remove only this program (repeatable)")
+        ->option_text("TITLE")
+        ->allow_extra_args(false);
+    remove->add_option("--in", removeIn, "The profile to remove it from (default: the user profile)")
+        ->option_text("FILE");
+    remove->add_flag("--dry-run", dryRun, "Show what would change, as diff shows it, and write nothing");
+
     CLI::App* browse = cli.add_subcommand(
         "browse", "Open the profile browser on the screen: the applications, keys and values of FILE");
     browse->add_option("FILE", file, "The profile (default: the user profile)");
@@ -129,9 +203,9 @@ int Run(int argc, char** argv, ScreenStart* screen) {
         sub->set_help_flag("-h,--help", "Show this help and end");
         CLI::Option* strays = sub->add_option(kRest, rest[sub])->group("");
         // CLI11 takes one list of any length a command.
-        if (sub == check || sub == reload || sub == dump) strays->expected(1);
+        if (sub == check || sub == reload || sub == dump || sub == copy || sub == find) strays->expected(1);
     }
-    for (CLI::App* sub : {groups, extract, reload, backup, browse, restore, verify})
+    for (CLI::App* sub : {groups, extract, reload, backup, browse, restore, verify, remove})
         sub->footer(std::string(kGlobalOptions) + kFooter);
 
     try {
@@ -204,6 +278,16 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     if (dump->parsed()) return Dump(file, appNames);
     if (load->parsed()) return Load(textPath, file, force, merge, dryRun);
     if (diff->parsed()) return Diff(first, second);
+    if (list->parsed()) return List(file, optionalApp, json);
+    if (get->parsed()) return Get(file, appName, keyName, raw, json);
+    if (set->parsed()) {
+        if (set->count("VALUE") > 0) setValue.value = setText;
+        return Set(file, appName, keyName, setValue, existing, fresh, dryRun);
+    }
+    if (del->parsed()) return Delete(file, appName, optionalKey, existing, dryRun);
+    if (copy->parsed()) return Copy(file, target, copyNames, replace, dryRun);
+    if (find->parsed()) return Find(findText, files, findHow);
+    if (remove->parsed()) return Remove(options, group, programs, removeIn, dryRun);
     return kUsage;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cli/cli.h"
 #include "cli/input.h"
 #include "jobs/backup.h"
+#include "jobs/edit.h"
 #include "jobs/write.h"
 #include "platform/os2def.h"
 #include "platform/prf.h"
@@ -182,6 +184,30 @@ bool ReadContent(HINI hini, const std::function<void(const Profile&)>& read);
 // "--- FILE", "+++ FILE (changed)" and the lines; nothing when nothing would
 // change.  False when the output could not be written.
 bool ShowChange(const std::string& file, const Profile& before, const Profile& after);
+// A name or value of a profile in quotes, as a line of output shows it.
+std::string Quoted(std::string_view cp850);
+// The words of an edit job's failure, the file named as file (a host path).
+std::string EditWords(const jobs::EditFailure& failure, const std::string& file);
+// Says them on standard error, with "; nothing was changed" where nothing was.
+void SayEdit(const jobs::EditFailure& failure, const std::string& file);
+// Bytes given in hexadecimal, blanks between the digits allowed; false when
+// the text holds anything else or half a byte.
+bool HexBytes(const std::string& text, std::string& bytes);
+// Whether something is at path (a link counts, where it leads or not).
+bool Exists(const std::string& path);
+// Makes the batch of a change from the profile's content as it is; false
+// with the failure when it cannot (a group or a key that is not there).
+using BatchFrom = std::function<bool(const Profile& content, std::vector<jobs::Change>& batch,
+                                     jobs::EditFailure& failure)>;
+// Opens file (made when absent if create), makes the batch and applies it
+// as one save; then the summary of what it did on standard output (nothing
+// when it gives ""). dryRun: shows the change as diff does and writes
+// nothing, an absent file not made.  The exit status.
+int ApplyBatch(const std::string& file, const BatchFrom& make, bool dryRun, bool create,
+               const std::function<std::string(const jobs::Undo&)>& summary);
+// The same on a profile open already (the user profile), named as name.
+int ApplyBatchTo(HINI hini, const std::string& name, const BatchFrom& make, bool dryRun,
+                 const std::function<std::string(const jobs::Undo&)>& summary);
 
 // ---------------------------------------------------------------- groups (cmd_groups.cpp)
 
@@ -240,6 +266,30 @@ int Load(const std::string& textPath, const std::string& file, bool force, bool 
 int Diff(const std::string& first, const std::string& second);
 int Restore(const Options& options, const std::string& dir, bool undo);
 int Verify(const Options& options, const std::string& dir, bool lines, bool json);
+int List(const std::string& file, const std::vector<std::string>& app, bool json);
+int Get(const std::string& file, const std::string& app, const std::string& key, bool raw, bool json);
+// How set is given its value: VALUE (as text, or --bytes, --hex), --file or --number.
+struct SetValue {
+    std::optional<std::string> value, file, number;
+    bool bytes = false;
+    bool hex = false;
+};
+int Set(const std::string& file, const std::string& app, const std::string& key, const SetValue& how, bool existing,
+        bool fresh, bool dryRun);
+int Delete(const std::string& file, const std::string& app, const std::vector<std::string>& key, bool existing,
+           bool dryRun);
+int Copy(const std::string& source, const std::string& target, const std::vector<std::string>& names, bool replace,
+         bool dryRun);
+struct FindOptions {
+    bool ignoreCase = false;
+    bool hex = false;
+    bool namesOnly = false;
+    bool valuesOnly = false;
+    bool json = false;
+};
+int Find(const std::string& what, const std::vector<std::string>& files, const FindOptions& how);
+int Remove(const Options& options, const std::string& group, const std::vector<std::string>& programs,
+           const std::string& file, bool dryRun);
 
 // ---------------------------------------------------------------- usage (usage.cpp)
 

@@ -415,6 +415,7 @@ std::vector<FindHit> Find(const Profile& profile, const FindQuery& query, std::s
         hit.offset = offset;
         hit.excerptAt = offset > kExcerpt / 3 ? offset - kExcerpt / 3 : 0;
         hit.excerpt = text.substr(hit.excerptAt, kExcerpt);
+        hit.length = text.size();
         hits.push_back(std::move(hit));
     };
     for (std::size_t a = 0; a < profile.AppCount(); ++a) {

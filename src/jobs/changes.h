@@ -169,6 +169,7 @@ struct FindHit {
     std::size_t offset = 0;    // where in the name or value the match starts
     std::string excerpt;       // a few bytes around the match, at most kExcerpt
     std::size_t excerptAt = 0; // where the excerpt starts in the name or value
+    std::size_t length = 0;    // of the whole name or value
 };
 inline constexpr std::size_t kExcerpt = 48;
 // Every entry where the query is found, in the profile's order: one hit per

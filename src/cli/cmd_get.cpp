@@ -1,0 +1,54 @@
+// talvero get FILE APP KEY [--raw | --json]: one value, in the text form's
+// notation, as its bytes, or as JSON.
+#include <nlohmann/json.hpp>
+
+#include "cli/internal.h"
+#include "cli/names.h"
+#include "textform/text_form.h"
+
+namespace talvero::cli {
+
+int Get(const std::string& file, const std::string& appArg, const std::string& keyArg, bool raw, bool json) {
+    std::string app, key;
+    if (!ToCp850(appArg, "The application", app) || !ToCp850(keyArg, "The key", key)) return kFailed;
+    OpenFile source;
+    if (!source.Open(file, platform::HostOpen::readOnly)) return kFailed;
+    std::string value;
+    int found = 0;  // 0 no application, 1 no key, 2 the value
+    if (!ReadContent(source.Handle(), [&](const Profile& p) {
+            const std::int64_t a = p.FindApp(app);
+            if (a < 0) return;
+            found = 1;
+            const std::int64_t k = p.FindKey(static_cast<std::size_t>(a), key);
+            if (k < 0) return;
+            found = 2;
+            value = p.Value(static_cast<std::size_t>(a), static_cast<std::size_t>(k));
+        }))
+        return kFailed;
+    if (found < 2) {
+        Say(found == 0 ? ShownName(file) + " has no application \"" + ShownName(appArg) + "\""
+                       : "the application \"" + ShownName(appArg) + "\" of " + ShownName(file) + " has no key \"" +
+                             ShownName(keyArg) + "\"");
+        return kFailed;
+    }
+    if (raw) return Emit(value) ? kDone : kFailed;
+    if (!json) return Emit(text::ValueNotation(value) + "\n") ? kDone : kFailed;
+    nlohmann::json j;
+    PutName(j, "application", appArg);
+    PutName(j, "key", keyArg);
+    j["size"] = value.size();
+    j["notation"] = text::ValueNotation(value);
+    std::string hex;
+    static const char digits[] = "0123456789abcdef";
+    for (const char c : value) {
+        hex += digits[static_cast<unsigned char>(c) >> 4];
+        hex += digits[static_cast<unsigned char>(c) & 0xF];
+    }
+    j["hex"] = hex;
+    // A text as the platform's string calls write it: its characters too.
+    if (!value.empty() && value.back() == '\0' && value.find('\0') == value.size() - 1)
+        j["text"] = FromCp850(std::string_view(value).substr(0, value.size() - 1));
+    return Emit(JsonText(j)) ? kDone : kFailed;
+}
+
+}  // namespace talvero::cli
