@@ -205,7 +205,22 @@ int Run(int argc, char** argv, ScreenStart* screen) {
         // CLI11 takes one list of any length a command.
         if (sub == check || sub == reload || sub == dump || sub == copy || sub == find) strays->expected(1);
     }
-    for (CLI::App* sub : {groups, extract, reload, backup, browse, restore, verify, remove})
+    // The commands on single entries show an example each.
+    const std::pair<CLI::App*, const char*> examples[] = {
+        {list, "Example: talvero list OS2.INI PM_National"},
+        {get, "Example: talvero get OS2.INI PM_National iCountry"},
+        {set, "Examples: talvero set OS2.INI PM_National iCountry 49\n"
+              "          talvero set APP.INI Window Width --number 800 --existing"},
+        {del, "Example: talvero delete APP.INI Window Width --existing"},
+        {copy, "Example: talvero copy OLD.INI APP.INI Window --replace --dry-run"},
+        {find, "Example: talvero find -i width OS2.INI APP.INI"},
+        {remove, "Example: talvero remove Games --program Reversi --dry-run"},
+        {dump, "Example: talvero dump OS2.INI PM_National PM_Colors > settings.txt"},
+        {load, "Example: talvero load --merge settings.txt OS2.INI"},
+    };
+    for (const auto& [sub, example] : examples)
+        sub->footer(std::string(example) + "\n" + (sub == remove ? kGlobalOptions : "") + kFooter);
+    for (CLI::App* sub : {groups, extract, reload, backup, browse, restore, verify})
         sub->footer(std::string(kGlobalOptions) + kFooter);
 
     try {

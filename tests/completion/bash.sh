@@ -47,7 +47,7 @@ files="--|-dash.INI|A.INI|B C.INI|sub|two words"
 while IFS=';' read -r words replies; do
     expect "$words" "$replies"
 done <<EOF
-d;dump|diff
+d;delete|dump|diff
 --us;--user
 --user ;$files
 --user A;A.INI
@@ -66,7 +66,7 @@ extract --program X ;
 load --f;--force
 load - ;$files
 reload A.INI ;
-help d;dump|diff
+help d;delete|dump|diff
 EOF
 
 # Every option that a command's help lists is offered after a dash.

@@ -42,7 +42,7 @@ try() {
     tmux_send C-l
     tmux_wait_gone "$text" || tmux_fail "the line '$text' was not cleared"
 }
-try "talvero d" "diff  -- Show what differs" "dump  -- Write a profile's text form"
+try "talvero d" "-- Delete a key" "-- Show what differs" "-- Write a profile's text form"
 try "talvero check --j" "talvero check --json"
 try "talvero --user A.INI ch" "talvero --user A.INI check"
 try "talvero backup " "talvero backup sub/"
