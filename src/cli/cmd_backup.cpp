@@ -38,11 +38,6 @@ bool HostDirectory(const std::string& dir, std::string& host) {
     return true;
 }
 
-// Whether the file is there (a link too, whatever it leads to).
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 }  // namespace
 
