@@ -91,18 +91,22 @@ std::vector<std::string> ValueLines(std::string_view value, ValueForm form, std:
     case ValueForm::text: {
         std::string_view text = value;
         if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+        // A line longer than the width goes on over the next lines, so that
+        // a long text reads without scrolling sideways.
         std::string line;
+        const auto end = [&] {
+            lines.push_back(std::move(line));
+            line.clear();
+        };
         for (const char c : text) {
             if (c == '\n') {
-                lines.push_back(std::move(line));
-                line.clear();
-            } else if (c == '\r') {
-                continue;
-            } else {
-                line += c == '\0' ? '.' : c;
+                end();
+            } else if (c != '\r') {
+                if (width > 0 && line.size() == width) end();
+                line += c == '\0' ? '.' : c;  // no line holds a NUL
             }
         }
-        lines.push_back(std::move(line));
+        end();
         break;
     }
     case ValueForm::hex:

@@ -29,8 +29,8 @@ std::size_t HexLineCount(std::size_t bytes);
 std::string HexLine(std::string_view value, std::size_t line);
 
 // The lines of the value in the form.  An empty value has one line that
-// says so.  `width` cuts the notation (one long line) into lines of that
-// many characters.
+// says so.  `width` (0: none) cuts a text's long lines and the notation
+// into lines of that many characters.
 std::vector<std::string> ValueLines(std::string_view value, ValueForm form, std::size_t width);
 
 // A name as a list shows it: "" for the empty name (a name holds no NUL, so

@@ -71,6 +71,8 @@ TEST(TextView, TextsAndTheirForms) {
     const std::string text("first\r\nsecond \x82t\xe9\0", 18);
     EXPECT_EQ(browser::ValueLines(text, ValueForm::text, 74),
               (std::vector<std::string>{"first", "second \x82t\xe9"}));
+    EXPECT_EQ(browser::ValueLines(std::string("abcdefg\nhi\0", 11), ValueForm::text, 3),
+              (std::vector<std::string>{"abc", "def", "g", "hi"}));
     EXPECT_EQ(browser::NextForm(text, ValueForm::text), ValueForm::hex);
     EXPECT_EQ(browser::NextForm(text, ValueForm::notation), ValueForm::text);
     EXPECT_EQ(browser::NextForm("\x01", ValueForm::notation), ValueForm::hex);
