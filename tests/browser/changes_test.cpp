@@ -271,3 +271,40 @@ TEST(BrowserGroups, RemoveProgramsOrTheGroupAndUndo) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the browser shows the opened .INI file, a copy into "Other file..."
+// (which dialog 102 would open in its place, closing it) is refused with
+// the reason, and the file shown stays open; one into itself is refused too.
+TEST(BrowserCopyTargets, TheFileShownIsNeitherClosedNorItsOwnTarget) {
+    HeadlessSession session(80, 24);
+    const std::string file = session.TempDir() + "/root/APP.INI";
+    talvero_test::WriteBytes(file, ProfileBuilder({{"MyApp", {{"Path", Text("C:\\APPS")}}}}).Build());
+    session.Start([file] {
+        StartRequest start;
+        start.browse = true;
+        start.browseFile = file;
+        return TalveroStart(start);
+    });
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BROWSER);
+    const std::string before = talvero_test::ReadBytes(file);
+    session.Key(VKey::F5);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BRCOPY);
+    session.Key(VKey::End);  // "Other file..."
+    session.Key(VKey::Enter);
+    ASSERT_EQ(session.ActiveDialogId(), kMessageBox) << session.Screen();
+    EXPECT_TRUE(session.Shows("opening another would close")) << session.Screen();
+    session.Key(VKey::Enter);
+    EXPECT_EQ(session.ActiveDialogId(), IDD_BROWSER);
+
+    session.Key(VKey::F5);
+    session.Key(VKey::Enter);  // "The opened .INI file", chosen first: the file shown itself
+    ASSERT_EQ(session.ActiveDialogId(), kMessageBox) << session.Screen();
+    EXPECT_TRUE(session.Shows("nothing was copied")) << session.Screen();
+    session.Key(VKey::Enter);
+    EXPECT_EQ(talvero_test::ReadBytes(file), before);
+    EXPECT_TRUE(session.Shows("MyApp  1"));
+}
+
+}  // namespace
