@@ -282,6 +282,18 @@ void AskFind(HWND hwnd, Browser& b) {
     }
 }
 
+// The browser does not fit the screen: the status line says what it needs.
+void SayWhenTooSmall() {
+    int width = 0, height = 0;
+    BrowserNeeds(width, height);
+    const LONG screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    const LONG screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    if (screenWidth < width || screenHeight < height) {
+        StatusSay("Terminal %ldx%ld: %dx%d needed to show the browser whole", static_cast<long>(screenWidth),
+                  static_cast<long>(screenHeight), width, height);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Keys
 
@@ -365,6 +377,15 @@ void BrowserNeeds(int& width, int& height) {
     }
 }
 
+void BrowserScreenChanged() {
+    for (HWND w = WinQueryFocus(HWND_DESKTOP); w != 0; w = WinQueryWindow(w, QW_PARENT)) {
+        if (WinQueryWindowUShort(w, QWS_ID) == IDD_BROWSER) {
+            SayWhenTooSmall();
+            return;
+        }
+    }
+}
+
 void RunBrowser(HWND owner, HINI hini) {
     Browser b;
     b.hini = hini;
@@ -381,14 +402,7 @@ MRESULT BROWSERMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         WinSetWindowText(hwnd, ("Profile: " + BrowserFileName(b->hini)).c_str());
         WinSetHelpText(kHelpTitle, HelpText().c_str());
         FillApps(hwnd, *b, nullptr, nullptr);
-        int width = 0, height = 0;
-        BrowserNeeds(width, height);
-        const LONG screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-        const LONG screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-        if (screenWidth < width || screenHeight < height) {
-            StatusSay("Terminal %ldx%ld: %dx%d needed to show the browser whole", static_cast<long>(screenWidth),
-                      static_cast<long>(screenHeight), width, height);
-        }
+        SayWhenTooSmall();
         return 0;
     }
     case WM_CHAR:

@@ -17,3 +17,6 @@ MRESULT BRFINDMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 
 // The screen that shows the browser whole.
 void BrowserNeeds(int& width, int& height);
+// The screen's size changed: while the browser has the focus, a screen too
+// small for it says so on the status line.
+void BrowserScreenChanged();

@@ -278,6 +278,7 @@ MRESULT WNDPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_SIZE:
         StatusScreenChanged();  // the notice, the room for the files
+        BrowserScreenChanged();  // the browser's own need, while it is open
         return 0;
     case WM_COMMAND:
         RunCommand(hwnd, SHORT1FROMMP(mp1));

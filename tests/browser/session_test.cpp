@@ -191,6 +191,11 @@ TEST_F(SmallBrowserSession, ATerminalTooSmallIsToldWhatTheBrowserNeeds) {
     EXPECT_EQ(Status().find("Terminal"), std::string::npos) << Status();
     EXPECT_TRUE(session.Shows("Applications: 4, keys: 6"));
     EXPECT_TRUE(session.Shows("<Close>"));
+    // Made too small while it is open: told again.
+    session.Resize(78, 23);
+    height_ = 23;
+    EXPECT_NE(Status().find("Terminal 78x23: 79x24 needed to show the browser whole"), std::string::npos)
+        << Status();
 }
 
 }  // namespace
