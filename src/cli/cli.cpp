@@ -239,7 +239,11 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     // where a profile is written it is a usage error, not a file called -.
     if ((extract->parsed() && RefuseDash(to, "extract", "a profile")) ||
         (load->parsed() && RefuseDash(file, "load", "a profile")) ||
-        (backup->parsed() && RefuseDash(dir, "backup", "its profiles")))
+        (backup->parsed() && RefuseDash(dir, "backup", "its profiles")) ||
+        (set->parsed() && RefuseDash(file, "set", "a profile")) ||
+        (del->parsed() && RefuseDash(file, "delete", "a profile")) ||
+        (copy->parsed() && RefuseDash(target, "copy", "a profile")) ||
+        (remove->parsed() && RefuseDash(removeIn, "remove", "a profile")))
         return kUsage;
     for (const auto& [sub, dashes] : {std::pair{diff, int(IsStandardInput(first)) + int(IsStandardInput(second))},
                                       std::pair{check, int(std::count(files.begin(), files.end(), "-"))}}) {

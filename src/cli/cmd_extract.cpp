@@ -16,8 +16,19 @@ int Extract(const Options& options, const std::string& group, const std::vector<
     std::vector<Choice> choices;
     // Everything named is found before the target is touched.
     if (!Choose(groups, {group}, programs, "the user profile", choices)) return kFailed;
+    // The user or the system profile itself (by its name, a link or a hard
+    // link) is no target: refused before anything is written, as backup
+    // refuses its own profiles.
+    const char* own = platform::PrfIsFileOf(HINI_USERPROFILE, to) ? "the user profile"
+                      : IsSystemProfileFile(to)                   ? "the system profile"
+                                                                  : nullptr;
+    if (own) {
+        Say(ShownName(to) + " is " + own + "'s own file: extract writes a group into another file; nothing was written");
+        return kFailed;
+    }
     OpenFile target;
     if (!target.Open(to, platform::HostOpen::create)) return kFailed;
+    if (RefuseForeignApplications(target.Handle(), choices, ShownName(to))) return kFailed;
     std::string targetName;
     if (!platform::Utf8ToCp850(to, targetName)) targetName = to;
     std::string summary;

@@ -79,6 +79,7 @@ int Groups(const Options& options, const std::string& file, bool json) {
     if (!Emit(out)) return kFailed;
     // What the listing leaves out is told after it, a line for each group;
     // the listing itself worked.
+    if (groups.empty()) Note((file.empty() ? std::string("the user profile") : ShownFile(file)) + " holds no program groups");
     for (const GroupView& g : groups) {
         if (g.damaged > 0) Note(Damaged(g, file.empty() ? "the user profile" : ShownFile(file)) + ": not listed, and cannot be copied");
     }

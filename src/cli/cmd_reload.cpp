@@ -21,6 +21,7 @@ int Reload(const Options& options, const std::string& from, const std::vector<st
         Say(from + " holds no groups");
         return kFailed;
     }
+    if (RefuseForeignApplications(HINI_USERPROFILE, choices, "the user profile")) return kFailed;
     std::string summary;
     std::vector<std::string> notes;
     const bool ok = TransferChoices(source.Handle(), HINI_USERPROFILE, choices, "the user profile", "reloaded",

@@ -137,6 +137,10 @@ private:
     bool started_ = false;
 };
 
+// Whether the file at path (links followed) is the system profile's, where
+// the start-up finds it: the same device and inode.
+bool IsSystemProfileFile(const std::string& path);
+
 // A handle onto a profile file named by a host path, closed (and saved) at
 // the end of its scope unless closed before.  "-" is standard input for a
 // profile that is only read (HostOpen::readOnly): every command that reads a
@@ -247,6 +251,12 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
 bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choices, const char* targetName,
                      const std::string& verb, const std::string& where, const std::string& sourceName,
                      std::string& summary, std::vector<std::string>& notes);
+
+// True, after saying why, when a group to copy is titled as an application
+// of the target that is none of the target's groups: the group's settings
+// would be written over that application's keys (a target that cannot be
+// read is left to the copy to tell).
+bool RefuseForeignApplications(HINI target, const std::vector<Choice>& choices, const std::string& targetName);
 
 // The summary of a transfer on standard output, then its notes on standard
 // error; false when the summary could not be written.

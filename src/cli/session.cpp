@@ -103,3 +103,25 @@ bool ReadContent(HINI hini, const std::function<void(const Profile&)>& read) {
 }
 
 }  // namespace talvero::cli
+
+namespace talvero::cli {
+
+bool IsSystemProfileFile(const std::string& path) {
+    // Where the start-up finds the system profile: SYSTEM_INI (which
+    // --system sets), else the default beside the user profile's.
+    std::string system;
+    if (const char* named = std::getenv("SYSTEM_INI"); named && *named) {
+        system = named;
+    } else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
+        system = std::string(xdg) + "/talvero/OS2SYS.INI";
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        system = std::string(home) + "/.config/talvero/OS2SYS.INI";
+    } else {
+        return false;
+    }
+    struct stat a {}, b {};
+    return ::stat(system.c_str(), &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+}  // namespace talvero::cli

@@ -50,6 +50,8 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
             choice.programs.push_back({p.handle, p.title.c_str()});
             if (!wanted.empty()) seen.insert(p.title);  // to tell a name that none has
         }
+        // Programs named without a group take the groups that hold them, not every group.
+        if (groupNames.empty() && !wanted.empty() && choice.programs.empty()) continue;
         out.push_back(std::move(choice));
     }
     std::size_t damaged = 0;
@@ -100,6 +102,28 @@ bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choice
 bool Report(const std::string& summary, const std::vector<std::string>& notes) {
     if (!Emit(summary)) return false;
     for (const std::string& note : notes) Note(note);
+    return true;
+}
+
+bool RefuseForeignApplications(HINI target, const std::vector<Choice>& choices, const std::string& targetName) {
+    std::string foreign;
+    if (!ReadContent(target, [&](const Profile& content) {
+            const std::vector<platform::profile::GroupInfo> present = platform::profile::Groups(content);
+            for (const Choice& c : choices) {
+                const std::string& title = c.group->title;
+                if (content.FindApp(title) < 0) continue;
+                const bool own = std::any_of(present.begin(), present.end(),
+                                             [&](const platform::profile::GroupInfo& g) { return g.title == title; });
+                if (!own) {
+                    foreign = title;
+                    return;
+                }
+            }
+        }))
+        return true;
+    if (foreign.empty()) return false;
+    Say(targetName + " holds an application \"" + Shown(foreign) + "\" that is none of its groups: the group \"" +
+        Shown(foreign) + "\" would write its settings over that application's keys; nothing was written");
     return true;
 }
 

@@ -57,7 +57,10 @@ bool Difference(const Profile& a, const Profile& b, const std::function<void(std
             lines.Flush();
         }
     };
-    bool sameOrder = a.AppCount() == b.AppCount();
+    // The entries both hold stand in another order when their positions in
+    // B do not rise as A's do; that is said also beside other changes.
+    bool appsMoved = false;
+    std::int64_t lastApp = -1;
     std::string changes;
     for (std::size_t i = 0; i < a.AppCount(); ++i) {
         const std::string_view name = a.AppName(i);
@@ -65,22 +68,23 @@ bool Difference(const Profile& a, const Profile& b, const std::function<void(std
         if (j < 0) {
             appLine(out, '-', name);
             keys(a, i, '-');
-            sameOrder = false;
             continue;
         }
-        if (sameOrder && b.AppName(i) != name) sameOrder = false;
+        appsMoved = appsMoved || j < lastApp;
+        lastApp = j;
         const auto bj = static_cast<std::size_t>(j);
         changes.clear();
-        bool keyOrder = a.KeyCount(i) == b.KeyCount(bj);
+        bool keysMoved = false;
+        std::int64_t lastKey = -1;
         for (std::size_t k = 0; k < a.KeyCount(i); ++k) {
             const std::string_view key = a.KeyName(i, k);
             const std::int64_t l = b.FindKeyNear(bj, key, k);
             if (l < 0) {
                 keyLine(changes, '-', key, a.Value(i, k));
-                keyOrder = false;
                 continue;
             }
-            if (keyOrder && b.KeyName(bj, k) != key) keyOrder = false;
+            keysMoved = keysMoved || l < lastKey;
+            lastKey = l;
             const std::string_view bv = b.Value(bj, static_cast<std::size_t>(l));
             if (bv != a.Value(i, k)) {
                 keyLine(changes, '-', key, a.Value(i, k));
@@ -90,7 +94,9 @@ bool Difference(const Profile& a, const Profile& b, const std::function<void(std
         for (std::size_t l = 0; l < b.KeyCount(bj); ++l) {
             if (a.FindKeyNear(i, b.KeyName(bj, l), l) < 0) keyLine(changes, '+', b.KeyName(bj, l), b.Value(bj, l));
         }
-        if (changes.empty() && !keyOrder) changes = "# the keys are the same, in another order\n";
+        if (keysMoved)
+            changes += changes.empty() ? "# the keys are the same, in another order\n"
+                                       : "# the keys also stand in another order\n";
         if (!changes.empty()) {
             appLine(out, ' ', name);
             out += changes;
@@ -102,7 +108,9 @@ bool Difference(const Profile& a, const Profile& b, const std::function<void(std
         appLine(out, '+', b.AppName(j));
         keys(b, j, '+');
     }
-    if (!lines.Started() && out.empty() && !sameOrder) out = "# the applications are the same, in another order\n";
+    if (appsMoved)
+        out += !lines.Started() && out.empty() ? "# the applications are the same, in another order\n"
+                                               : "# the applications also stand in another order\n";
     lines.Flush(true);
     return lines.Started();
 }

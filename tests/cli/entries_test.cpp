@@ -166,4 +166,61 @@ TEST_F(EntryCommands, DryRunsShowTheChangeAsDiffDoesAndWriteNothing) {
     EXPECT_FALSE(fs::exists(Path("NEW.INI")));
 }
 
+// A group of windowed programs added to a profile, as a reload writes one.
+void AddGroup(Profile& profile, const std::string& title, const std::vector<std::string>& programs) {
+    bool changed = false;
+    std::string error, block;
+    const HPROGRAM group = platform::profile::CreateGroup(profile, title, 0, changed, error);
+    ASSERT_NE(group, 0u) << error;
+    for (const std::string& program : programs) {
+        ASSERT_TRUE(platform::profile::BuildProgramDetails({2, program, program + ".EXE", "", "C:\\", ""}, block));
+        ASSERT_NE(platform::profile::AddProgram(profile, block, group, changed, error), 0u) << error;
+    }
+}
+
+TEST_F(EntryCommands, MendsOfTheTransferAndTheListings) {
+    // SRC.INI: two groups, one of them holding Editor; EMPTY.INI: no groups at all.
+    Profile source;
+    AddGroup(source, "Tools", {"Editor", "Shell"});
+    AddGroup(source, "Zed", {"Zork"});
+    for (int i = 0; i < 3; ++i) AddGroup(source, "Empty " + std::to_string(i), {});
+    WriteBytes(Path("SRC.INI"), Bytes(source));
+    WriteBytes(Path("EMPTY.INI"), ReadBytes(Path("A.INI")));
+    // The user profile holds an application "Zed" that is none of its groups.
+    Profile user = platform::profile::StarterUserProfile();
+    user.Write("Zed", "Position", "1 2 3 4\0"s);
+    user.Write("Zed", "Other", "keep\0"s);
+    WriteBytes(Path("OS2.INI"), Bytes(user));
+    ASSERT_EQ(::symlink(Path("OS2.INI").c_str(), Path("USER-LINK.INI").c_str()), 0);
+    const std::string userBytes = ReadBytes(Path("OS2.INI"));
+    const std::string systemBytes = ReadBytes(Path("OS2SYS.INI"));
+    // Two profiles whose keys moved and changed: the move is said beside the change.
+    Profile moved, movedToo;
+    moved.Write("A", "1", "one\0"s);
+    moved.Write("A", "2", "two\0"s);
+    movedToo.Write("A", "2", "TWO\0"s);
+    movedToo.Write("A", "1", "one\0"s);
+    WriteBytes(Path("M1.INI"), Bytes(moved));
+    WriteBytes(Path("M2.INI"), Bytes(movedToo));
+    RunTable({
+        {{"extract", "Main Group", "--to", "{dir}/OS2.INI"}, 1, "", "is the user profile's own file"},
+        {{"extract", "Main Group", "--to", "{dir}/USER-LINK.INI"}, 1, "", "is the user profile's own file"},
+        {{"extract", "Main Group", "--to", "{dir}/OS2SYS.INI"}, 1, "", "is the system profile's own file"},
+        {{"reload", "{dir}/SRC.INI", "Zed"}, 1, "",
+         "the user profile holds an application \"Zed\" that is none of its groups"},
+        {{"groups", "{dir}/EMPTY.INI"}, 0, "", "EMPTY.INI holds no program groups"},
+        {{"diff", "{dir}/M1.INI", "{dir}/M2.INI"}, 1,
+         " application \"A\"\n- \"2\" = \"two\"\n+ \"2\" = \"TWO\"\n# the keys also stand in another order\n", ""},
+    });
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), userBytes);
+    EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), systemBytes);
+    // A program named without a group takes the group that holds it alone.
+    RunTable({{{"reload", "{dir}/SRC.INI", "--program", "Editor"}, 0,
+               "reloaded group \"Tools\" with 1 program into the user profile\n", ""},
+              {{"groups"}, 0, "Tools\n  Editor\n", ""}});
+    const talvero_test::CommandResult listed = talvero_test::RunTalvero(
+        {"groups"}, {{"HOME", dir_}, {"USER_INI", Path("OS2.INI")}, {"SYSTEM_INI", Path("OS2SYS.INI")}});
+    EXPECT_EQ(listed.out.find("Empty"), std::string::npos) << listed.out;
+}
+
 }  // namespace
