@@ -11,6 +11,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -49,9 +50,9 @@ struct Scratch {
 };
 
 void Save(const platform::profile::Profile& p, ProfileFixture& f) {
-    std::string reason;
+    platform::profile::StorageFault reason;
     if (platform::profile::SaveFile(f.hostPath, p, reason) != platform::profile::SaveStatus::ok)
-        throw std::runtime_error(reason);
+        throw std::runtime_error(reason.error != 0 ? std::strerror(reason.error) : reason.detail);
     f.bytes = static_cast<std::size_t>(fs::file_size(f.hostPath));
     f.keys = p.TotalKeys();
 }

@@ -143,7 +143,7 @@ TEST_F(EmptyNamesOpened, EveryEntryIsListedReadWrittenAndSaved) {
         ASSERT_TRUE(PrfWriteProfileData(h, "", "", "both", 4));
         ASSERT_TRUE(PrfCloseProfile(h));
         Profile back;
-        std::string reason;
+        platform::profile::StorageFault reason;
         ASSERT_EQ(platform::profile::LoadFile(Host("EMPTY.INI"), back, reason), platform::profile::LoadStatus::ok)
             << reason;
         std::vector<FixtureApp> changed = f.apps;
@@ -156,7 +156,7 @@ TEST_F(EmptyNamesOpened, EveryEntryIsListedReadWrittenAndSaved) {
         }
         if (!placed) changed.push_back({"", {{"", "both"}}});
         Profile want;
-        ASSERT_TRUE(ParseBytes(LaidOut(changed), want, reason)) << reason;
+        ASSERT_TRUE(ParseBytes(LaidOut(changed), want, reason.detail)) << reason.detail;
         EXPECT_TRUE(back == want);
     }
 }

@@ -1,6 +1,8 @@
 // The records that failing profile calls leave: the kind, the file as the
 // messages name it and the detail, which the callers decide by (check's
 // reason, the backup's and the transfer's words) instead of by the words.
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/prf.h"
@@ -43,6 +45,11 @@ TEST_F(ProfileFailures, AnOpenThatFailsSaysWhatAndOfWhichFile) {
         EXPECT_EQ(words.find(f.file), words.rfind(f.file)) << words;
         EXPECT_NE(words.find(f.detail), std::string::npos) << words;
     }
+    // A failure of the host carries its errno, and its words are the host's.
+    EXPECT_EQ(platform::PrfOpenHostProfile(Host("TEXT.INI") + "/SUB.INI", HostOpen::readOnly), 0);
+    EXPECT_EQ(platform::PrfLastFailure().kind, FailureKind::cannotResolve);
+    EXPECT_EQ(platform::PrfLastFailure().error, ENOTDIR);
+    EXPECT_EQ(talvero_test::LayerError(), "Cannot open " + Host("TEXT.INI") + "/SUB.INI: " + std::strerror(ENOTDIR));
     // The reason alone does not name the file, whatever the file is called.
     ASSERT_EQ(platform::PrfOpenHostProfile(Host("x is not a profile: y.ini"), HostOpen::readOnly), 0);
     EXPECT_EQ(FailureReason(platform::PrfLastFailure()), "it is a text file, not a binary profile");

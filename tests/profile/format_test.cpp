@@ -562,7 +562,8 @@ TEST_F(ProfileFiles, EveryFixtureReadsTheSameThroughEveryReader) {
     for (const auto& [name, bytes, valid] : fixtures) {
         SCOPED_TRACE(name);
         Profile quick, careful, loaded;
-        std::string quickFault, carefulFault, loadFault;
+        std::string quickFault, carefulFault;
+        platform::profile::StorageFault loadFault;
         const bool parsed = ParseBytes(bytes, quick, quickFault);
         if (valid) {
             EXPECT_EQ(parsed, *valid) << quickFault;
@@ -576,7 +577,7 @@ TEST_F(ProfileFiles, EveryFixtureReadsTheSameThroughEveryReader) {
         WriteBytes(Host("FIXTURE.INI"), bytes);
         const auto status = platform::profile::LoadFile(Host("FIXTURE.INI"), loaded, loadFault);
         EXPECT_EQ(status, parsed ? platform::profile::LoadStatus::ok : platform::profile::LoadStatus::notProfile);
-        EXPECT_EQ(loadFault, quickFault);
+        EXPECT_EQ(loadFault.detail, quickFault);
         EXPECT_TRUE(loaded == quick);
         if (!parsed) continue;
         const std::string again = Serialised(quick);
@@ -600,7 +601,7 @@ TEST_F(ProfileFiles, RoundTripThroughTheOperationsAndTheDisk) {
     ASSERT_TRUE(PrfCloseProfile(h));
 
     Profile p;
-    std::string reason;
+    platform::profile::StorageFault reason;
     ASSERT_EQ(platform::profile::LoadFile(Host("ROUND.INI"), p, reason), platform::profile::LoadStatus::ok)
         << reason;
     h = PrfOpenProfile(0, "C:\\ROUND.INI");

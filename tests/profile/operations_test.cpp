@@ -151,7 +151,7 @@ TEST_F(ProfileOperations, NullArgumentsFailHarmlessly) {
     // The profile is untouched by all of it.
     ASSERT_TRUE(PrfCloseProfile(h_));
     Profile p;
-    std::string reason;
+    platform::profile::StorageFault reason;
     ASSERT_EQ(platform::profile::LoadFile(Host("OPS.INI"), p, reason), platform::profile::LoadStatus::ok);
     EXPECT_EQ(p.AppCount(), 2u);
 }
@@ -197,7 +197,7 @@ TEST_F(ProfileOperations, WritesCreateAndReplace) {
     // The longest names fill their length fields (65,535 with the NUL) on disk too.
     ASSERT_TRUE(PrfCloseProfile(h_));
     Profile p;
-    std::string reason;
+    platform::profile::StorageFault reason;
     ASSERT_EQ(platform::profile::LoadFile(Host("OPS.INI"), p, reason), platform::profile::LoadStatus::ok) << reason;
     const auto alpha = p.FindApp("Alpha");
     ASSERT_GE(alpha, 0);
@@ -335,7 +335,7 @@ TEST_F(ProfileOperations, TwoHandlesOfOneFileShareTheProfile) {
     // The link still leads to the one saved file.
     EXPECT_TRUE(fs::is_symlink(Host("LINK.INI")));
     Profile p;
-    std::string reason;
+    platform::profile::StorageFault reason;
     ASSERT_EQ(platform::profile::LoadFile(Host("OPS.INI"), p, reason), platform::profile::LoadStatus::ok);
     const auto app = p.FindApp("Shared");
     ASSERT_GE(app, 0);
@@ -400,7 +400,7 @@ TEST_F(ProfileOperations, AWriterThreadAndIdleSavesTogether) {
     worker.join();
     ASSERT_TRUE(PrfCloseProfile(target));
     Profile p;
-    std::string reason;
+    platform::profile::StorageFault reason;
     ASSERT_EQ(platform::profile::LoadFile(Host("TARGET.INI"), p, reason), platform::profile::LoadStatus::ok);
     EXPECT_EQ(p.TotalKeys(), 2000u);
 }

@@ -83,7 +83,8 @@ TEST_F(Robust, EveryNameOfAFileResolvesToTheSamePath) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string canonical, reason;
+        std::string canonical;
+        platform::profile::StorageFault reason;
         ASSERT_TRUE(platform::profile::CanonicalPath(c.path, canonical, reason)) << reason;
         EXPECT_EQ(canonical, c.canonical);
     }

@@ -54,7 +54,7 @@ using talvero_test::SaveStep;
 // The value of App/Key in the profile file at a host path ("" when none).
 std::string StoredValue(const std::string& hostPath) {
     Profile p;
-    std::string reason;
+    platform::profile::StorageFault reason;
     if (platform::profile::LoadFile(hostPath, p, reason) != platform::profile::LoadStatus::ok) return "";
     const auto app = p.FindApp("App");
     const auto key = app < 0 ? -1 : p.FindKey(static_cast<std::size_t>(app), "Key");
@@ -107,7 +107,7 @@ TEST_F(ProfileSave, AProfileLargerThanTheSaveWindowIsWrittenWholeAndSavedAgain) 
     for (int i = 0; i < 4000; ++i) expected.Write("More", std::to_string(i), more);
     ASSERT_GT(expected.SerialisedSize(), 2u << 20);
     Profile stored;
-    std::string reason;
+    platform::profile::StorageFault reason;
     ASSERT_EQ(platform::profile::LoadFile(dir_ + "/BIG.INI", stored, reason), platform::profile::LoadStatus::ok);
     EXPECT_TRUE(stored == expected);
     EXPECT_TRUE(PrfCloseProfile(h)) << talvero_test::LayerError();
@@ -179,7 +179,7 @@ TEST_F(ProfileSave, AFailedSaveLeavesTheOldFileAndTheChangesPending) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     Profile p;
-    std::string reason;
+    platform::profile::StorageFault reason;
     ASSERT_EQ(platform::profile::LoadFile(Host("BIG.INI"), p, reason), platform::profile::LoadStatus::ok);
     EXPECT_EQ(p.Value(0, 0), "new");
     // No temporary file was left behind by the failures.

@@ -36,7 +36,7 @@ TEST_F(ProfileStartup, AFreshDefaultLocationGetsTheStarterDesktop) {
 
     // Both are on disk at once, as valid profiles.
     Profile userFile, systemFile;
-    std::string reason;
+    platform::profile::StorageFault reason;
     ASSERT_EQ(platform::profile::LoadFile(Host("config/talvero/OS2.INI"), userFile, reason), LoadStatus::ok)
         << reason;
     ASSERT_EQ(platform::profile::LoadFile(Host("config/talvero/OS2SYS.INI"), systemFile, reason), LoadStatus::ok)
@@ -178,7 +178,7 @@ TEST_F(ProfileStartup, ProfilesOnlyReadAreNeverWrittenAndTakeNoLock) {
     ScopedEnv userEnv("USER_INI", Host("OS2.INI").c_str());
     ScopedEnv systemEnv("SYSTEM_INI", Host("OS2SYS.INI").c_str());
     Profile held;
-    std::string reason;
+    platform::profile::StorageFault reason;
     platform::profile::ProfileFile lock;  // another program's lock on the user profile
     ASSERT_EQ(platform::profile::LoadFile(Host("OS2.INI"), held, reason, &lock), LoadStatus::ok) << reason;
     platform::Failure error;
@@ -233,7 +233,7 @@ TEST_F(ProfileStartup, ShutdownSavesAndTheUserProfileIsSharedWithAnOpen) {
     EXPECT_FALSE(PrfWriteProfileData(HINI_USERPROFILE, "Written", "after", "no", 2));
     EXPECT_FALSE(PrfWriteProfileData(same, "Written", "after", "no", 2));
     Profile p;
-    std::string reason;
+    platform::profile::StorageFault reason;
     ASSERT_EQ(platform::profile::LoadFile(Host("OS2.INI"), p, reason), LoadStatus::ok);
     const auto app = p.FindApp("Written");
     ASSERT_GE(app, 0);
@@ -256,7 +256,7 @@ TEST_F(ProfileStartup, OneFileAsBothProfilesKeepsTheWritesOfEach) {
         EXPECT_TRUE(PrfWriteProfileData(HINI_SYSTEMPROFILE, "Both", "system", "s", 1));
         platform::PrfShutdown();
         Profile p;
-        std::string reason;
+        platform::profile::StorageFault reason;
         ASSERT_EQ(platform::profile::LoadFile(Host("OS2.INI"), p, reason), LoadStatus::ok) << reason;
         const auto app = p.FindApp("Both");
         ASSERT_GE(app, 0);

@@ -12,6 +12,7 @@
 #include "platform/profile/storage.h"
 #include "shell/shell.h"
 #include "support/session.h"
+#include "support/failure_words.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(MainWindowEnd, UserProfileChangesThatCannotBeSavedAreReportedAtTheEnd) {
     const std::string dir = session.TempDir() + "/userdir";
     std::filesystem::create_directories(dir);
     platform::profile::Profile starter = platform::profile::StarterUserProfile();
-    std::string reason;
+    platform::profile::StorageFault reason;
     ASSERT_EQ(platform::profile::SaveFile(dir + "/OS2.INI", starter, reason), platform::profile::SaveStatus::ok)
         << reason;
     session.SetEnv("USER_INI", dir + "/OS2.INI");

@@ -2,10 +2,12 @@
 // tests that check what a user reads.
 #pragma once
 
+#include <cstring>
 #include <ostream>
 #include <string>
 
 #include "platform/prf.h"
+#include "platform/profile/storage.h"
 #include "words/words.h"
 
 namespace talvero_test {
@@ -21,3 +23,12 @@ namespace platform {
 inline std::ostream& operator<<(std::ostream& out, const Failure& failure) { return out << FailureText(failure); }
 
 }  // namespace platform
+
+namespace platform::profile {
+
+// A storage fault in a test's output: the host's words for its errno, or its own.
+inline std::ostream& operator<<(std::ostream& out, const StorageFault& fault) {
+    return out << (fault.error != 0 ? std::strerror(fault.error) : fault.detail);
+}
+
+}  // namespace platform::profile

@@ -95,7 +95,8 @@ HINI OpenProfile(const char* path, bool forCopy) {
     // tell the user which file it is.
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
-    std::string canonical, reason;
+    std::string canonical;
+    platform::profile::StorageFault reason;
     if (!platform::profile::CanonicalPath(host, canonical, reason)) {
         Fail(FailureOf(platform::FailureKind::cannotResolve, shown, reason));
         return 0;
@@ -138,6 +139,12 @@ platform::Failure FailureOf(platform::FailureKind kind, std::string file, std::s
     failure.kind = kind;
     failure.file = std::move(file);
     failure.detail = std::move(detail);
+    return failure;
+}
+
+platform::Failure FailureOf(platform::FailureKind kind, std::string file, const platform::profile::StorageFault& fault) {
+    platform::Failure failure = FailureOf(kind, std::move(file), fault.detail);
+    failure.error = fault.error;
     return failure;
 }
 
@@ -184,7 +191,8 @@ std::string ShownHostPath(const std::string& hostPath) {
     return platform::Utf8ToCp850Shown(hostPath);
 }
 
-platform::Failure SaveFailure(platform::profile::SaveStatus status, const std::string& named, const std::string& reason) {
+platform::Failure SaveFailure(platform::profile::SaveStatus status, const std::string& named,
+                              const platform::profile::StorageFault& reason) {
     using platform::profile::SaveStatus;
     switch (status) {
     case SaveStatus::changedOutside:
@@ -202,7 +210,7 @@ platform::Failure SaveFailure(platform::profile::SaveStatus status, const std::s
 
 bool Save(LoadedProfile& p) {
     if (!p.dirty || p.copyHolds > 0 || p.readOnly) return true;
-    std::string reason;
+    platform::profile::StorageFault reason;
     const platform::profile::SaveStatus status = platform::profile::SaveFile(
         p.hostPath, p.data, reason, &p.file, SameBytes(TheLayer(), p));
     // A file written whose directory could not be flushed is not written
@@ -225,7 +233,7 @@ void Forget(Layer& layer, LoadedProfile* p) {
 bool LoadOrCreate(const std::string& canonical, const std::string& named, Profile (*starter)(), LoadedProfile& p,
                   platform::Failure& failure, bool* absent) {
     using platform::profile::LoadStatus;
-    std::string reason;
+    platform::profile::StorageFault reason;
     // A profile only read keeps its file open too, unlocked, so that a copy
     // of it can take the file's bytes (see SameBytes).
     p.file.unlocked = p.readOnly;
@@ -324,7 +332,8 @@ HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how) {
     }
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
-    std::string canonical, reason;
+    std::string canonical;
+    platform::profile::StorageFault reason;
     const std::string shown = ShownHostPath(hostPath);
     if (!profile::CanonicalPath(hostPath, canonical, reason)) {
         Fail(FailureOf(platform::FailureKind::cannotResolve, shown, reason));
@@ -418,7 +427,7 @@ BOOL PrfDiscardChanges(HINI hini) {
     p->queriedApp = p->nextKey = 0;
     // Read without the lock, which the profile's own descriptor holds.
     profile::Profile onDisk;
-    std::string reason;
+    platform::profile::StorageFault reason;
     const profile::LoadStatus read = profile::LoadFile(p->hostPath, onDisk, reason);
     if (read == profile::LoadStatus::ok || read == profile::LoadStatus::absent) {
         p->data = std::move(onDisk);

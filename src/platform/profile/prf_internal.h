@@ -77,6 +77,8 @@ platform::Failure& FailureSlot();
 void Fail(platform::Failure failure);
 // A failure of the kind, about the file, with the lower layer's detail.
 platform::Failure FailureOf(platform::FailureKind kind, std::string file = {}, std::string detail = {});
+// The same with the storage's fault: the host's errno, or its words.
+platform::Failure FailureOf(platform::FailureKind kind, std::string file, const platform::profile::StorageFault& fault);
 
 LoadedProfile* Resolve(Layer& layer, HINI hini);
 
@@ -92,7 +94,8 @@ bool Writable(const LoadedProfile& p);
 std::string ShownHostPath(const std::string& hostPath);
 
 // The message of a save that did not happen; the file is named as `named`.
-platform::Failure SaveFailure(platform::profile::SaveStatus status, const std::string& named, const std::string& reason);
+platform::Failure SaveFailure(platform::profile::SaveStatus status, const std::string& named,
+                              const platform::profile::StorageFault& reason);
 
 // Writes a changed profile.  One that a copy is going into is passed by (and
 // stays changed) until the copy's own close.

@@ -88,7 +88,8 @@ LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, con
         const std::string dir = hostPath.substr(0, hostPath.rfind('/'));
         if (!MakeDirectories(dir, error)) return nullptr;
     }
-    std::string canonical, reason;
+    std::string canonical;
+    platform::profile::StorageFault reason;
     if (!platform::profile::CanonicalPath(hostPath, canonical, reason)) {
         error = FailureOf(platform::FailureKind::cannotOpen, hostPath, reason);
         return nullptr;

@@ -30,8 +30,6 @@ namespace platform::profile {
 
 namespace {
 
-std::string ErrorText(int error) { return std::strerror(error); }
-
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
@@ -202,19 +200,19 @@ bool LeadsToNothing(const std::string& path) {
     return ::stat(path.c_str(), &target) != 0 && errno == ENOENT;
 }
 
-Disk SameBytes(ProfileFile& file, std::string& reason);
+Disk SameBytes(ProfileFile& file, StorageFault& reason);
 
 // Whether the file at path is still the one file->seen describes; *now gets
 // what the name showed (a link at the name is no longer the file).  A host
 // error while looking is told as that error: it says nothing of a change.
-Disk CompareWithDisk(const std::string& path, ProfileFile& file, std::string& reason, struct stat& now) {
+Disk CompareWithDisk(const std::string& path, ProfileFile& file, StorageFault& reason, struct stat& now) {
     if (const int injected = SaveHook(SaveStep::compare, path.c_str())) {
-        reason = ErrorText(injected);
+        reason.Host(injected);
         return Disk::failed;
     }
     if (::lstat(path.c_str(), &now) != 0) {
         if (errno == ENOENT) return file.seen.exists ? Disk::deleted : Disk::same;
-        reason = ErrorText(errno);
+        reason.Host(errno);
         return Disk::failed;
     }
     // A link to nothing stands for no file (the save puts the file in its place).
@@ -231,7 +229,7 @@ Disk CompareWithDisk(const std::string& path, ProfileFile& file, std::string& re
 
 // Whether the file held open on file.fd still holds the bytes whose hash
 // file.seen keeps.
-Disk SameBytes(ProfileFile& file, std::string& reason) {
+Disk SameBytes(ProfileFile& file, StorageFault& reason) {
     const FileIdentity& seen = file.seen;
     if (!seen.hashed || file.fd < 0) return Disk::changed;
     // Read a window at a time, which the thread keeps: a large profile is
@@ -249,7 +247,7 @@ Disk SameBytes(ProfileFile& file, std::string& reason) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, seen.size - at));
         const ssize_t got = ReadFully(file.fd, window.data(), n, static_cast<off_t>(at));
         if (got < 0) {
-            reason = ErrorText(errno);
+            reason.Host(errno);
             return Disk::failed;
         }
         if (got != static_cast<ssize_t>(n)) return Disk::changed;  // it shrank meanwhile
@@ -262,7 +260,7 @@ Disk SameBytes(ProfileFile& file, std::string& reason) {
 // ok while the file at path is still the one file.seen describes; otherwise
 // the status and reason of a save that must not write over it (and
 // file.outside set).  *now: what the name showed.
-SaveStatus OutsideChange(const std::string& path, ProfileFile& file, std::string& reason, struct stat& now) {
+SaveStatus OutsideChange(const std::string& path, ProfileFile& file, StorageFault& reason, struct stat& now) {
     SaveStatus status = SaveStatus::ok;
     switch (CompareWithDisk(path, file, reason, now)) {
     case Disk::same:
@@ -433,7 +431,7 @@ KernelCopy CopyInKernel(int from, int to, std::uint64_t size) {
 }  // namespace
 
 bool StillAsSeen(const std::string& hostPath, ProfileFile& file) {
-    std::string reason;
+    StorageFault reason;
     struct stat now {};
     return file.seen.exists && CompareWithDisk(hostPath, file, reason, now) == Disk::same;
 }
@@ -519,7 +517,7 @@ bool ExistsThroughNoLink(const std::string& path) {
 
 }  // namespace
 
-bool CanonicalPath(const std::string& hostPath, std::string& canonical, std::string& reason) {
+bool CanonicalPath(const std::string& hostPath, std::string& canonical, StorageFault& reason) {
     // A plain absolute path that passes through no link is its own canonical form.
     if (PlainAbsolutePath(hostPath) && ExistsThroughNoLink(hostPath)) {
         canonical = hostPath;
@@ -531,7 +529,7 @@ bool CanonicalPath(const std::string& hostPath, std::string& canonical, std::str
         return true;
     }
     if (errno != ENOENT) {
-        reason = ErrorText(errno);
+        reason.Host(errno);
         return false;
     }
     const PathParts parts = SplitPath(hostPath);
@@ -540,7 +538,7 @@ bool CanonicalPath(const std::string& hostPath, std::string& canonical, std::str
         return false;
     }
     if (!::realpath(parts.dir.c_str(), buffer)) {
-        reason = ErrorText(errno);
+        reason.Host(errno);
         return false;
     }
     canonical = buffer;
@@ -557,7 +555,7 @@ namespace {
 // st.  A file kept to be written is opened for writing where it may be, so
 // that its lock can be exclusive, and never through a link at its name: its
 // path is the canonical one, so a link there was put in its place since.
-LoadStatus OpenAndLock(const std::string& hostPath, bool kept, int& fd, struct stat& st, std::string& reason) {
+LoadStatus OpenAndLock(const std::string& hostPath, bool kept, int& fd, struct stat& st, StorageFault& reason) {
     // O_NONBLOCK: a pipe named like a profile must not hang the open.
     const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (kept ? O_NOFOLLOW : 0);
     for (int attempt = 0;; ++attempt) {
@@ -570,11 +568,14 @@ LoadStatus OpenAndLock(const std::string& hostPath, bool kept, int& fd, struct s
         if (raw < 0 && (!kept || (errno != ENOENT && errno != ELOOP))) raw = ::open(hostPath.c_str(), O_RDONLY | flags);
         if (raw < 0) {
             if (errno == ENOENT || (errno == ELOOP && LeadsToNothing(hostPath))) return LoadStatus::absent;
-            reason = errno == ELOOP ? "it is a symbolic link" : ErrorText(errno);
+            if (errno == ELOOP)
+                reason = "it is a symbolic link";
+            else
+                reason.Host(errno);
             return LoadStatus::failed;
         }
         if (::fstat(raw, &st) != 0) {
-            reason = ErrorText(errno);
+            reason.Host(errno);
             ::close(raw);
             return LoadStatus::failed;
         }
@@ -611,17 +612,17 @@ LoadStatus OpenAndLock(const std::string& hostPath, bool kept, int& fd, struct s
 // long as the text test looks (kTextTestBytes), so that a binary file that
 // merely begins with printable bytes is not taken for text.  Throws
 // std::bad_alloc.
-LoadStatus ReadProfileBytes(int fd, const struct stat& st, ByteBuffer& bytes, std::string& reason) {
+LoadStatus ReadProfileBytes(int fd, const struct stat& st, ByteBuffer& bytes, StorageFault& reason) {
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     constexpr std::uint64_t kReadAtOnce = 16u << 20;
     if (fileSize <= kReadAtOnce) {
         bytes.Resize(static_cast<std::size_t>(fileSize) + 1);
         const ssize_t got = ReadFully(fd, bytes.data(), bytes.size(), 0, static_cast<std::size_t>(fileSize));
         if (got < 0) {
-            reason = ErrorText(errno);
+            reason.Host(errno);
             return LoadStatus::failed;
         }
-        if (!Profile::CheckHeader(bytes.data(), static_cast<std::size_t>(got), fileSize, reason))
+        if (!Profile::CheckHeader(bytes.data(), static_cast<std::size_t>(got), fileSize, reason.Words()))
             return LoadStatus::notProfile;
         bytes.Resize(static_cast<std::size_t>(got));
         return LoadStatus::ok;
@@ -629,11 +630,11 @@ LoadStatus ReadProfileBytes(int fd, const struct stat& st, ByteBuffer& bytes, st
     char start[kTextTestBytes];
     const ssize_t got = ReadFully(fd, start, sizeof start, 0);
     if (got < 0) {
-        reason = ErrorText(errno);
+        reason.Host(errno);
         return LoadStatus::failed;
     }
     const auto head = static_cast<std::size_t>(got);
-    if (!Profile::CheckHeader(start, head, fileSize, reason)) return LoadStatus::notProfile;
+    if (!Profile::CheckHeader(start, head, fileSize, reason.Words())) return LoadStatus::notProfile;
     // A large file that is mostly holes (a sparse file) would take memory for
     // the size it declares, not for what it holds: it is refused unread.
     constexpr std::uint64_t kSparseCheckSize = 64u << 20;
@@ -651,7 +652,7 @@ LoadStatus ReadProfileBytes(int fd, const struct stat& st, ByteBuffer& bytes, st
     const ssize_t rest = ReadFully(fd, bytes.data() + head, bytes.size() - head, static_cast<off_t>(head),
                                    static_cast<std::size_t>(fileSize) - head);
     if (rest < 0) {
-        reason = ErrorText(errno);
+        reason.Host(errno);
         return LoadStatus::failed;
     }
     bytes.Resize(head + static_cast<std::size_t>(rest));
@@ -673,7 +674,7 @@ FileIdentity Identify(const struct stat& st, const ByteBuffer& bytes) {
 
 }  // namespace
 
-LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reason, ProfileFile* file) {
+LoadStatus LoadFile(const std::string& hostPath, Profile& out, StorageFault& reason, ProfileFile* file) {
     int raw = -1;
     struct stat st {};
     const bool locked = file && !file->unlocked;
@@ -692,7 +693,7 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reas
         ByteBuffer bytes;
         if (const LoadStatus read = ReadProfileBytes(fd.get(), st, bytes, reason); read != LoadStatus::ok) return read;
         if (file) file->seen = Identify(st, bytes);
-        if (!Profile::Parse(std::move(bytes), out, reason)) return LoadStatus::notProfile;
+        if (!Profile::Parse(std::move(bytes), out, reason.Words())) return LoadStatus::notProfile;
     } catch (const std::bad_alloc&) {
         out = Profile();
         reason = "not enough memory";
@@ -721,7 +722,7 @@ public:
     // Creates it: 0600, so that no other user can open it in the moment
     // before the old file's owner and mode are given to it, where there is
     // an old file; a new profile's mode (0666 less the umask) otherwise.
-    bool Create(const std::string& hostPath, bool replacing, std::string& reason) {
+    bool Create(const std::string& hostPath, bool replacing, StorageFault& reason) {
         static std::atomic<unsigned> counter{0};
         const mode_t mode = replacing ? 0600 : 0666;
         for (int attempt = 0; attempt < 100 && fd_.get() < 0; ++attempt) {
@@ -735,7 +736,7 @@ public:
             if (fd_.get() < 0 && errno != EEXIST) break;
         }
         if (fd_.get() < 0) {
-            reason = ErrorText(errno);
+            reason.Host(errno);
             return false;
         }
         SetTempFileRemover(RemoveTempFilesNow);
@@ -764,10 +765,10 @@ private:
 // The old file's owner, then its mode (a change of owner may clear mode bits
 // that the chmod then sets).  Another owner cannot be kept by an ordinary
 // user; the group may still be.
-bool GiveOwnerAndMode(int fd, const struct stat& old, std::string& reason) {
+bool GiveOwnerAndMode(int fd, const struct stat& old, StorageFault& reason) {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     if (::fchmod(fd, old.st_mode & 07777) == 0) return true;
-    reason = ErrorText(errno);
+    reason.Host(errno);
     return false;
 }
 
@@ -780,7 +781,7 @@ bool GiveOwnerAndMode(int fd, const struct stat& old, std::string& reason) {
 // bytesOf: a file that holds those bytes already (see SaveFile), copied by
 // the kernel instead where it can (*copied); they are not hashed then.
 SaveStatus WriteProfile(int fd, const Profile& profile, const ProfileFile* bytesOf, ByteHasher* hasher, bool& copied,
-                        std::string& reason) {
+                        StorageFault& reason) {
     copied = false;
     if (bytesOf && bytesOf->fd >= 0) {
         switch (CopyInKernel(bytesOf->fd, fd, profile.SerialisedSize())) {
@@ -788,12 +789,12 @@ SaveStatus WriteProfile(int fd, const Profile& profile, const ProfileFile* bytes
             copied = true;
             return SaveStatus::ok;
         case KernelCopy::failed:
-            reason = ErrorText(errno);
+            reason.Host(errno);
             return SaveStatus::failed;
         case KernelCopy::cannot:
             // Laid out from the start instead.
             if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
-                reason = ErrorText(errno);
+                reason.Host(errno);
                 return SaveStatus::failed;
             }
             break;
@@ -816,7 +817,7 @@ SaveStatus WriteProfile(int fd, const Profile& profile, const ProfileFile* bytes
         return false;
     });
     if (laidOut) return SaveStatus::ok;
-    reason = ErrorText(writeError);
+    reason.Host(writeError);
     return SaveStatus::failed;
 }
 
@@ -841,7 +842,7 @@ void PutTimeBack(int fd) {
 // path) is the one compared just before: not another program's, put there
 // since, nor written in place since.  The exchange itself changes its change
 // time, so its modification time tells; where that moved, its bytes do.
-Disk SameAsCompared(const std::string& path, const struct stat& compared, ProfileFile& file, std::string& reason) {
+Disk SameAsCompared(const std::string& path, const struct stat& compared, ProfileFile& file, StorageFault& reason) {
     struct stat out {};
     if (::lstat(path.c_str(), &out) != 0 || !S_ISREG(out.st_mode) || out.st_dev != compared.st_dev ||
         out.st_ino != compared.st_ino || out.st_size != compared.st_size)
@@ -855,9 +856,9 @@ Disk SameAsCompared(const std::string& path, const struct stat& compared, Profil
 // another program's change landed in between, the exchange is undone.  A file
 // absent when the profile was read is not written over should one have
 // appeared since (a link to nothing is replaced by the file, as ever).
-SaveStatus PutInPlace(const std::string& hostPath, TempFile& temp, ProfileFile* file, std::string& reason) {
+SaveStatus PutInPlace(const std::string& hostPath, TempFile& temp, ProfileFile* file, StorageFault& reason) {
     const auto renameFailed = [&](int error) {
-        reason = ErrorText(error);
+        reason.Host(error);
         return SaveStatus::failed;
     };
     struct stat compared {};
@@ -913,7 +914,7 @@ SaveStatus PutInPlace(const std::string& hostPath, TempFile& temp, ProfileFile* 
 // Flushes the directory, which makes the rename durable; false with the
 // host's words when it could not be (a directory that cannot be opened for
 // reading cannot be flushed by anyone, and is passed by).
-bool SyncDirectory(const std::string& hostPath, std::string& reason) {
+bool SyncDirectory(const std::string& hostPath, StorageFault& reason) {
     int error = SaveHook(SaveStep::syncDirectory, hostPath.c_str());
     if (error == 0) {
         Fd dir(::open(SplitPath(hostPath).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -924,13 +925,13 @@ bool SyncDirectory(const std::string& hostPath, std::string& reason) {
         }
     }
     if (error == 0) return true;
-    reason = ErrorText(error);
+    reason.Host(error);
     return false;
 }
 
 }  // namespace
 
-SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason, ProfileFile* file,
+SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, StorageFault& reason, ProfileFile* file,
                     const ProfileFile* bytesOf) {
     const std::uint64_t size = profile.SerialisedSize();
     if (size > std::numeric_limits<std::uint32_t>::max()) {
@@ -960,11 +961,11 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
     // The new file is locked before its name is given to it, so that the
     // profile stays locked across the rename.
     if (file && !LockFile(temp.fd(), true)) {  // a new file of our own: nobody else holds it
-        reason = ErrorText(EAGAIN);
+        reason.Host(EAGAIN);
         return SaveStatus::failed;
     }
     if (const int injected = SaveHook(SaveStep::write, hostPath.c_str())) {
-        reason = ErrorText(injected);
+        reason.Host(injected);
         return SaveStatus::failed;
     }
     ByteHasher hasher(size);
@@ -976,7 +977,7 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::st
     int flushError = SaveHook(SaveStep::fsync, hostPath.c_str());
     if (flushError == 0 && ::fsync(temp.fd()) != 0) flushError = errno;
     if (flushError != 0) {
-        reason = ErrorText(flushError);
+        reason.Host(flushError);
         return SaveStatus::failed;
     }
     if (const SaveStatus placed = PutInPlace(hostPath, temp, file, reason); placed != SaveStatus::ok) return placed;

@@ -55,14 +55,36 @@ public:
     bool unlocked = false;
 };
 
+// Why a load or a save failed: the host's errno, or the words of a fault that
+// is not the host's ("was changed outside Talvero", the format's fault).
+struct StorageFault {
+    int error = 0;       // the host's errno, 0 when the fault is not the host's
+    std::string detail;  // the fault's words when it is not
+
+    StorageFault& operator=(std::string words) {
+        error = 0;
+        detail = std::move(words);
+        return *this;
+    }
+    void Host(int hostError) {
+        error = hostError;
+        detail.clear();
+    }
+    // The words, for a lower layer that says its fault in words (the format's reader).
+    std::string& Words() {
+        error = 0;
+        return detail;
+    }
+};
+
 enum class LoadStatus { ok, absent, notProfile, inUse, noMemory, failed };
 
 // Reads the file at a host path.  reason says why it is not a profile
-// ("a key chain loops") or why it could not be read (the system's words).
+// ("a key chain loops") or why it could not be read (the host's errno).
 // With file, the file is locked first (inUse when another holds it) and stays
 // open and locked in *file, which records what was read; a file->unlocked
 // file stays open, read-only, without the lock.
-LoadStatus LoadFile(const std::string& hostPath, Profile& out, std::string& reason, ProfileFile* file = nullptr);
+LoadStatus LoadFile(const std::string& hostPath, Profile& out, StorageFault& reason, ProfileFile* file = nullptr);
 
 // notFlushed: the new file is in place, but its directory could not be
 // flushed (reason says why): the rename may not survive a power cut.
@@ -79,12 +101,13 @@ enum class SaveStatus { ok, failed, changedOutside, deletedOutside, readOnly, no
 // exchange of the two names, and a change that another program made between
 // the last comparison and the exchange is found in what came out and given its
 // place back (changedOutside).  A link put at the name since the file was
-// read is a change.  reason: the system's words ("No space left on device").
+// read is a change.  reason: the host's errno (ENOSPC), or the words of a
+// fault that is not the host's.
 // bytesOf: an open file that holds, byte for byte, what the profile lays out
 // (the profile was read from it unchanged and it is still what was read,
 // see StillAsSeen): its bytes are copied inside the kernel instead, laid out
 // only where the kernel cannot copy them.
-SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, std::string& reason,
+SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, StorageFault& reason,
                     ProfileFile* file = nullptr, const ProfileFile* bytesOf = nullptr);
 
 // Whether the file at hostPath is still, to the byte, the one that file.seen
@@ -106,6 +129,6 @@ std::string TempFileName(const std::string& hostPath, unsigned long pid, unsigne
 
 // The host path with its directory resolved (symbolic links, "..") so that
 // two names of one file compare equal; the file itself need not exist.
-bool CanonicalPath(const std::string& hostPath, std::string& canonical, std::string& reason);
+bool CanonicalPath(const std::string& hostPath, std::string& canonical, StorageFault& reason);
 
 }  // namespace platform::profile
