@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "cli/input.h"
 #include "cli/internal.h"
@@ -14,15 +13,17 @@ namespace talvero::cli {
 namespace {
 
 // Reads the text form at path (- is standard input) into profile as it
-// arrives, a line at a time: the text is never held whole.  The text is
-// read to its end even past a fault, so that a read error is told as
-// before and whatever writes into a pipe can finish.  False after saying why.
+// arrives, a line at a time: the text is never held whole.  The read stops
+// at the first fault (a line past the longest that a name and a value can
+// take among them, say), so that an endless or binary input is refused at
+// once.  False after saying why.
 bool ReadTextForm(const std::string& path, Profile& profile, std::vector<text::Deletion>* deletions) {
     text::Reader reader(profile, deletions);
     text::Fault fault;
     bool faulted = false;
     const auto lines = [&](const char* data, std::size_t n) {
-        if (!faulted) faulted = !reader.Text(std::string_view(data, n), fault);
+        faulted = !reader.Text(std::string_view(data, n), fault);
+        return !faulted;
     };
     if (!ReadInput(path, lines)) return false;
     if (!faulted) faulted = !reader.End(fault);

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "cli/internal.h"
 #include "platform/signals.h"
@@ -18,51 +17,57 @@ namespace talvero::cli {
 
 bool IsStandardInput(const std::string& path) { return path == "-"; }
 
-bool ReadInput(const std::string& path, const std::function<void(const char* data, std::size_t n)>& take) {
-    errno = 0;
-    char buffer[65536];
-    if (IsStandardInput(path)) {
-        // main holds Ctrl+C and SIGTERM over a command (they end it once its
-        // saves are done), so a read that waits for a terminal looks out for
-        // them between waits instead of blocking on.
-        for (;;) {
-            if (platform::TerminationSignal() != 0) {
-                Say("standard input was not read to its end; nothing was written");
-                return false;
-            }
-            pollfd in{0, POLLIN, 0};
-            const int ready = ::poll(&in, 1, 100);
-            if (ready < 0 && errno != EINTR) break;
-            if (ready <= 0) continue;
-            const ssize_t n = ::read(0, buffer, sizeof buffer);
-            if (n == 0) return true;
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            take(buffer, static_cast<std::size_t>(n));
+bool ReadInput(const std::string& path, const std::function<bool(const char* data, std::size_t n)>& take) {
+    const bool standardInput = IsStandardInput(path);
+    const std::string named = standardInput ? std::string("standard input") : path;
+    int fd = 0;
+    if (!standardInput) {
+        if (path.empty()) {
+            Say("No text file was named");
+            return false;
         }
-        Say(std::string("cannot read standard input: ") + std::strerror(errno));
-        return false;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            Say(path + " is a directory");
+            return false;
+        }
+        do {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        } while (fd < 0 && errno == EINTR && platform::TerminationSignal() == 0);
+        if (fd < 0) {
+            Say("cannot read " + path + ": " + std::strerror(errno));
+            return false;
+        }
     }
-    if (path.empty()) {
-        Say("No text file was named");
-        return false;
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd > 0) ::close(fd);
+        }
+    } closer{fd};
+    // main holds Ctrl+C, SIGTERM and SIGHUP over a command (they end it once
+    // its saves are done), so the read looks out for them between pieces,
+    // and between waits instead of blocking on a terminal or a pipe: an
+    // endless input (/dev/zero, a FIFO that never closes) ends as any
+    // command does.
+    char buffer[65536];
+    for (;;) {
+        if (platform::TerminationSignal() != 0) {
+            Say(named + " was not read to its end; nothing was written");
+            return false;
+        }
+        pollfd in{fd, POLLIN, 0};
+        const int ready = ::poll(&in, 1, 100);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0) break;
+        if (!take(buffer, static_cast<std::size_t>(n))) return true;
     }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        Say(path + " is a directory");
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Say("cannot read " + path + ": " + std::strerror(errno ? errno : ENOENT));
-        return false;
-    }
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) take(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        Say("cannot read " + path);
-        return false;
-    }
-    return true;
+    Say("cannot read " + named + ": " + std::strerror(errno));
+    return false;
 }
 
 KeptInput::~KeptInput() {
@@ -96,6 +101,7 @@ bool KeptInput::Keep() {
             data += w;
             n -= static_cast<std::size_t>(w);
         }
+        return error == 0;
     });
     if (::close(fd) != 0 && error == 0) error = errno;
     if (whole && error != 0) Say("cannot keep standard input in " + path_ + ": " + std::strerror(error));

@@ -12,9 +12,10 @@ namespace talvero::cli {
 bool IsStandardInput(const std::string& path);
 
 // Reads the file at path (- is standard input) to its end, handing take each
-// piece as it comes; false after saying why it could not.  A read from a
-// terminal gives up, saying so, on Ctrl+C or SIGTERM.
-bool ReadInput(const std::string& path, const std::function<void(const char* data, std::size_t n)>& take);
+// piece as it comes, until take says to stop (false); false after saying why
+// it could not.  A read gives up, saying so, on Ctrl+C, SIGTERM or SIGHUP,
+// from a terminal, a pipe, a FIFO or a file alike.
+bool ReadInput(const std::string& path, const std::function<bool(const char* data, std::size_t n)>& take);
 
 // Standard input kept in a file of its own, so that the profile layer opens
 // it as any profile file, only to read; the file is removed at the end of

@@ -420,8 +420,23 @@ Reader::Reader(Profile& out, std::vector<Deletion>* deletions) : out_(out), dele
     out_ = Profile();
 }
 
+bool Reader::TooLong(std::string_view rest, Fault& fault) const {
+    // The column of the first byte past the bound, in characters.
+    std::size_t column = 1;
+    const auto count = [&](std::string_view bytes) {
+        for (const char c : bytes) column += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    };
+    count(held_);
+    count(rest.substr(0, kMaxLineBytes - held_.size()));
+    fault = {number_ + 1, column,
+             "the line is longer than " + std::to_string(kMaxLineBytes) +
+                 " bytes, more than a name and a value can take in any notation"};
+    return false;
+}
+
 bool Reader::Text(std::string_view piece, Fault& fault) {
     for (std::size_t feed; (feed = piece.find('\n')) != std::string_view::npos; piece.remove_prefix(feed + 1)) {
+        if (held_.size() + feed > kMaxLineBytes) return TooLong(piece, fault);
         bool sound;
         if (held_.empty()) {
             sound = Line(piece.substr(0, feed), fault);
@@ -432,6 +447,7 @@ bool Reader::Text(std::string_view piece, Fault& fault) {
         }
         if (!sound) return false;
     }
+    if (held_.size() + piece.size() > kMaxLineBytes) return TooLong(piece, fault);
     held_.append(piece);
     return true;
 }

@@ -79,12 +79,21 @@ struct Deletion {
 
 class LineReader;
 
+// The longest line a reader takes, in bytes: one name and one value of the
+// longest (65,534 and 65,535 bytes) with every byte written as an escape of
+// four characters, and room for blanks.  A line past it is no line of a
+// text form: it is refused as soon as it passes, with its place, so that an
+// endless input without line feeds (/dev/zero) is not held in memory.
+inline constexpr std::size_t kMaxLineBytes =
+    4 * (platform::profile::kMaxNameLength + platform::profile::kMaxValueLength) + 4096;
+
 // The same reading for a text that arrives in pieces: Text for each piece,
 // cut anywhere, in order, then End (which reads a last line without its line
 // feed).  Load is Text of the whole text and End; after a false, out is
 // unspecified and no more text may be given.  The delete lines go to
 // deletions, in their order; without it they are a fault (only a merge
 // takes them).
+
 class Reader {
 public:
     explicit Reader(platform::profile::Profile& out, std::vector<Deletion>* deletions = nullptr);
@@ -94,6 +103,9 @@ public:
 private:
     bool Line(std::string_view line, Fault& fault);
     bool Piece(LineReader& reader, std::size_t pieceAt, Fault& fault);
+    // The fault of a line that passes kMaxLineBytes: start is the start of
+    // the line that the held part continues.
+    bool TooLong(std::string_view start, Fault& fault) const;
 
     platform::profile::Profile& out_;
     std::vector<Deletion>* deletions_;

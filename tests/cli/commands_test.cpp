@@ -29,6 +29,7 @@
 #include "support/files.h"
 #include "support/failure_words.h"
 #include "support/saved_bytes.h"
+#include "support/patience.h"
 
 namespace {
 
@@ -870,6 +871,76 @@ TEST_F(Commands, RunsWithoutATerminalAsCronDoes) {
     EXPECT_EQ(groups.status, 0) << groups.err;
     EXPECT_EQ(groups.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(RunTalvero({"--help"}, env).status, 0);
+}
+
+// An input with no end: a line without a line feed is refused once it passes
+// the longest line a key can take, with its place; a FIFO that goes on
+// giving blank lines ends with the command at SIGTERM, SIGINT or SIGHUP, and
+// nothing is written.
+TEST_F(Commands, AnEndlessTextIsRefusedOrEndsWithTheCommand) {
+    const CommandResult zero = RunTalvero({"load", "/dev/zero", Path("Z.INI")}, Env());
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_NE(zero.err.find("/dev/zero:1:" + std::to_string(talvero::text::kMaxLineBytes + 1) + ": the line is longer"),
+              std::string::npos)
+        << zero.err;
+    EXPECT_FALSE(fs::exists(Path("Z.INI")));
+
+    const std::string fifo = Path("endless");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        int opened[2];
+        ASSERT_EQ(::pipe(opened), 0);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            ::signal(SIGPIPE, SIG_IGN);
+            const int fd = ::open(fifo.c_str(), O_WRONLY);  // once the program opens it to read
+            if (::write(opened[1], "o", 1) != 1) ::_exit(1);
+            const std::string head = "talvero profile text 1\n", blank(4096, '\n');
+            if (::write(fd, head.data(), head.size()) < 0) ::_exit(1);
+            while (::write(fd, blank.data(), blank.size()) > 0) {
+            }
+            ::_exit(0);
+        }
+        ASSERT_GT(writer, 0);
+        const std::string err = Path("load.err");
+        const pid_t loader = ::fork();
+        if (loader == 0) {
+            const int none = ::open("/dev/null", O_RDWR);
+            const int to = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(none, 0);
+            ::dup2(none, 1);
+            ::dup2(to, 2);
+            ::execl(TALVERO_BINARY, TALVERO_BINARY, "load", fifo.c_str(), Path("F.INI").c_str(), nullptr);
+            ::_exit(127);
+        }
+        ASSERT_GT(loader, 0);
+        // The program opens the FIFO once its handlers are set.
+        ::close(opened[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(opened[0], &byte, 1), 1);
+        ::close(opened[0]);
+        ::usleep(20000);  // well into its read
+        ::kill(loader, sig);
+        int status = 0;
+        pid_t ended = 0;
+        for (int waited = 0; ended == 0 && waited < talvero_test::kPatienceMs; waited += 10) {
+            ended = ::waitpid(loader, &status, WNOHANG);
+            if (ended == 0) ::usleep(10000);
+        }
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        if (ended != loader) {
+            ::kill(loader, SIGKILL);
+            ::waitpid(loader, nullptr, 0);
+        }
+        ASSERT_EQ(ended, loader) << "the load went on";
+        ASSERT_TRUE(WIFEXITED(status)) << "it ended by the signal, not by itself";
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(ReadBytes(err).find("was not read to its end; nothing was written"), std::string::npos)
+            << ReadBytes(err);
+        EXPECT_FALSE(fs::exists(Path("F.INI")));
+    }
 }
 
 }  // namespace

@@ -219,4 +219,29 @@ TEST(TextForm, FaultsNameTheirLineAndColumn) {
     }
 }
 
+// The longest key the writer makes (every byte of its name an escape, its
+// value half escapes) fits the reader's line bound; a line past the bound is
+// refused as soon as its bytes pass it, with its place, long before an
+// endless input would fill the memory.
+TEST(TextForm, ALineIsBoundedByTheLongestKeyItCanHold) {
+    Profile p;
+    std::string value;
+    for (std::size_t i = 0; i < platform::profile::kMaxValueLength; ++i) value += i % 2 ? '\x01' : '\n';
+    ASSERT_EQ(p.Write("A", std::string(platform::profile::kMaxNameLength, '\x01'), value),
+              Profile::WriteResult::changed);
+    ExpectRoundTrip(p, "the longest key");
+
+    Profile out;
+    text::Reader reader(out);
+    text::Fault fault;
+    ASSERT_TRUE(reader.Text("talvero profile text 1\napplication \"A\"\n  \"k\" = \"", fault));
+    const std::string piece(65536, 'a');
+    std::size_t fed = 0;
+    while (reader.Text(piece, fault)) ASSERT_LT(++fed, 100u) << "an endless line is held";
+    EXPECT_EQ(fed, text::kMaxLineBytes / piece.size());
+    EXPECT_EQ(fault.line, 3u);
+    EXPECT_EQ(fault.column, text::kMaxLineBytes + 1);
+    EXPECT_NE(fault.reason.find("the line is longer than"), std::string::npos) << fault.reason;
+}
+
 }  // namespace
