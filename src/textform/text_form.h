@@ -93,7 +93,6 @@ inline constexpr std::size_t kMaxLineBytes =
 // unspecified and no more text may be given.  The delete lines go to
 // deletions, in their order; without it they are a fault (only a merge
 // takes them).
-
 class Reader {
 public:
     explicit Reader(platform::profile::Profile& out, std::vector<Deletion>* deletions = nullptr);
