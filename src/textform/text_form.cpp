@@ -153,9 +153,14 @@ void AppendValue(std::string& out, std::string_view value, const char* indent = 
 }  // namespace
 
 std::string Thousands(std::size_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
+    // Built by appending: g++ 12 at -O3 takes an insert for an overlapping copy.
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 void AppendApplicationLine(std::string& out, std::string_view name) {
