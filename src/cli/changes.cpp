@@ -9,15 +9,9 @@
 
 namespace talvero::cli {
 
-bool ShowChange(const std::string& file, const Profile& before, const Profile& after) {
-    Output out;
-    bool started = false;
-    text::Difference(before, after, [&](std::string_view piece) {
-        if (!started) out.Write("--- " + ShownName(file) + "\n+++ " + ShownName(file) + " (changed)\n");
-        started = true;
-        out.Write(piece);
-    });
-    return out.Finish();
+bool ShowChange(const std::string& file, const Profile& before, const Profile& after, bool json) {
+    bool differ = false;
+    return WriteDifference(ShownFile(file), ShownFile(file) + " (changed)", before, after, json, differ);
 }
 
 std::string Quoted(std::string_view cp850) { return "\"" + Shown(cp850) + "\""; }

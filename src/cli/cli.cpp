@@ -181,6 +181,9 @@ int Run(int argc, char** argv, ScreenStart* screen) {
         ->option_text("FILE");
     remove->add_flag("--dry-run", dryRun, "Show what would change, as diff shows it, and write nothing");
 
+    // Every command with a result to report gives it as JSON for scripts too.
+    for (CLI::App* sub : {extract, reload, backup, load, diff}) sub->add_flag("--json", json, "Write JSON for scripts");
+
     CLI::App* browse = cli.add_subcommand(
         "browse", "Open the profile browser on the screen: the applications, keys and values of FILE");
     browse->add_option("FILE", file, "The profile (default: the user profile)");
@@ -280,9 +283,9 @@ int Run(int argc, char** argv, ScreenStart* screen) {
         screen->system = options.system;
         return kScreen;
     }
-    if (extract->parsed()) return Extract(options, group, programs, to);
-    if (reload->parsed()) return Reload(options, file, groupNames, programs);
-    if (backup->parsed()) return Backup(options, dir);
+    if (extract->parsed()) return Extract(options, group, programs, to, json);
+    if (reload->parsed()) return Reload(options, file, groupNames, programs, json);
+    if (backup->parsed()) return Backup(options, dir, json);
     if (restore->parsed()) {
         // Either a backup's directory or --undo, not both and not neither.
         if (undo == (restore->count("DIR") > 0)) {
@@ -295,8 +298,8 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     if (verify->parsed()) return Verify(options, dir, lines, json);
     if (check->parsed()) return Check(files, json);
     if (dump->parsed()) return Dump(file, appNames);
-    if (load->parsed()) return Load(textPath, file, force, merge, dryRun);
-    if (diff->parsed()) return Diff(first, second);
+    if (load->parsed()) return Load(textPath, file, force, merge, dryRun, json);
+    if (diff->parsed()) return Diff(first, second, json);
     if (list->parsed()) return List(file, optionalApp, json);
     if (get->parsed()) return Get(file, appName, keyName, raw, json);
     if (set->parsed()) {

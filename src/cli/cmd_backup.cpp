@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/internal.h"
 #include "cli/names.h"
 #include "jobs/backup.h"
@@ -41,14 +43,21 @@ bool HostDirectory(const std::string& dir, std::string& host) {
 
 }  // namespace
 
-int Backup(const Options& options, const std::string& dir) {
+int Backup(const Options& options, const std::string& dir, bool json) {
     std::string hostDir;
     if (!HostDirectory(dir, hostDir)) return kFailed;
     Session session;
     std::string user, system;  // their counts, as they were before the backup
-    if (!session.Start(options, Needs::readBoth) ||
-        !ReadContent(HINI_USERPROFILE, [&](const Profile& p) { user = Counts(p); }) ||
-        !ReadContent(HINI_SYSTEMPROFILE, [&](const Profile& p) { system = Counts(p); }))
+    std::size_t counts[2][2] = {};
+    const auto count = [&](std::string& words, std::size_t* numbers) {
+        return [&words, numbers](const Profile& p) {
+            words = Counts(p);
+            numbers[0] = p.AppCount();
+            numbers[1] = p.TotalKeys();
+        };
+    };
+    if (!session.Start(options, Needs::readBoth) || !ReadContent(HINI_USERPROFILE, count(user, counts[0])) ||
+        !ReadContent(HINI_SYSTEMPROFILE, count(system, counts[1])))
         return kFailed;
     // It replaces without asking (it runs from cron), and says so.
     bool existed[2];
@@ -83,6 +92,21 @@ int Backup(const Options& options, const std::string& dir) {
             replaced += kBackupFileNames[i];
         }
         summary = "backed up " + summary + " in " + ShownName(hostDir) + replaced + "\n";
+    }
+    if (json) {
+        // An object for each profile backed up whole.
+        nlohmann::json list = nlohmann::json::array();
+        const HINI profiles[2] = {HINI_USERPROFILE, HINI_SYSTEMPROFILE};
+        const char* const names[2] = {"user", "system"};
+        for (int i = 0; i < 2; ++i) {
+            if (!whole[i]) continue;
+            nlohmann::json target = {{"profile", names[i]}};
+            PutName(target, "from", platform::PrfShownPath(profiles[i]));
+            PutName(target, "to", hostDir + kBackupFileNames[i]);
+            target.update({{"applications", counts[i][0]}, {"keys", counts[i][1]}, {"replaced", existed[i]}});
+            list.push_back(std::move(target));
+        }
+        summary = JsonText(list);
     }
     const bool said = Emit(summary);
     return session.Finish() && said && ok ? kDone : kFailed;

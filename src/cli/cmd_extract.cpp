@@ -7,7 +7,7 @@
 namespace talvero::cli {
 
 int Extract(const Options& options, const std::string& group, const std::vector<std::string>& programs,
-            const std::string& to) {
+            const std::string& to, bool json) {
     Session session;
     std::vector<GroupView> groups;
     if (!session.Start(options, Needs::readUser) ||
@@ -33,8 +33,10 @@ int Extract(const Options& options, const std::string& group, const std::vector<
     if (!platform::Utf8ToCp850(to, targetName)) targetName = to;
     std::string summary;
     std::vector<std::string> notes;
+    std::vector<const Choice*> copied;
     const bool ok = TransferChoices(HINI_USERPROFILE, target.Handle(), choices, targetName.c_str(), "extracted",
-                                    "to " + ShownName(to), "the user profile", summary, notes);
+                                    "to " + ShownName(to), "the user profile", summary, notes, copied);
+    if (json) summary = CopiedJson(copied, platform::PrfShownPath(HINI_USERPROFILE), to);
     // The groups written whole are told once they are on disk.
     const bool closed = target.Close();
     const bool saved = session.Finish() && closed;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/input.h"
 #include "cli/internal.h"
 #include "cli/names.h"
@@ -57,7 +59,7 @@ std::string MergeSummary(const text::MergeCounts& c) {
 
 // load --merge: the text's entries and delete lines into FILE, the rest of it
 // kept; FILE is made when absent.
-int Merge(const std::string& textPath, const std::string& file, bool dryRun) {
+int Merge(const std::string& textPath, const std::string& file, bool dryRun, bool json) {
     Profile entries;
     std::vector<text::Deletion> deletions;
     if (!ReadTextForm(textPath, entries, &deletions)) return kFailed;
@@ -75,7 +77,7 @@ int Merge(const std::string& textPath, const std::string& file, bool dryRun) {
             Say(file + ": the profile would grow past 4 GB; nothing was written");
             return kFailed;
         }
-        return ShowChange(file, before, after) ? kDone : kFailed;
+        return ShowChange(file, before, after, json) ? kDone : kFailed;
     }
     OpenFile target;
     // The merged profile reaches the disk whole at the close, or not at all.
@@ -93,17 +95,27 @@ int Merge(const std::string& textPath, const std::string& file, bool dryRun) {
         return kFailed;
     }
     if (!target.Close()) return kFailed;
+    if (json) {
+        nlohmann::json result;
+        PutName(result, "file", file);
+        result.update({{"keys_added", counts.added},
+                       {"keys_replaced", counts.replaced},
+                       {"keys_deleted", counts.deletedKeys},
+                       {"applications_added", counts.addedApps},
+                       {"applications_deleted", counts.deletedApps}});
+        return Emit(JsonText(nlohmann::json::array({result}))) ? kDone : kFailed;
+    }
     return Emit("merged into " + file + ": " + MergeSummary(counts) + "\n") ? kDone : kFailed;
 }
 
 }  // namespace
 
-int Load(const std::string& textPath, const std::string& file, bool force, bool merge, bool dryRun) {
+int Load(const std::string& textPath, const std::string& file, bool force, bool merge, bool dryRun, bool json) {
     if (merge && force) {
         Say("--merge keeps what FILE holds and --force replaces it: give one; see 'talvero load --help'");
         return kUsage;
     }
-    if (merge) return Merge(textPath, file, dryRun);
+    if (merge) return Merge(textPath, file, dryRun, json);
     Profile profile;
     if (!ReadTextForm(textPath, profile, nullptr)) return kFailed;
     struct stat st {};
@@ -121,7 +133,7 @@ int Load(const std::string& textPath, const std::string& file, bool force, bool 
         if (exists && (!target.Open(file, platform::HostOpen::readOnly) ||
                        !ReadContent(target.Handle(), [&](const Profile& content) { before = content; })))
             return kFailed;
-        return ShowChange(file, before, profile) ? kDone : kFailed;
+        return ShowChange(file, before, profile, json) ? kDone : kFailed;
     }
     if (!target.Open(file, platform::HostOpen::copyTarget)) return kFailed;
     // What it held before, told in one line once the new content is on disk.
@@ -129,11 +141,15 @@ int Load(const std::string& textPath, const std::string& file, bool force, bool 
     if (exists && !ReadContent(target.Handle(), [&](const Profile& content) { held = Counts(content); }))
         return kFailed;
     const std::string now = Counts(profile);
+    nlohmann::json result;
+    PutName(result, "file", file);
+    result.update({{"applications", profile.AppCount()}, {"keys", profile.TotalKeys()}, {"replaced", exists}});
     if (!platform::PrfReplaceContent(target.Handle(), std::move(profile))) {
         SayLayerFailure();
         return kFailed;
     }
     if (!target.Close()) return kFailed;
+    if (json) return Emit(JsonText(nlohmann::json::array({result}))) ? kDone : kFailed;
     if (!exists) return kDone;
     return Emit("replaced " + file + ", which held " + held + ", with " + now + "\n") ? kDone : kFailed;
 }

@@ -6,7 +6,7 @@
 namespace talvero::cli {
 
 int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames,
-           const std::vector<std::string>& programs) {
+           const std::vector<std::string>& programs, bool json) {
     Session session;
     if (!session.Start(options, Needs::writeUser)) return kFailed;
     // The source is only read: without its lock, as every file a command only reads.
@@ -16,16 +16,18 @@ int Reload(const Options& options, const std::string& from, const std::vector<st
         !ReadContent(source.Handle(), [&](const Profile& profile) { groups = ReadGroups(profile); }))
         return kFailed;
     std::vector<Choice> choices;
-    if (!Choose(groups, groupNames, programs, from, choices)) return kFailed;
+    if (!Choose(groups, groupNames, programs, ShownFile(from), choices)) return kFailed;
     if (choices.empty()) {
-        Say(from + " holds no groups");
+        Say(ShownFile(from) + " holds no groups");
         return kFailed;
     }
     if (RefuseForeignApplications(HINI_USERPROFILE, choices, "the user profile")) return kFailed;
     std::string summary;
     std::vector<std::string> notes;
+    std::vector<const Choice*> copied;
     const bool ok = TransferChoices(source.Handle(), HINI_USERPROFILE, choices, "the user profile", "reloaded",
-                                    "into the user profile", ShownFile(from), summary, notes);
+                                    "into the user profile", ShownFile(from), summary, notes, copied);
+    if (json) summary = CopiedJson(copied, from, platform::PrfShownPath(HINI_USERPROFILE));
     const bool closed = source.Close();
     const bool saved = session.Finish() && closed;
     return saved && Report(summary, notes) && ok ? kDone : kFailed;

@@ -186,8 +186,9 @@ bool ReadContent(HINI hini, const std::function<void(const Profile&)>& read);
 
 // Shows what a change would make of file, as the diff shows two profiles:
 // "--- FILE", "+++ FILE (changed)" and the lines; nothing when nothing would
-// change.  False when the output could not be written.
-bool ShowChange(const std::string& file, const Profile& before, const Profile& after);
+// change; with json the changes as diff --json gives them.  False when the
+// output could not be written.
+bool ShowChange(const std::string& file, const Profile& before, const Profile& after, bool json = false);
 // A name or value of a profile in quotes, as a line of output shows it.
 std::string Quoted(std::string_view cp850);
 // The words of an edit job's failure, the file named as file (a host path).
@@ -247,10 +248,15 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
 // Runs the transfer's writing procedure for each choice, from source into
 // target.  The summary names the groups written whole, and the damaged
 // programs that the copy of a whole group had to leave out (the notes, a
-// line each); the caller prints them once their saves are done.
+// line each); the caller prints them once their saves are done.  copied
+// gets the choices written whole.
 bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choices, const char* targetName,
                      const std::string& verb, const std::string& where, const std::string& sourceName,
-                     std::string& summary, std::vector<std::string>& notes);
+                     std::string& summary, std::vector<std::string>& notes, std::vector<const Choice*>& copied);
+
+// The groups copied whole as extract --json and reload --json give them: a
+// JSON array, an object for each group (group, programs, damaged, from, to).
+std::string CopiedJson(const std::vector<const Choice*>& copied, const std::string& from, const std::string& to);
 
 // True, after saying why, when a group to copy is titled as an application
 // of the target that is none of the target's groups: the group's settings
@@ -266,14 +272,20 @@ bool Report(const std::string& summary, const std::vector<std::string>& notes);
 
 int Groups(const Options& options, const std::string& file, bool json);
 int Extract(const Options& options, const std::string& group, const std::vector<std::string>& programs,
-            const std::string& to);
+            const std::string& to, bool json);
 int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames,
-           const std::vector<std::string>& programs);
-int Backup(const Options& options, const std::string& dir);
+           const std::vector<std::string>& programs, bool json);
+int Backup(const Options& options, const std::string& dir, bool json);
 int Check(const std::vector<std::string>& files, bool json);
 int Dump(const std::string& file, const std::vector<std::string>& apps);
-int Load(const std::string& textPath, const std::string& file, bool force, bool merge, bool dryRun);
-int Diff(const std::string& first, const std::string& second);
+int Load(const std::string& textPath, const std::string& file, bool force, bool merge, bool dryRun, bool json);
+int Diff(const std::string& first, const std::string& second, bool json);
+// The difference of two profiles on standard output as diff writes it: the
+// text form's lines after a header naming both (shownA, shownB), nothing
+// when they hold the same; with json a JSON array of the changes.  False
+// when the output could not be written (said); differ: whether anything differs.
+bool WriteDifference(const std::string& shownA, const std::string& shownB, const Profile& a, const Profile& b,
+                     bool json, bool& differ);
 int Restore(const Options& options, const std::string& dir, bool undo);
 int Verify(const Options& options, const std::string& dir, bool lines, bool json);
 int List(const std::string& file, const std::vector<std::string>& app, bool json);

@@ -87,4 +87,20 @@ std::string JsonText(const nlohmann::json& value) {
     return out + '\n';
 }
 
+bool JsonArray::Add(const nlohmann::json& element) {
+    // The element indented by two, as an array's element is.
+    std::string text = JsonText(element);
+    text.pop_back();
+    std::string piece = started_ ? ",\n  " : "[\n  ";
+    piece.reserve(piece.size() + text.size() + text.size() / 8);
+    for (const char c : text) {
+        piece += c;
+        if (c == '\n') piece += "  ";
+    }
+    started_ = true;
+    return write_(piece);
+}
+
+bool JsonArray::End() { return write_(started_ ? "\n]\n" : "[]\n"); }
+
 }  // namespace talvero::cli

@@ -3,6 +3,7 @@
 // characters.  Here they are made fit for the terminal and for JSON.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -33,5 +34,20 @@ void PutName(nlohmann::json& object, const std::string& field, std::string_view 
 // characters that ShownName replaces written as \u escapes, so that JSON on
 // a terminal is as safe as text.  Ends with a newline.
 std::string JsonText(const nlohmann::json& value);
+
+// A JSON array written an element at a time, as JsonText lays out a whole
+// one, so that a long list (a diff of large profiles) is never held whole.
+// Each piece goes to write; false once a write failed.
+class JsonArray {
+public:
+    explicit JsonArray(std::function<bool(std::string_view)> write) : write_(std::move(write)) {}
+    bool Add(const nlohmann::json& element);
+    // Closes the array ("[]" when nothing was added).
+    bool End();
+
+private:
+    std::function<bool(std::string_view)> write_;
+    bool started_ = false;
+};
 
 }  // namespace talvero::cli

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/internal.h"
+#include "cli/names.h"
 
 namespace talvero::cli {
 
@@ -76,7 +79,7 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
 
 bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choices, const char* targetName,
                      const std::string& verb, const std::string& where, const std::string& sourceName,
-                     std::string& summary, std::vector<std::string>& notes) {
+                     std::string& summary, std::vector<std::string>& notes, std::vector<const Choice*>& copied) {
     bool all = true;
     for (const Choice& c : choices) {
         const TransferReport report = TransferGroup(source, target, c.group->title.c_str(), c.programs.data(),
@@ -90,6 +93,7 @@ bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choice
             platform::PrfDiscardChanges(target);
             continue;
         }
+        copied.push_back(&c);
         const bool left = c.all && c.group->damaged > 0;
         summary += verb + " group \"" + Shown(c.group->title) + "\" with " + std::to_string(c.programs.size()) +
                    (c.programs.size() == 1 ? " program " : " programs ") + where +
@@ -97,6 +101,21 @@ bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choice
         if (left) notes.push_back(Damaged(*c.group, sourceName) + ": not copied");
     }
     return all;
+}
+
+std::string CopiedJson(const std::vector<const Choice*>& copied, const std::string& from, const std::string& to) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const Choice* c : copied) {
+        nlohmann::json programs = nlohmann::json::array();
+        for (const TransferProgram& p : c->programs) programs.push_back(FromCp850(p.title));
+        nlohmann::json group = {{"group", FromCp850(c->group->title)},
+                                {"programs", programs},
+                                {"damaged", c->all ? c->group->damaged : 0}};
+        PutName(group, "from", from);
+        PutName(group, "to", to);
+        list.push_back(std::move(group));
+    }
+    return JsonText(list);
 }
 
 bool Report(const std::string& summary, const std::vector<std::string>& notes) {

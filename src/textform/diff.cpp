@@ -9,110 +9,111 @@ namespace talvero::text {
 
 using platform::profile::Profile;
 
-namespace {
-
-// The lines of a diff, handed over a piece at a time.
-class DiffLines {
-public:
-    explicit DiffLines(const std::function<void(std::string_view)>& write) : write_(write) {}
-    std::string& Pending() { return pending_; }
-    // Hands the pending lines over once they fill a piece, or at the end.
-    void Flush(bool last = false) {
-        if (pending_.empty() || (!last && pending_.size() < kDumpPiece)) return;
-        started_ = true;
-        write_(pending_);
-        pending_.clear();
-    }
-    bool Started() const { return started_; }
-
-private:
-    const std::function<void(std::string_view)>& write_;
-    std::string pending_;
-    bool started_ = false;
-};
-
-}  // namespace
-
 // Walking both in order, each lookup tries the same position in the other
 // first, so profiles in the same order are compared without their key indexes.
-bool Difference(const Profile& a, const Profile& b, const std::function<void(std::string_view)>& write) {
-    DiffLines lines(write);
-    std::string& out = lines.Pending();
-    // A long value goes on over lines of its own, as in a dump, each with the sign.
-    const auto keyLine = [](std::string& text, char sign, std::string_view key, std::string_view value) {
-        const char indent[] = {sign, ' ', ' ', ' ', '\0'};
-        text += sign;
-        text += ' ';
-        AppendKeyLines(text, key, value, indent);
-        text += '\n';
+bool Differences(const Profile& a, const Profile& b, const std::function<void(const Change&)>& each) {
+    bool any = false;
+    const auto tell = [&](Change change) {
+        any = true;
+        each(change);
     };
-    const auto appLine = [](std::string& text, char sign, std::string_view name) {
-        text += sign;
-        AppendApplicationLine(text, name);
-        text += '\n';
-    };
-    const auto keys = [&](const Profile& p, std::size_t app, char sign) {
+    const auto whole = [&](const Profile& p, std::size_t app, Change::Kind kind) {
+        const bool removed = kind == Change::Kind::removed;
+        tell({kind, p.AppName(app), {}, true});
         for (std::size_t k = 0; k < p.KeyCount(app); ++k) {
-            keyLine(out, sign, p.KeyName(app, k), p.Value(app, k));
-            lines.Flush();
+            Change key{kind, p.AppName(app), p.KeyName(app, k), true};
+            (removed ? key.before : key.after) = p.Value(app, k);
+            tell(key);
         }
     };
     // The entries both hold stand in another order when their positions in
-    // B do not rise as A's do; that is said also beside other changes.
+    // B do not rise as A's do; that is told also beside other changes.
     bool appsMoved = false;
     std::int64_t lastApp = -1;
-    std::string changes;
     for (std::size_t i = 0; i < a.AppCount(); ++i) {
         const std::string_view name = a.AppName(i);
         const std::int64_t j = b.FindAppNear(name, i);
         if (j < 0) {
-            appLine(out, '-', name);
-            keys(a, i, '-');
+            whole(a, i, Change::Kind::removed);
             continue;
         }
         appsMoved = appsMoved || j < lastApp;
         lastApp = j;
         const auto bj = static_cast<std::size_t>(j);
-        changes.clear();
         bool keysMoved = false;
         std::int64_t lastKey = -1;
         for (std::size_t k = 0; k < a.KeyCount(i); ++k) {
-            const std::string_view key = a.KeyName(i, k);
-            const std::int64_t l = b.FindKeyNear(bj, key, k);
+            const std::string_view keyName = a.KeyName(i, k);
+            const std::int64_t l = b.FindKeyNear(bj, keyName, k);
             if (l < 0) {
-                keyLine(changes, '-', key, a.Value(i, k));
+                tell({Change::Kind::removed, name, keyName, false, a.Value(i, k)});
                 continue;
             }
             keysMoved = keysMoved || l < lastKey;
             lastKey = l;
             const std::string_view bv = b.Value(bj, static_cast<std::size_t>(l));
-            if (bv != a.Value(i, k)) {
-                keyLine(changes, '-', key, a.Value(i, k));
-                keyLine(changes, '+', key, bv);
-            }
+            if (bv != a.Value(i, k)) tell({Change::Kind::changed, name, keyName, false, a.Value(i, k), bv});
         }
         for (std::size_t l = 0; l < b.KeyCount(bj); ++l) {
-            if (a.FindKeyNear(i, b.KeyName(bj, l), l) < 0) keyLine(changes, '+', b.KeyName(bj, l), b.Value(bj, l));
+            if (a.FindKeyNear(i, b.KeyName(bj, l), l) < 0)
+                tell({Change::Kind::added, name, b.KeyName(bj, l), false, {}, b.Value(bj, l)});
         }
-        if (keysMoved)
-            changes += changes.empty() ? "# the keys are the same, in another order\n"
-                                       : "# the keys also stand in another order\n";
-        if (!changes.empty()) {
-            appLine(out, ' ', name);
-            out += changes;
-            lines.Flush();
-        }
+        if (keysMoved) tell({Change::Kind::keysReordered, name});
     }
     for (std::size_t j = 0; j < b.AppCount(); ++j) {
-        if (a.FindAppNear(b.AppName(j), j) >= 0) continue;
-        appLine(out, '+', b.AppName(j));
-        keys(b, j, '+');
+        if (a.FindAppNear(b.AppName(j), j) < 0) whole(b, j, Change::Kind::added);
     }
-    if (appsMoved)
-        out += !lines.Started() && out.empty() ? "# the applications are the same, in another order\n"
-                                               : "# the applications also stand in another order\n";
-    lines.Flush(true);
-    return lines.Started();
+    if (appsMoved) tell({Change::Kind::appsReordered});
+    return any;
+}
+
+bool Difference(const Profile& a, const Profile& b, const std::function<void(std::string_view)>& write) {
+    std::string out;
+    // The application whose line was written last: the changes of its keys follow it.
+    bool headed = false;
+    std::string_view heading;
+    const auto head = [&](char sign, std::string_view name) {
+        out += sign;
+        AppendApplicationLine(out, name);
+        out += '\n';
+        headed = true;
+        heading = name;
+    };
+    // A long value goes on over lines of its own, as in a dump, each with the sign.
+    const auto keyLine = [&](char sign, std::string_view key, std::string_view value) {
+        const char indent[] = {sign, ' ', ' ', ' ', '\0'};
+        out += sign;
+        out += ' ';
+        AppendKeyLines(out, key, value, indent);
+        out += '\n';
+    };
+    bool wrote = false;  // a change was written before this one
+    const bool any = Differences(a, b, [&](const Change& c) {
+        using Kind = Change::Kind;
+        if (c.kind == Kind::appsReordered) {
+            out += wrote ? "# the applications also stand in another order\n"
+                         : "# the applications are the same, in another order\n";
+        } else if (c.kind == Kind::keysReordered) {
+            // After the changes of the application's keys, if there were any.
+            const bool also = headed && heading == c.application;
+            if (!also) head(' ', c.application);
+            out += also ? "# the keys also stand in another order\n" : "# the keys are the same, in another order\n";
+        } else if (c.whole && c.key.empty()) {
+            head(c.kind == Kind::removed ? '-' : '+', c.application);
+        } else {
+            if (!c.whole && !(headed && heading == c.application)) head(' ', c.application);
+            if (c.kind == Kind::removed || c.kind == Kind::changed) keyLine('-', c.key, c.before);
+            if (c.kind == Kind::added || c.kind == Kind::changed) keyLine('+', c.key, c.after);
+        }
+        wrote = true;
+        // Handed over in pieces of whole lines.
+        if (out.size() >= kDumpPiece) {
+            write(out);
+            out.clear();
+        }
+    });
+    if (!out.empty()) write(out);
+    return any;
 }
 
 }  // namespace talvero::text

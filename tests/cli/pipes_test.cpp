@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::profile::Profile;
 using talvero_test::CommandResult;
+using talvero_test::ReadBytes;
 using talvero_test::Serialised;
 using talvero_test::WriteBytes;
 
@@ -159,6 +160,100 @@ TEST_F(Pipes, StandardInputAndDiffStatuses) {
     // Standard input is kept aside only while the command runs.
     for (const auto& entry : fs::directory_iterator("/tmp"))
         EXPECT_EQ(entry.path().filename().string().rfind("talvero-stdin-", 0), std::string::npos) << entry.path();
+}
+
+// Every command whose output cannot be written ends with 1 (diff with 2,
+// its trouble) and says why, to a full disk, into a pipe whose reader has
+// gone and with no standard output at all; what it was to do is done.
+TEST_F(Pipes, OutputThatCannotBeWritten) {
+    const std::vector<std::pair<std::vector<std::string>, int>> lines = {
+        {{"--help"}, 1},
+        {{"--version"}, 1},
+        {{"help", "dump"}, 1},
+        {{"groups"}, 1},
+        {{"groups", "--json"}, 1},
+        {{"extract", "Games", "--to", "{dir}/G.INI"}, 1},
+        {{"extract", "Games", "--to", "{dir}/G.INI", "--json"}, 1},
+        {{"reload", "{dir}/TOOLS.INI"}, 1},
+        {{"reload", "{dir}/TOOLS.INI", "--json"}, 1},
+        {{"backup", "{dir}/bk"}, 1},
+        {{"backup", "{dir}/bk", "--json"}, 1},
+        {{"check", "{dir}/OS2.INI"}, 1},
+        {{"check", "--json", "{dir}/OS2.INI"}, 1},
+        {{"dump", "{dir}/OS2.INI"}, 1},
+        {{"load", "{dir}/good.txt", "{dir}/L.INI", "--force", "--json"}, 1},
+        {{"load", "{dir}/good.txt", "{dir}/OS2SYS.INI", "--merge", "--dry-run"}, 1},
+        {{"diff", "{dir}/OS2.INI", "{dir}/OS2SYS.INI"}, 2},
+        {{"diff", "{dir}/OS2.INI", "{dir}/OS2SYS.INI", "--json"}, 2},
+    };
+    struct Output {
+        std::string name, output, reason;
+    };
+    std::vector<Output> outputs = {{"a pipe without a reader", talvero_test::kClosedPipe, "Broken pipe"},
+                                   {"no standard output", talvero_test::kClosedOutput, "Bad file descriptor"}};
+    if (::access("/dev/full", W_OK) == 0) outputs.push_back({"a full disk", "/dev/full", "No space left on device"});
+    for (const Output& o : outputs) {
+        fs::remove(Path("G.INI"));
+        for (const auto& [args, status] : lines) {
+            const CommandResult r = Run(args, "", o.output);
+            EXPECT_EQ(r.status, status) << Line(args) << " to " << o.name << "\n" << r.err;
+            EXPECT_EQ(r.err, "talvero: cannot write the output: " + o.reason + "\n") << Line(args) << " to " << o.name;
+        }
+        EXPECT_TRUE(fs::exists(Path("G.INI"))) << "extract wrote its target, to " << o.name;
+        EXPECT_EQ(ReadBytes(Path("OS2.INI")).substr(0, 4), "\xff\xff\xff\xff") << o.name;
+    }
+}
+
+// --json gives every command's result in one shape: an array, an object for
+// each thing done or found, the exit status as without it.
+TEST_F(Pipes, EveryResultAsJson) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::size_t size;        // the array's length
+        nlohmann::json first;    // fields of its first element
+    } rows[] = {
+        {{"groups", "--json"}, 0, 3, {{"title", "Main Group"}}},
+        {{"check", "--json", "{dir}/OS2.INI", "{dir}/TEXT.INI"}, 1, 2, {{"file", Path("OS2.INI")}, {"valid", true}}},
+        {{"extract", "Games", "--to", "{dir}/G.INI", "--json"}, 0, 1,
+         {{"group", "Games"}, {"damaged", 0}, {"from", Path("OS2.INI")}, {"to", Path("G.INI")}}},
+        {{"reload", "{dir}/TOOLS.INI", "--json"}, 0, 1,
+         {{"group", "Tools"}, {"programs", {"Editor"}}, {"from", Path("TOOLS.INI")}, {"to", Path("OS2.INI")}}},
+        {{"backup", "{dir}/bk", "--json"}, 0, 2,
+         {{"profile", "user"}, {"from", Path("OS2.INI")}, {"to", Path("bk") + "/OS2SV.INI"}}},
+        {{"diff", "{dir}/OS2SYS.INI", "{dir}/SAME.INI", "--json"}, 0, 0, {}},
+        {{"diff", "{dir}/G.INI", "{dir}/OS2SYS.INI", "--json"}, 1, 0, {{"change", "removed"}}},
+        {{"load", "{dir}/good.txt", "{dir}/J.INI", "--json"}, 0, 1,
+         {{"file", Path("J.INI")}, {"applications", 1}, {"keys", 1}, {"replaced", false}}},
+        {{"load", "{dir}/good.txt", "{dir}/J.INI", "--merge", "--json"}, 0, 1,
+         {{"file", Path("J.INI")}, {"keys_added", 0}, {"keys_replaced", 0}}},
+        {{"load", "{dir}/good.txt", "{dir}/SAME.INI", "--merge", "--dry-run", "--json"}, 0, 0,
+         {{"change", "added"}, {"application", "A"}}},
+    };
+    for (const auto& row : rows) {
+        const CommandResult r = Run(row.args);
+        ASSERT_EQ(r.status, row.status) << Line(row.args) << "\n" << r.out << r.err;
+        const nlohmann::json list = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_TRUE(list.is_array()) << Line(row.args) << "\n" << r.out;
+        if (row.size > 0) {
+            EXPECT_EQ(list.size(), row.size) << Line(row.args) << "\n" << r.out;
+        }
+        if (row.first.empty()) {
+            EXPECT_EQ(row.size == 0 && row.status == 0, list.empty()) << Line(row.args) << "\n" << r.out;
+            continue;
+        }
+        ASSERT_FALSE(list.empty()) << Line(row.args);
+        for (const auto& [field, value] : row.first.items())
+            EXPECT_EQ(list[0][field], value) << Line(row.args) << ": " << field << "\n" << r.out;
+    }
+    // A diff's elements, in the order of its lines.
+    const CommandResult diff = Run({"diff", "{dir}/OS2SYS.INI", "{dir}/J.INI", "--json"});
+    const nlohmann::json changes = nlohmann::json::parse(diff.out, nullptr, false);
+    ASSERT_TRUE(changes.is_array()) << diff.out;
+    EXPECT_EQ(changes.back(), nlohmann::json({{"change", "added"}, {"application", "A"}, {"key", "k"}, {"b", "\"v\""}}));
+    EXPECT_EQ(changes[0], nlohmann::json({{"change", "removed"}, {"application", "PM_SPOOLER"}}));
+    EXPECT_EQ(changes[1]["application"], "PM_SPOOLER");
+    EXPECT_TRUE(changes[1].contains("key") && changes[1].contains("a") && !changes[1].contains("b")) << changes[1];
 }
 
 // A name that is not UTF-8 is shown with a stand-in and escaped in JSON; a
