@@ -75,6 +75,7 @@ protected:
         ASSERT_NE(platform::profile::AddProgram(tools, block, group, changed, error), 0u) << error;
         WriteBytes(Path("TOOLS.INI"), Serialised(tools));
         fs::create_directory(Path("bk"));
+        fs::create_directory(Path("tmp"));
     }
     void TearDown() override {
         std::error_code ec;
@@ -83,7 +84,7 @@ protected:
 
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     std::map<std::string, std::string> Env() const {
-        return {{"HOME", dir_}, {"USER_INI", Path("OS2.INI")}, {"SYSTEM_INI", Path("OS2SYS.INI")}};
+        return {{"HOME", dir_}, {"USER_INI", Path("OS2.INI")}, {"SYSTEM_INI", Path("OS2SYS.INI")}, {"TMPDIR", Path("tmp")}};
     }
     // {dir} in an argument stands for the fixture directory; input names a
     // fixture file for standard input, output a file or a closed stream for
@@ -157,9 +158,8 @@ TEST_F(Pipes, StandardInputAndDiffStatuses) {
     EXPECT_FALSE(fs::exists("-")) << "no file called - in the working directory";
     EXPECT_FALSE(fs::exists(Path("-")));
     EXPECT_TRUE(fs::exists(Path("L.INI")));
-    // Standard input is kept aside only while the command runs.
-    for (const auto& entry : fs::directory_iterator("/tmp"))
-        EXPECT_EQ(entry.path().filename().string().rfind("talvero-stdin-", 0), std::string::npos) << entry.path();
+    // Standard input is kept aside (in TMPDIR) only while the command runs.
+    EXPECT_TRUE(fs::is_empty(Path("tmp")));
 }
 
 // Every command whose output cannot be written ends with 1 (diff with 2,
