@@ -198,8 +198,8 @@ const bool registered = [] {
     RegisterSave(1, 0);
     RegisterSave(10, 0);
     RegisterSave(60, 1.2);
-    RegisterBackup(10, 2);
-    RegisterBackup(60, 2);
+    RegisterBackup(10, 1.3);
+    RegisterBackup(60, 1.3);
     return true;
 }();
 

@@ -100,20 +100,31 @@ RestoreReport RestoreProfiles(const std::string (&sources)[2]) {
         }
     }
     for (int i = 0; i < 2; ++i) {
-        // An undo restores from the kept file, which the profile then
-        // replaces: its backup stays in memory, read, until the profile is written.
-        const bool keptIsBackup = SameFile(report.kept[i], sources[i]);
-        if (!CopyInto(kProfiles[i], report.kept[i])) {
-            Failed(report, RestoreTrouble::keep, i, report.kept[i]);
+        // The save keeps the file it replaces under the kept name: the
+        // profile's own file, not a copy.
+        if (platform::PrfReplaceAndSave(kProfiles[i], backups[i].get(), report.kept[i])) {
+            report.keptWritten[i] = report.restored[i] = true;
+        } else if (platform::PrfLastFailure().kind != platform::FailureKind::cannotSave) {
+            Failed(report, RestoreTrouble::write, i, report.profiles[i]);  // changed outside, in use...
             return report;
+        } else {
+            // A file system without hard links, say: the profile is copied
+            // to the kept file first.  An undo restores from the kept file,
+            // which the copy replaces: its backup stays in memory, read,
+            // until the profile is written.
+            const bool keptIsBackup = SameFile(report.kept[i], sources[i]);
+            if (!CopyInto(kProfiles[i], report.kept[i])) {
+                Failed(report, RestoreTrouble::keep, i, report.kept[i]);
+                return report;
+            }
+            report.keptWritten[i] = true;
+            if (!platform::PrfReplaceAndSave(kProfiles[i], backups[i].get())) {
+                Failed(report, RestoreTrouble::write, i, report.profiles[i]);
+                if (keptIsBackup) report.keptBack = CopyInto(backups[i].get(), report.kept[i]);
+                return report;
+            }
+            report.restored[i] = true;
         }
-        report.keptWritten[i] = true;
-        if (!platform::PrfReplaceAndSave(kProfiles[i], backups[i].get())) {
-            Failed(report, RestoreTrouble::write, i, report.profiles[i]);
-            if (keptIsBackup) report.keptBack = CopyInto(backups[i].get(), report.kept[i]);
-            return report;
-        }
-        report.restored[i] = true;
         platform::PrfReadContent(kProfiles[i], [&](const platform::profile::Profile& p) {
             report.applications[i] = p.AppCount();
             report.keys[i] = p.TotalKeys();

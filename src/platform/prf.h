@@ -188,7 +188,10 @@ BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall,
 // provably the copy's.  When the save fails (the file changed or was
 // deleted outside, a full disk), target is left exactly as it was, its
 // pending changes included, and nothing of the copy is written later.
-BOOL PrfReplaceAndSave(HINI target, HINI source);
+// keepOldAs (a host path beside target's file): the file the save replaces
+// is kept under that name, not removed, without a copy; the save fails,
+// replacing nothing, when it cannot be kept (a file system without links).
+BOOL PrfReplaceAndSave(HINI target, HINI source, const std::string& keepOldAs = {});
 
 // The profile's file as the host names it, links resolved in its directory
 // (the path its saves write); "" for a handle that is not open.  Sets no error.

@@ -232,17 +232,20 @@ TEST_F(Restore, AFailedSaveLeavesEachProfileWholeAndSaysWhich) {
             << r.err;
         EXPECT_EQ(ReadBytes(Path("OS2.INI")), ReadBytes(Path("bk/OS2SV.INI")));
         EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), sys);
-        // Keeping the user profile fails: it is not restored.
-        WriteBytes(Path("OS2.INI"), user);
-        fs::remove(Path("OS2.INI.before-restore"));
-        r = Run({"restore", Path("bk")}, std::string(step) + ":28:OS2.INI.before-restore");
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("could not keep the user profile as " + Path("OS2.INI.before-restore")),
-                  std::string::npos)
-            << r.err;
-        EXPECT_EQ(ReadBytes(Path("OS2.INI")), user);
-        EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), sys);
     }
+    // The kept file is the profile as it was, byte for byte, though the
+    // system profile's save failed; a kept name that is no profile stops the
+    // restore before anything is written.
+    EXPECT_EQ(ReadBytes(Path("OS2.INI.before-restore")), user);
+    WriteBytes(Path("OS2.INI"), user);
+    fs::remove(Path("OS2.INI.before-restore"));
+    fs::create_directory(Path("OS2.INI.before-restore"));
+    const CommandResult r = Run({"restore", Path("bk")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("could not keep the user profile as " + Path("OS2.INI.before-restore")), std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), user);
+    EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), sys);
     // No temporary file of a failed save is left.
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();

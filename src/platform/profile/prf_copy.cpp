@@ -82,7 +82,7 @@ BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall, const
     return TRUE;
 }
 
-BOOL PrfReplaceAndSave(HINI target, HINI source) {
+BOOL PrfReplaceAndSave(HINI target, HINI source, const std::string& keepOldAs) {
     Layer& layer = TheLayer();
     std::lock_guard lock(layer.mutex);
     LoadedProfile* from = Resolve(layer, source);
@@ -106,7 +106,7 @@ BOOL PrfReplaceAndSave(HINI target, HINI source) {
     to->dirty = true;  // written even when it holds what it held: its file becomes the copy's bytes
     to->copyOf = from;
     to->queriedApp = to->nextKey = 0;
-    if (Save(*to)) return TRUE;
+    if (Save(*to, keepOldAs.empty() ? nullptr : &keepOldAs)) return TRUE;
     to->data = std::move(before);
     to->dirty = wasDirty;
     to->copyOf = wasCopyOf;

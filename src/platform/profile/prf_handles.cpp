@@ -208,11 +208,11 @@ platform::Failure SaveFailure(platform::profile::SaveStatus status, const std::s
     }
 }
 
-bool Save(LoadedProfile& p) {
+bool Save(LoadedProfile& p, const std::string* keepOld) {
     if (!p.dirty || p.copyHolds > 0 || p.readOnly) return true;
     platform::profile::StorageFault reason;
     const platform::profile::SaveStatus status = platform::profile::SaveFile(
-        p.hostPath, p.data, reason, &p.file, SameBytes(TheLayer(), p));
+        p.hostPath, p.data, reason, &p.file, SameBytes(TheLayer(), p), keepOld);
     // A file written whose directory could not be flushed is not written
     // again: the failure is told once.
     if (status == platform::profile::SaveStatus::ok || status == platform::profile::SaveStatus::notFlushed)

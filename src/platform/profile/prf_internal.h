@@ -99,7 +99,8 @@ platform::Failure SaveFailure(platform::profile::SaveStatus status, const std::s
 
 // Writes a changed profile.  One that a copy is going into is passed by (and
 // stays changed) until the copy's own close.
-bool Save(LoadedProfile& p);
+// keepOld: the file the save replaces is kept under that name (SaveFile).
+bool Save(LoadedProfile& p, const std::string* keepOld = nullptr);
 
 void Forget(Layer& layer, LoadedProfile* p);
 

@@ -856,10 +856,28 @@ Disk SameAsCompared(const std::string& path, const struct stat& compared, Profil
 // another program's change landed in between, the exchange is undone.  A file
 // absent when the profile was read is not written over should one have
 // appeared since (a link to nothing is replaced by the file, as ever).
-SaveStatus PutInPlace(const std::string& hostPath, TempFile& temp, ProfileFile* file, StorageFault& reason) {
+//
+// With keepOld, the file replaced is not removed but given that name (over
+// whatever has it): no byte is copied, and the save fails, replacing
+// nothing, when the old file cannot be kept.
+SaveStatus PutInPlace(const std::string& hostPath, TempFile& temp, ProfileFile* file, StorageFault& reason,
+                      const std::string* keepOld) {
     const auto renameFailed = [&](int error) {
         reason.Host(error);
         return SaveStatus::failed;
+    };
+    // Where the names cannot be exchanged, the old file gets its second name
+    // (a hard link) before the new one takes its place.
+    const auto keepByLink = [&]() {
+        if (!keepOld) return true;
+        const std::string aside = TempFileName(hostPath, static_cast<unsigned long>(::getpid()), 0xFFFFFFFFu);
+        (void)::unlink(aside.c_str());
+        if (::link(hostPath.c_str(), aside.c_str()) != 0) return false;
+        if (::rename(aside.c_str(), keepOld->c_str()) == 0) return true;
+        const int error = errno;
+        (void)::unlink(aside.c_str());
+        errno = error;
+        return false;
     };
     struct stat compared {};
     if (file) {
@@ -878,6 +896,7 @@ SaveStatus PutInPlace(const std::string& hostPath, TempFile& temp, ProfileFile* 
         return SaveStatus::changedOutside;
     }
     if (!file || !file->seen.exists || !S_ISREG(compared.st_mode)) {
+        if (!keepByLink()) return renameFailed(errno);
         return ::rename(from, to) == 0 ? SaveStatus::ok : renameFailed(errno);
     }
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) != 0) {
@@ -889,12 +908,24 @@ SaveStatus PutInPlace(const std::string& hostPath, TempFile& temp, ProfileFile* 
         // A file system that cannot exchange names: the rename right after
         // the comparison, as before.
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return renameFailed(errno);
+        if (!keepByLink()) return renameFailed(errno);
         return ::rename(from, to) == 0 ? SaveStatus::ok : renameFailed(errno);
     }
     const Disk out = SameAsCompared(temp.path(), compared, *file, reason);
     if (out == Disk::same) {
-        (void)::unlink(from);  // the old file
-        return SaveStatus::ok;
+        if (!keepOld) {
+            (void)::unlink(from);  // the old file
+            return SaveStatus::ok;
+        }
+        if (::rename(from, keepOld->c_str()) == 0) {
+            temp.Abandon();  // its name is the kept file's now
+            return SaveStatus::ok;
+        }
+        // Not kept: the old file goes back in place, the new one stays the
+        // temporary file, removed as a failed save's.
+        const int error = errno;
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) != 0) temp.Abandon();
+        return renameFailed(error);
     }
     // Another program's file came out (or it cannot be told): it is given its
     // name back, and the new one stays the temporary file, removed as a
@@ -932,7 +963,7 @@ bool SyncDirectory(const std::string& hostPath, StorageFault& reason) {
 }  // namespace
 
 SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, StorageFault& reason, ProfileFile* file,
-                    const ProfileFile* bytesOf) {
+                    const ProfileFile* bytesOf, const std::string* keepOld) {
     const std::uint64_t size = profile.SerialisedSize();
     if (size > std::numeric_limits<std::uint32_t>::max()) {
         reason = "the profile is larger than 4 GB";
@@ -980,7 +1011,8 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, Storage
         reason.Host(flushError);
         return SaveStatus::failed;
     }
-    if (const SaveStatus placed = PutInPlace(hostPath, temp, file, reason); placed != SaveStatus::ok) return placed;
+    if (const SaveStatus placed = PutInPlace(hostPath, temp, file, reason, keepOld); placed != SaveStatus::ok)
+        return placed;
     temp.Placed();
     if (file) {
         struct stat written {};

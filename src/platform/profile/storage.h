@@ -107,8 +107,12 @@ enum class SaveStatus { ok, failed, changedOutside, deletedOutside, readOnly, no
 // (the profile was read from it unchanged and it is still what was read,
 // see StillAsSeen): its bytes are copied inside the kernel instead, laid out
 // only where the kernel cannot copy them.
+// keepOld: the file replaced is kept under that name (beside it, over what
+// had it) instead of removed, without a copy; when it cannot be, nothing is
+// replaced and the save fails.
 SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, StorageFault& reason,
-                    ProfileFile* file = nullptr, const ProfileFile* bytesOf = nullptr);
+                    ProfileFile* file = nullptr, const ProfileFile* bytesOf = nullptr,
+                    const std::string* keepOld = nullptr);
 
 // Whether the file at hostPath is still, to the byte, the one that file.seen
 // describes (as a save finds before it writes over it); false also when that
