@@ -58,7 +58,7 @@ BackupTargetOutcome BackUpProfile(const char* targetDir, bool host, const char* 
         return outcome;
     }
     // The target reaches the disk whole at its close, or not at all.
-    const HINI targetProfile = host ? platform::PrfOpenHostProfile(whole, platform::HostOpen::copyTarget)
+    const HINI targetProfile = host ? platform::PrfOpenHostProfile(whole, platform::HostOpen::backupTarget)
                                     : platform::PrfOpenCopyTarget(app.hab, targetFile);
     if (targetProfile == 0) {
         outcome.failure = platform::PrfLastFailure();

@@ -19,6 +19,7 @@ enum class FailureKind : std::uint8_t {
     notOnDrive,       // not a valid path on drive C:
     cannotResolve,    // its path cannot be followed (detail)
     leadsOffDrive,    // a link on its way leads outside drive C:
+    isLink,           // a backup's target is a symbolic link, which is not followed
     absent,           // it does not exist
     notProfile,       // it is not a profile (detail: the format's fault)
     inUse,            // another program (another Talvero) holds its lock

@@ -52,7 +52,11 @@ namespace platform {
 // renames, so a reader always sees a whole file), is never written, and every
 // write through the handle fails.  It is read afresh, never shared with a
 // handle that may write.
-enum class HostOpen { existing, create, copyTarget, readOnly };
+// backupTarget: as copyTarget, for a file in a directory that the user
+// picked (a backup's OS2SV.INI): the directory is resolved, the name is
+// not: a symbolic link there is refused (FailureKind::isLink), never
+// followed, so that nothing outside the directory is written.
+enum class HostOpen { existing, create, copyTarget, readOnly, backupTarget };
 HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how);
 
 // The programs of the group that PrfQueryProgramTitles leaves out because
@@ -157,7 +161,8 @@ BOOL PrfReplaceContent(HINI hini, profile::Profile&& content);
 // this handle's close, which writes it safely like any save.  A copy cut
 // short (the program killed or ended) thus leaves the old file, or none.
 // When that close's save fails, nothing of the copy is kept to be written
-// later: its caller tells of the failure.
+// later: its caller tells of the failure.  As HostOpen::backupTarget, a
+// symbolic link at the name is refused, not followed.
 HINI PrfOpenCopyTarget(HAB hab, const char* path);
 
 // What PrfCopyProfile could not write: how many keys, the first one and why;

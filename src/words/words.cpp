@@ -60,6 +60,8 @@ std::string FailureText(const Failure& f) {
         return "Cannot open " + file + ": " + Why(f);
     case FailureKind::leadsOffDrive:
         return "Cannot open " + file + ": it leads outside drive C:";
+    case FailureKind::isLink:
+        return "Cannot back up into " + file + ": it is a symbolic link, which a backup does not follow";
     case FailureKind::cannotRead:
         return "Could not read " + file + ": " + Why(f);
     case FailureKind::cannotCreate:
@@ -151,6 +153,8 @@ std::string FailureReason(const Failure& f) {
         return "not a valid path on drive C:";
     case FailureKind::leadsOffDrive:
         return "it leads outside drive C:";
+    case FailureKind::isLink:
+        return "it is a symbolic link";
     case FailureKind::noMemoryToOpen:
         return "not enough memory";
     case FailureKind::notProfile:

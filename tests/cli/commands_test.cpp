@@ -943,4 +943,33 @@ TEST_F(Commands, AnEndlessTextIsRefusedOrEndsWithTheCommand) {
     }
 }
 
+// A backup into a directory where another user put links named as its
+// targets: a link is not followed (nor replaced), the backup says which, and
+// no file outside the directory is written or made.  As root the links are
+// the user nobody's, in a sticky directory open to all, as in /tmp.
+TEST_F(Commands, ABackupDoesNotFollowALinkAtItsTarget) {
+    const std::string shared = Path("shared"), victim = Path("victim/VICTIM.INI");
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    WriteBytes(victim, "precious");
+    for (const auto& [name, to] : {std::pair{"OS2SV.INI", "../victim/VICTIM.INI"},
+                                   std::pair{"OS2SYSSV.INI", "../victim/NEW.INI"}}) {
+        const std::string link = shared + "/" + name;
+        ASSERT_EQ(::symlink(to, link.c_str()), 0);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+        }
+    }
+    const CommandResult r = Run({"backup", shared});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("Cannot back up into " + shared + "/OS2SV.INI: it is a symbolic link"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(shared + "/OS2SYSSV.INI: it is a symbolic link"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadBytes(victim), "precious");
+    EXPECT_FALSE(fs::exists(Path("victim/NEW.INI")));
+    EXPECT_TRUE(fs::is_symlink(shared + "/OS2SV.INI"));
+    EXPECT_TRUE(fs::is_symlink(shared + "/OS2SYSSV.INI"));
+}
+
 }  // namespace

@@ -36,6 +36,7 @@ const platform::profile::ProfileFile* SameBytes(const Layer& layer, LoadedProfil
 // A new handle to the profile at a canonical host path, loading it when no
 // handle has it yet (the layer locked).  `shown` names the file in messages.
 HINI OpenCanonical(Layer& layer, const std::string& canonical, const std::string& shown, platform::HostOpen how) {
+    if (how == platform::HostOpen::backupTarget) how = platform::HostOpen::copyTarget;
     const bool forCopy = how == platform::HostOpen::copyTarget;
     const bool readOnly = how == platform::HostOpen::readOnly;
     // A reader reads the file as it is now, without its lock.
@@ -79,6 +80,24 @@ HINI OpenCanonical(Layer& layer, const std::string& canonical, const std::string
     return handle;
 }
 
+// The canonical path of a backup's target: its directory resolved, its name
+// as it is, never followed; false after failing for a link there (the
+// layer locked).  A link put there after this look is met by the load and
+// the save, which follow no link at a profile's name.
+bool BackupTargetPath(const std::string& host, const std::string& shown, std::string& canonical) {
+    platform::profile::StorageFault reason;
+    if (!platform::profile::CanonicalDirectoryPath(host, canonical, reason)) {
+        Fail(FailureOf(platform::FailureKind::cannotResolve, shown, reason));
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(canonical.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        Fail(FailureOf(platform::FailureKind::isLink, shown));
+        return false;
+    }
+    return true;
+}
+
 // PrfOpenProfile, or for a copy target (see PrfOpenCopyTarget).
 HINI OpenProfile(const char* path, bool forCopy) {
     if (!path || !*path) {
@@ -97,7 +116,9 @@ HINI OpenProfile(const char* path, bool forCopy) {
     std::lock_guard lock(layer.mutex);
     std::string canonical;
     platform::profile::StorageFault reason;
-    if (!platform::profile::CanonicalPath(host, canonical, reason)) {
+    if (forCopy) {
+        if (!BackupTargetPath(host, shown, canonical)) return 0;
+    } else if (!platform::profile::CanonicalPath(host, canonical, reason)) {
         Fail(FailureOf(platform::FailureKind::cannotResolve, shown, reason));
         return 0;
     }
@@ -335,7 +356,9 @@ HINI PrfOpenHostProfile(const std::string& hostPath, HostOpen how) {
     std::string canonical;
     platform::profile::StorageFault reason;
     const std::string shown = ShownHostPath(hostPath);
-    if (!profile::CanonicalPath(hostPath, canonical, reason)) {
+    if (how == HostOpen::backupTarget) {
+        if (!BackupTargetPath(hostPath, shown, canonical)) return 0;
+    } else if (!profile::CanonicalPath(hostPath, canonical, reason)) {
         Fail(FailureOf(platform::FailureKind::cannotResolve, shown, reason));
         return 0;
     }

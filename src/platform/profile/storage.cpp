@@ -532,11 +532,16 @@ bool CanonicalPath(const std::string& hostPath, std::string& canonical, StorageF
         reason.Host(errno);
         return false;
     }
+    return CanonicalDirectoryPath(hostPath, canonical, reason);
+}
+
+bool CanonicalDirectoryPath(const std::string& hostPath, std::string& canonical, StorageFault& reason) {
     const PathParts parts = SplitPath(hostPath);
     if (parts.base.empty() || parts.base == "." || parts.base == "..") {
         reason = "not a file name";
         return false;
     }
+    char buffer[PATH_MAX];
     if (!::realpath(parts.dir.c_str(), buffer)) {
         reason.Host(errno);
         return false;

@@ -134,5 +134,8 @@ std::string TempFileName(const std::string& hostPath, unsigned long pid, unsigne
 // The host path with its directory resolved (symbolic links, "..") so that
 // two names of one file compare equal; the file itself need not exist.
 bool CanonicalPath(const std::string& hostPath, std::string& canonical, StorageFault& reason);
+// The same with the directory resolved and the last component kept as it is,
+// not followed where it is a link.
+bool CanonicalDirectoryPath(const std::string& hostPath, std::string& canonical, StorageFault& reason);
 
 }  // namespace platform::profile
