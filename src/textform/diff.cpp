@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "textform/text_form.h"
 
@@ -87,6 +88,54 @@ bool Difference(const Profile& a, const Profile& b, const std::function<void(std
         AppendKeyLines(out, key, value, indent);
         out += '\n';
     };
+    // A changed value that goes over as many lines before as after shows
+    // only the lines that changed, the key's line heading them and a comment
+    // counting each run of the same lines: a byte's change is two lines.
+    const auto changedKey = [&](std::string_view key, std::string_view before, std::string_view after) {
+        std::string was, is;
+        AppendKeyLines(was, key, before, "");
+        AppendKeyLines(is, key, after, "");
+        const auto split = [](std::string_view all) {
+            std::vector<std::string_view> parts;
+            for (std::size_t at = 0;;) {
+                const std::size_t feed = all.find('\n', at);
+                parts.push_back(all.substr(at, feed == std::string_view::npos ? std::string_view::npos : feed - at));
+                if (feed == std::string_view::npos) return parts;
+                at = feed + 1;
+            }
+        };
+        const std::vector<std::string_view> old = split(was), now = split(is);
+        if (old.size() < 2 || old.size() != now.size()) {
+            keyLine('-', key, before);
+            keyLine('+', key, after);
+            return;
+        }
+        const auto line = [&](char sign, std::size_t n, std::string_view piece) {
+            out += sign;
+            out += n == 0 ? " " : "   ";
+            out += piece;
+            out += '\n';
+        };
+        const auto sameRun = [&](std::size_t same) {
+            if (same > 0) out += "# " + Thousands(same) + (same == 1 ? " line" : " lines") + " the same\n";
+        };
+        std::size_t same = 0;
+        for (std::size_t n = 0; n < old.size(); ++n) {
+            if (n > 0 && old[n] == now[n]) {
+                ++same;
+                continue;
+            }
+            sameRun(same);
+            same = 0;
+            if (old[n] == now[n]) {
+                line(' ', n, old[n]);  // the key's line, as it was
+            } else {
+                line('-', n, old[n]);
+                line('+', n, now[n]);
+            }
+        }
+        sameRun(same);
+    };
     bool wrote = false;  // a change was written before this one
     const bool any = Differences(a, b, [&](const Change& c) {
         using Kind = Change::Kind;
@@ -102,8 +151,11 @@ bool Difference(const Profile& a, const Profile& b, const std::function<void(std
             head(c.kind == Kind::removed ? '-' : '+', c.application);
         } else {
             if (!c.whole && !(headed && heading == c.application)) head(' ', c.application);
-            if (c.kind == Kind::removed || c.kind == Kind::changed) keyLine('-', c.key, c.before);
-            if (c.kind == Kind::added || c.kind == Kind::changed) keyLine('+', c.key, c.after);
+            if (c.kind == Kind::changed) {
+                changedKey(c.key, c.before, c.after);
+            } else {
+                keyLine(c.kind == Kind::removed ? '-' : '+', c.key, c.kind == Kind::removed ? c.before : c.after);
+            }
         }
         wrote = true;
         // Handed over in pieces of whole lines.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/profile/profile_format.h"
+#include "textform/diff.h"
 #include "textform/text_form.h"
 
 namespace {
@@ -199,6 +200,30 @@ TEST(TextFormMerge, AddsReplacesAndDeletesWhatTheTextNamesAndKeepsTheRest) {
     text::DumpTo(target, [&](std::string_view piece) { return part.append(piece), true; }, &chosen);
     EXPECT_EQ(part, "talvero profile text 1\napplication \"Empty\"\napplication \"Keep\"\n"
                     "  \"a\" = b\"1\"\n  \"b\" = b\"three\"\n  \"c\" = b\"new\"\n");
+}
+
+TEST(TextFormLines, ADiffOfALongValueShowsTheLinesThatChanged) {
+    std::string value(65535, '\0');
+    for (std::size_t i = 0; i < value.size(); i += 5) value[i] = static_cast<char>(i % 199);
+    Profile a, b;
+    a.Write("App", "big", value);
+    value[30000] = static_cast<char>(value[30000] ^ 1);
+    b.Write("App", "big", value);
+    std::string diff;
+    EXPECT_TRUE(text::Difference(a, b, [&](std::string_view piece) { diff += piece; }));
+    const std::vector<std::string> lines = LinesOf(diff);
+    ASSERT_EQ(lines.size(), 6u) << diff;
+    EXPECT_EQ(lines[0], " application \"App\"");
+    EXPECT_EQ(lines[1].substr(0, 16), "  \"big\" = hex 00");
+    EXPECT_EQ(lines[2], "# 1,249 lines the same");
+    EXPECT_EQ(lines[3].substr(0, 4), "-   ");
+    EXPECT_EQ(lines[4].substr(0, 4), "+   ");
+    EXPECT_EQ(lines[5], "# 1,480 lines the same");
+    // A value whose length changed is shown whole, before and after.
+    b.Write("App", "big", value.substr(1));
+    diff.clear();
+    text::Difference(a, b, [&](std::string_view piece) { diff += piece; });
+    EXPECT_GT(LinesOf(diff).size(), 2 * 65534u / 24);
 }
 
 }  // namespace
