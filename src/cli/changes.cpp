@@ -19,7 +19,7 @@ std::string Quoted(std::string_view cp850) { return "\"" + Shown(cp850) + "\""; 
 std::string EditWords(const jobs::EditFailure& f, const std::string& file) {
     using jobs::EditFault;
     using jobs::GroupDisagreement;
-    const std::string named = ShownName(file);
+    const std::string named = ShownFile(file);
     switch (f.kind) {
     case EditFault::none: return {};
     case EditFault::layer:

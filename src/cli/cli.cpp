@@ -249,7 +249,8 @@ int Run(int argc, char** argv, ScreenStart* screen) {
         (remove->parsed() && RefuseDash(removeIn, "remove", "a profile")))
         return kUsage;
     for (const auto& [sub, dashes] : {std::pair{diff, int(IsStandardInput(first)) + int(IsStandardInput(second))},
-                                      std::pair{check, int(std::count(files.begin(), files.end(), "-"))}}) {
+                                      std::pair{check, int(std::count(files.begin(), files.end(), "-"))},
+                                      std::pair{find, int(std::count(files.begin(), files.end(), "-"))}}) {
         if (!sub->parsed() || dashes < 2) continue;
         Say("- can stand for standard input once; see 'talvero " + sub->get_name() + " --help'");
         return kUsage;

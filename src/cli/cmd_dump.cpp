@@ -1,6 +1,7 @@
 // talvero dump FILE [APP...]: a profile's text form on standard output,
 // whole or of the applications named.
 #include "cli/internal.h"
+#include "cli/names.h"
 #include "textform/text_form.h"
 
 namespace talvero::cli {
@@ -36,7 +37,7 @@ int Dump(const std::string& file, const std::vector<std::string>& appNames) {
         }))
         return kFailed;
     if (missing < wanted.size()) {
-        Say(file + " has no application \"" + appNames[missing] + "\"");
+        Say(ShownFile(file) + " has no application \"" + appNames[missing] + "\"");
         return kFailed;
     }
     return written && out.Finish() ? kDone : kFailed;

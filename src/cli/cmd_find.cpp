@@ -56,7 +56,7 @@ int Find(const std::string& what, const std::vector<std::string>& files, const F
                 list.push_back(std::move(j));
                 continue;
             }
-            lines += ShownName(file) + ": ";
+            lines += ShownFile(file) + ": ";
             switch (h.where) {
             case jobs::FoundIn::appName: lines += "application " + Quoted(h.app); break;
             case jobs::FoundIn::keyName: lines += Quoted(h.app) + " key " + Quoted(h.key); break;

@@ -26,8 +26,8 @@ int Get(const std::string& file, const std::string& appArg, const std::string& k
         }))
         return kFailed;
     if (found < 2) {
-        Say(found == 0 ? ShownName(file) + " has no application \"" + ShownName(appArg) + "\""
-                       : "the application \"" + ShownName(appArg) + "\" of " + ShownName(file) + " has no key \"" +
+        Say(found == 0 ? ShownFile(file) + " has no application \"" + ShownName(appArg) + "\""
+                       : "the application \"" + ShownName(appArg) + "\" of " + ShownFile(file) + " has no key \"" +
                              ShownName(keyArg) + "\"");
         return kFailed;
     }

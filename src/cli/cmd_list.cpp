@@ -67,7 +67,7 @@ int List(const std::string& file, const std::vector<std::string>& appArg, bool j
         }))
         return kFailed;
     if (!found) {
-        Say(ShownName(file) + " has no application \"" + ShownName(appArg.front()) + "\"");
+        Say(ShownFile(file) + " has no application \"" + ShownName(appArg.front()) + "\"");
         return kFailed;
     }
     return Emit(json ? JsonText(list) : out) ? kDone : kFailed;

@@ -128,6 +128,13 @@ TEST_F(Pipes, StandardInputAndDiffStatuses) {
         {{"diff", "{dir}/OS2.INI", "-"}, "OS2SYS.INI", 1, "--- " + Path("OS2.INI") + "\n+++ standard input\n", ""},
         {{"reload", "-"}, "TOOLS.INI", 0, "reloaded group \"Tools\" with 1 program into the user profile", ""},
         {{"load", "-", "{dir}/L.INI"}, "good.txt", 0, "", ""},
+        {{"list", "-"}, "OS2SYS.INI", 0, "\"PM_SPOOLER\"  3 keys", ""},
+        {{"get", "-", "PM_Colors", "Background"}, "OS2.INI", 0, "204 204 204", ""},
+        {{"get", "-", "PM_Nothing", "Background"}, "OS2.INI", 1, "", "standard input has no application \"PM_Nothing\""},
+        {{"find", "Background", "-"}, "OS2.INI", 0, "standard input: \"PM_Colors\" key \"Background\"", ""},
+        {{"copy", "-", "{dir}/C.INI", "PM_Colors"}, "OS2.INI", 0, "", ""},
+        {{"find", "x", "-", "-"}, "OS2.INI", 2, "", "- can stand for standard input once"},
+        {{"set", "-", "A", "k", "v"}, "", 2, "", "set cannot write a profile to -"},
         {{"dump", "-"}, "TEXT.INI", 1, "", "talvero: standard input is not a profile: it is a text file"},
         {{"dump", "-"}, "", 1, "", "talvero: standard input is not a profile"},
         // Standard input is read once.
@@ -185,6 +192,19 @@ TEST_F(Pipes, OutputThatCannotBeWritten) {
         {{"load", "{dir}/good.txt", "{dir}/OS2SYS.INI", "--merge", "--dry-run"}, 1},
         {{"diff", "{dir}/OS2.INI", "{dir}/OS2SYS.INI"}, 2},
         {{"diff", "{dir}/OS2.INI", "{dir}/OS2SYS.INI", "--json"}, 2},
+        {{"verify", "{dir}/bk"}, 2},
+        {{"verify", "{dir}/bk", "--json"}, 2},
+        {{"restore", "{dir}/bk"}, 1},
+        {{"list", "{dir}/OS2SYS.INI"}, 1},
+        {{"list", "{dir}/OS2SYS.INI", "--json"}, 1},
+        {{"get", "{dir}/OS2.INI", "PM_Colors", "Background"}, 1},
+        {{"get", "{dir}/OS2.INI", "PM_Colors", "Background", "--json"}, 1},
+        {{"find", "Background", "{dir}/OS2.INI"}, 1},
+        {{"find", "Background", "{dir}/OS2.INI", "--json"}, 1},
+        {{"set", "{dir}/S.INI", "A", "k", "v"}, 1},
+        {{"delete", "{dir}/S.INI", "A", "k"}, 1},
+        {{"copy", "{dir}/OS2.INI", "{dir}/C.INI", "PM_Colors"}, 1},
+        {{"remove", "Tools", "--in", "{dir}/TOOLS.INI", "--dry-run"}, 1},
     };
     struct Output {
         std::string name, output, reason;
