@@ -129,6 +129,9 @@ TEST(Palette, ColoursAreInRangeAndTextIsReadable) {
         EXPECT_EQ(StyleFor(Attr::TitleActive, palette).bg, kBlue);
         EXPECT_EQ(StyleFor(Attr::TitleActive, palette).fg % 8, kWhite);
         EXPECT_EQ(StyleFor(Attr::MenuMnemonic, palette).fg, kRed);
+        // The hot-key letters are underlined in colour too, not only coloured.
+        EXPECT_TRUE(StyleFor(Attr::MenuMnemonic, palette).flags & kUnderline);
+        EXPECT_TRUE(StyleFor(Attr::MenuSelectedMnemonic, palette).flags & kUnderline);
     }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What the terminal's type changes, in a real terminal: the title the shell
 # had comes back when the program ends (tmux and xterm keep a title stack);
+# the File pulldown's hot-key letters are underlined, in colour too;
 # under TERM=linux, whose description calls ESC [ Z no Shift+Tab, Shift+Tab
 # still moves back through a dialog, and Esc alone and Alt+F still work.
 #
@@ -19,6 +20,12 @@ for term in "$TMUX_TERM" xterm-256color; do
     TMUX_ENV=TERM tmux_start bash -c 'with_title "$@"' with_title "$bin"
     tmux_wait_for "OS2 INI File Management" || tmux_fail "$term: no main window"
     tmux_wait_title "OS2 INI File Management" || tmux_fail "$term: the program did not set its title"
+    tmux_send M-f
+    tmux_wait_for "Open .INI file..." || tmux_fail "$term: Alt+F did not open the File pulldown"
+    row=$(tm capture-pane -e -p -t "$TMUX_SESSION" | grep -F "pen .INI file...")
+    underlined=$'\e\[([0-9]+;)*4(;[0-9]+)*m(\e\[[0-9;]*m)*O'
+    [[ $row =~ $underlined ]] || tmux_fail "$term: the O of Open is not underlined: $(printf '%q' "$row")"
+    tmux_send Escape Escape
     tmux_file_exit "$term"
     tmux_wait_title "the shell" || tmux_fail "$term: the shell's title did not come back"
 done

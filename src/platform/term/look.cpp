@@ -50,7 +50,8 @@ unsigned MonoFlags(Attr attr) {
 }
 
 // Colour: the teal desktop, light grey windows and menus with black text, a
-// blue active title, red mnemonics, blue for what is selected or focused.
+// blue active title, red underlined mnemonics, blue for what is selected or
+// focused.
 CellStyle ColourStyle(Attr attr) {
     switch (attr) {
     case Attr::Desktop: return {kBlack, kCyan, 0};
@@ -66,8 +67,9 @@ CellStyle ColourStyle(Attr attr) {
     case Attr::TitleActive: return {kBrightWhite, kBlue, 0};
     case Attr::TitleInactive: return {kWhite, kGrey, 0};
     case Attr::MenuSelected: return {kBrightWhite, kBlue, 0};
-    case Attr::MenuMnemonic: return {kRed, kWhite, 0};
-    case Attr::MenuSelectedMnemonic: return {kYellow, kBlue, kBold};
+    // Underlined as well where the terminal can, as the README says of them.
+    case Attr::MenuMnemonic: return {kRed, kWhite, kUnderline};
+    case Attr::MenuSelectedMnemonic: return {kYellow, kBlue, kBold | kUnderline};
     case Attr::ButtonDefault: return {kBlue, kWhite, kBold};
     case Attr::ButtonFocus: return {kBrightWhite, kBlue, kBold};
     case Attr::Entry: return {kBlack, kCyan, 0};
