@@ -10,6 +10,7 @@
 #include "backup/backup.h"
 #include "backup/run.h"
 #include "common/appstate.h"
+#include "common/dialog_state.h"
 #include "common/messages.h"
 #include "common/status.h"
 #include "common/workarea.h"
@@ -24,9 +25,13 @@ namespace {
 constexpr USHORT kLineLimit = 61;  // item-text limit of the two lists
 constexpr USHORT kStackSize = 4096;
 
-// The targets of the running backup by their whole paths, as the progress
-// names them (the path text of a directory too deep for it names none).
-std::string backupFiles[2];
+// What dialog 103 keeps while it is up, with its window (common/dialog_state.h):
+// the targets of the running backup by their whole paths, as the progress
+// that dialog 104, which 103 owns, shows names them (the path text of a
+// directory too deep for it names none).
+struct BackupDialogState {
+    std::string files[2];
+};
 
 // After the worker has ended: one message box for each target that failed;
 // false when there was none.  When the other target was written whole, the
@@ -134,7 +139,7 @@ void StartBackup(HWND hwnd) {
     QueryCurrentDirText(hwnd, IDT_PATH, WorkTextRoom(), reinterpret_cast<char*>(app.workFree));
     for (int target = 0; target < 2; ++target) {
         const std::string file = std::string(shown) + kBackupFileNames[target];
-        backupFiles[target] = platform::ShownPlatformPath(file.c_str());
+        DialogState<BackupDialogState>(hwnd).files[target] = platform::ShownPlatformPath(file.c_str());
     }
 
     SEL stack = 0;
@@ -206,6 +211,9 @@ MRESULT BKSYSINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
         return 0;
+    case WM_DESTROY:
+        DropDialogState<BackupDialogState>(hwnd);
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
     default:
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
@@ -214,11 +222,13 @@ MRESULT BKSYSINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 MRESULT BKUPRUNMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_BACKUPPROGRESS:
-    case WM_BACKUPPROGRESS + 1:
-        StatusSayPaths({backupFiles[msg - WM_BACKUPPROGRESS]}, "Backup running: %lu of %lu applications to %s",
+    case WM_BACKUPPROGRESS + 1: {
+        const std::string& file = DialogState<BackupDialogState>(WinQueryWindow(hwnd, QW_OWNER)).files[msg - WM_BACKUPPROGRESS];
+        StatusSayPaths({file}, "Backup running: %lu of %lu applications to %s",
                        static_cast<unsigned long>(LONGFROMMP(mp1)), static_cast<unsigned long>(LONGFROMMP(mp2)),
-                       backupFiles[msg - WM_BACKUPPROGRESS].c_str());
+                       file.c_str());
         return 0;
+    }
     case WM_INITDLG:
         if (BackupRunDialogShown(hwnd)) {  // publishes hwnd in hwndBackupRun
             PostBackupDone(hwnd);  // the worker finished before this dialog was up

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <system_error>
 
 #include "common/appstate.h"
+#include "common/dialog_state.h"
 #include "common/messages.h"
 #include "common/status.h"
 #include "common/workarea.h"
@@ -34,8 +34,7 @@ const char kSuffix[] = ".INI";
 // has gone (a reload from a file made empty says so).
 bool openedCreated = false;
 
-// What the dialog keeps while it is up, with its window (QWL_USER), from its
-// first message to WM_DESTROY.
+// What the dialog keeps while it is up, with its window (common/dialog_state.h).
 struct FileDialogState {
     // The line read from a list: drive and directory actions and the file list.
     char itemText[kItemLimit] = {};
@@ -46,19 +45,7 @@ struct FileDialogState {
     char chosenFile[kItemLimit] = {};
 };
 
-FileDialogState& StateOf(HWND hwnd) {
-    if (auto* state = static_cast<FileDialogState*>(WinQueryWindowPtr(hwnd, QWL_USER))) return *state;
-    auto fresh = std::make_unique<FileDialogState>();
-    if (WinSetWindowPtr(hwnd, QWL_USER, fresh.get())) return *fresh.release();
-    static FileDialogState none;  // no window to keep it with: nothing to keep
-    none = FileDialogState{};
-    return none;
-}
-
-void DropState(HWND hwnd) {
-    delete static_cast<FileDialogState*>(WinQueryWindowPtr(hwnd, QWL_USER));
-    WinSetWindowPtr(hwnd, QWL_USER, nullptr);
-}
+FileDialogState& StateOf(HWND hwnd) { return DialogState<FileDialogState>(hwnd); }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) {
@@ -395,7 +382,7 @@ MRESULT OPENINIMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
         return 0;
     case WM_DESTROY:
-        DropState(hwnd);
+        DropDialogState<FileDialogState>(hwnd);
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
     default:
         return WinDefDlgProc(hwnd, msg, mp1, mp2);

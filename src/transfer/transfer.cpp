@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/appstate.h"
+#include "common/dialog_state.h"
 #include "common/messages.h"
 #include "common/status.h"
 #include "common/workarea.h"
@@ -108,12 +109,22 @@ void SayNoGroups() {
     }
 }
 
-// The status line shows what Enter with nothing chosen needs; once Enter
-// goes on with a choice, or the dialog is cancelled, the hint is taken back
-// (it would stand there, wrong, while the next dialog is up).
-bool hintShown = false;
+// What dialogs 100 and 101 keep while they are up, with their windows
+// (common/dialog_state.h).  hintShown: the status line shows what Enter with
+// nothing chosen needs; once Enter goes on with a choice, or the dialog is
+// cancelled, the hint is taken back (it would stand there, wrong, while the
+// next dialog is up).  damagedPrograms: the programs of dialog 101's group
+// whose stored definitions are damaged: its list leaves them out, and no
+// transfer can copy them.
+struct GroupsState {
+    bool hintShown = false;
+};
+struct ProgramsState {
+    bool hintShown = false;
+    ULONG damagedPrograms = 0;
+};
 
-void TakeBackHint() {
+void TakeBackHint(bool& hintShown) {
     if (hintShown) {
         hintShown = false;
         StatusNewCommand();
@@ -126,7 +137,7 @@ void SayNoGroupChosen(HWND hwnd) {
         SayNoGroups();  // the outcome of the command, which stays
         return;
     }
-    hintShown = true;
+    DialogState<GroupsState>(hwnd).hintShown = true;
     if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_QUERYSELECTION, 0, 0)) == LIT_NONE) {
         StatusSay("No group selected: pick one in the list, then press Enter.");
     } else {
@@ -136,7 +147,7 @@ void SayNoGroupChosen(HWND hwnd) {
 }
 
 MRESULT GroupsInit(HWND hwnd) {
-    hintShown = false;
+    DialogState<GroupsState>(hwnd) = GroupsState{};
     WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_DELETEALL, 0, 0);
     if (app.hiniSource == 0) {
         if (WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, IDD_OPENINI, nullptr) == 0) {
@@ -220,7 +231,7 @@ MRESULT GroupsCommand(HWND hwnd, MPARAM mp1) {
             return 0;
         }
         app.currentGroup = group;
-        TakeBackHint();
+        TakeBackHint(DialogState<GroupsState>(hwnd).hintShown);
         WinDlgBox(HWND_DESKTOP, hwnd, SAVEPGMSMSGPROC, 0, IDD_PROGRAMS, nullptr);
         // The next chosen title is read to workFree: when dialog 101 left too
         // little room for a whole one, its titles (no dialog uses them now)
@@ -232,7 +243,7 @@ MRESULT GroupsCommand(HWND hwnd, MPARAM mp1) {
         return 0;
     }
     case DID_CANCEL:
-        TakeBackHint();
+        TakeBackHint(DialogState<GroupsState>(hwnd).hintShown);
         WinDismissDlg(hwnd, 0);
         return 0;
     default:
@@ -293,15 +304,12 @@ bool PlaceTitles(HWND hwnd, ULONG& bytes, ULONG& count) {
     return false;
 }
 
-// The programs of the current group whose stored definitions are damaged:
-// the title list leaves them out, and no transfer can copy them.
-ULONG damagedPrograms = 0;
-
 const char* Plural(ULONG n) { return n == 1 ? "" : "s"; }
 
 // Dialog 101 lists the readable programs only: the status line says what
 // is missing from its list, which the user would otherwise take for whole.
-void SayDamagedPrograms() {
+void SayDamagedPrograms(HWND hwnd) {
+    ULONG& damagedPrograms = DialogState<ProgramsState>(hwnd).damagedPrograms;
     damagedPrograms = platform::PrfUnreadablePrograms(app.hiniSource, CurrentGroupHandle());
     if (damagedPrograms == 0) {
         return;
@@ -312,7 +320,7 @@ void SayDamagedPrograms() {
 }
 
 MRESULT ProgramsInit(HWND hwnd) {
-    damagedPrograms = 0;
+    DialogState<ProgramsState>(hwnd) = ProgramsState{};
     WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_DELETEALL, 0, 0);
     WinSetDlgItemText(hwnd, IDT_GROUPTITLE, GroupTitle(app.currentGroup));
     WinSetDlgItemText(hwnd, IDT_INSTRUCTION,
@@ -336,7 +344,7 @@ MRESULT ProgramsInit(HWND hwnd) {
     }
     app.titleCursor = app.workFree;
     WorkReserve(app.titleBytes + 1);
-    SayDamagedPrograms();
+    SayDamagedPrograms(hwnd);
     return 0;
 }
 
@@ -366,9 +374,10 @@ std::vector<TransferProgram> SelectedPrograms(HWND hwnd) {
 
 // Enter with no program selected does nothing: the status line says why.
 void SayNoProgramSelected(HWND hwnd) {
-    hintShown = true;
+    ProgramsState& state = DialogState<ProgramsState>(hwnd);
+    state.hintShown = true;
     if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_QUERYITEMCOUNT, 0, 0)) <= 0) {
-        if (damagedPrograms > 0) {
+        if (state.damagedPrograms > 0) {
             StatusSay("Nothing to write: the group \"%s\" holds only damaged programs.", GroupTitle(app.currentGroup));
         } else {
             StatusSay("Nothing to write: the group \"%s\" holds no programs.", GroupTitle(app.currentGroup));
@@ -384,7 +393,8 @@ MRESULT ProgramsEnter(HWND hwnd) {
         SayNoProgramSelected(hwnd);
         return 0;
     }
-    TakeBackHint();
+    ProgramsState& state = DialogState<ProgramsState>(hwnd);
+    TakeBackHint(state.hintShown);
     if (app.hiniTarget == 0) {
         if (WinDlgBox(HWND_DESKTOP, hwnd, OPENINIMSGPROC, 0, IDD_OPENINI, nullptr) == 0) {
             return 0;
@@ -404,8 +414,9 @@ MRESULT ProgramsEnter(HWND hwnd) {
         const std::size_t n = programs.size();
         const char* plural = Plural(static_cast<ULONG>(n));
         char left[80] = {};
-        if (damagedPrograms > 0) {
-            std::snprintf(left, sizeof left, " (%lu damaged left out)", static_cast<unsigned long>(damagedPrograms));
+        if (state.damagedPrograms > 0) {
+            std::snprintf(left, sizeof left, " (%lu damaged left out)",
+                          static_cast<unsigned long>(state.damagedPrograms));
         }
         if (app.hiniTarget == HINI_USERPROFILE) {
             StatusSay("%s: group and %zu program%s written into the user profile%s", title, n, plural, left);
@@ -432,6 +443,9 @@ MRESULT DSPLGRPSMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
         PostCommand(hwnd, DID_CANCEL);
         return 0;
+    case WM_DESTROY:
+        DropDialogState<GroupsState>(hwnd);
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
     default:
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
@@ -446,7 +460,7 @@ MRESULT SAVEPGMSMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         case DID_OK:
             return ProgramsEnter(hwnd);
         case DID_CANCEL:
-            TakeBackHint();
+            TakeBackHint(DialogState<ProgramsState>(hwnd).hintShown);
             WinDismissDlg(hwnd, 0);
             return 0;
         default:
@@ -457,6 +471,9 @@ MRESULT SAVEPGMSMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
         PostCommand(hwnd, DID_CANCEL);
         return 0;
+    case WM_DESTROY:
+        DropDialogState<ProgramsState>(hwnd);
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
     default:
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
