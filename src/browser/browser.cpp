@@ -370,10 +370,12 @@ void BrowserNeeds(int& width, int& height) {
     std::size_t count = 0;
     const DlgTemplate* const* templates = BrowserDialogTemplates(&count);
     for (std::size_t i = 0; i < count; ++i) {
-        const DlgTemplate& t = *templates[i];
-        width = std::max(width, (t.x + t.cx + kUnitsPerColumn / 2) / kUnitsPerColumn + 2);
-        // Its border, the status line below, the main window's margin, title and action bar above.
-        height = std::max(height, (t.y + t.cy + kUnitsPerRow / 2) / kUnitsPerRow + 1 + 3);
+        LONG right = 0;
+        LONG top = 0;
+        if (!WinQueryDlgExtent(templates[i], &right, &top)) continue;
+        width = std::max(width, static_cast<int>(right));
+        // Its border (in top), the status line below, the main window's title and action bar above.
+        height = std::max(height, static_cast<int>(top) + 3);
     }
 }
 

@@ -89,6 +89,10 @@ MRESULT WinDefDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 // Dialogs.  createParams reaches the dialog procedure as WM_INITDLG's mp2.
 USHORT WinDlgBox(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, USHORT dlgId, void* createParams);
 BOOL WinDismissDlg(HWND dlg, USHORT result);
+// The cells a dialog of the template takes on the desktop, its border and
+// shadow included, counted from the desktop's left edge (right) and from its
+// bottom row (top): a desktop that wide and that high shows it whole.
+BOOL WinQueryDlgExtent(const DlgTemplate* dlg, LONG* right, LONG* top);
 MRESULT WinSendDlgItemMsg(HWND dlg, USHORT id, USHORT msg, MPARAM mp1, MPARAM mp2);
 BOOL WinSetDlgItemText(HWND dlg, USHORT id, const char* text);
 USHORT WinQueryDlgItemText(HWND dlg, USHORT id, SHORT bufferSize, char* buffer);

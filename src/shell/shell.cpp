@@ -74,19 +74,19 @@ const char kHelpAfterKeys[] =
     "Enter, x, or Alt+Space then Close, ends Talvero the same way.";
 
 // The screen that shows every dialog whole: the widest with its border and
-// shadow; the tallest with its border, the status line below it and, above
-// it, the main window's top margin, title and action bar.
+// shadow; the tallest with its border and shadow, the status line below it
+// and, above it, the main window's top margin, title and action bar.
 void DialogsNeed(int& width, int& height) {
     width = 0;
     height = 0;
     std::size_t count = 0;
     const DlgTemplate* const* templates = AllDialogTemplates(&count);
     for (std::size_t i = 0; i < count; ++i) {
-        const DlgTemplate& t = *templates[i];
-        const int right = (t.x + t.cx + kUnitsPerColumn / 2) / kUnitsPerColumn + 2;
-        const int top = (t.y + t.cy + kUnitsPerRow / 2) / kUnitsPerRow + 1;
-        width = std::max(width, right);
-        height = std::max(height, top + 1 + 3);
+        LONG right = 0;
+        LONG top = 0;
+        if (!WinQueryDlgExtent(templates[i], &right, &top)) continue;
+        width = std::max(width, static_cast<int>(right));
+        height = std::max(height, static_cast<int>(top) + 1 + 3);
     }
 }
 

@@ -651,7 +651,7 @@ protected:
     // dialog still open with no worker started, and the status line.
     void ExpectRefused(const std::string& text) {
         session_.Key(VKey::Enter);
-        EXPECT_EQ(session_.ActiveDialogId(), 0xFFFE) << session_.Screen();
+        EXPECT_TRUE(session_.MessageBoxUp()) << session_.Screen();
         EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Screen(), text)) << session_.Screen();
         session_.Key(VKey::Enter);
         EXPECT_EQ(session_.ActiveDialogId(), IDD_BACKUP) << session_.Screen();
@@ -709,7 +709,7 @@ TEST_F(BackupDialogTest, ADirectoryTooDeepForThePathTextIsNotEntered) {
     session_.Key(VKey::Tab);
     session_.Key(VKey::End);
     session_.Key(VKey::Enter);
-    ASSERT_EQ(session_.ActiveDialogId(), 0xFFFE) << session_.Screen();
+    ASSERT_TRUE(session_.MessageBoxUp()) << session_.Screen();
     EXPECT_TRUE(session_.Shows("would make a path of 77 characters")) << session_.Screen();
     session_.Key(VKey::Enter);
     EXPECT_EQ(session_.ActiveDialogId(), 103);
@@ -746,7 +746,7 @@ TEST_F(BackupDialogTest, ADirectoryTooDeepForThePathTextShowsItsEnd) {
     recorder.Clear();
     OpenBackupDialog();
     FocusOnEnterAndRun();
-    ASSERT_EQ(session_.ActiveDialogId(), 0xFFFE) << session_.Screen();
+    ASSERT_TRUE(session_.MessageBoxUp()) << session_.Screen();
     // The box wraps the long path where the row ends.
     EXPECT_TRUE(session_.Shows("C:\\A\\" + deep.substr(0, 40))) << session_.Screen();
     EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session_.Screen(), "\\inner\\OS2SV.INI exists and is not a profile"))

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/pm.h"
 #include "platform/prf.h"
 #include "platform/cp850.h"
 #include "platform/profile/profile_format.h"
@@ -23,7 +24,7 @@ using platform::VKey;
 using talvero_test::HeadlessSession;
 using talvero_test::ProfileBuilder;
 
-constexpr USHORT kMessageBox = 0xFFFE;
+constexpr USHORT kMessageBox = ID_MESSAGEBOX;
 
 std::string Text(const std::string& s) { return s + '\0'; }
 

@@ -168,7 +168,7 @@ TEST_F(BrowserSession, FindsNextAndPrevious) {
     for (int i = 0; i < 3; ++i) session.Key(VKey::Backspace);
     session.Type("hex 4");
     session.Key(VKey::Enter);
-    EXPECT_EQ(session.ActiveDialogId(), 0xFFFE);
+    EXPECT_TRUE(session.MessageBoxUp());
     session.Key(VKey::Enter);
     EXPECT_EQ(session.ActiveDialogId(), IDD_BRFIND);
     session.Key(VKey::Esc);

@@ -38,7 +38,7 @@ constexpr USHORT kDrives = IDC_DRIVES;
 constexpr USHORT kDirs = IDC_DIRS;
 constexpr USHORT kFiles = IDC_FILES;
 constexpr USHORT kCurDir = IDC_CURDIR;
-constexpr USHORT kMessageBox = 0xFFFE;  // the id the window system gives a message box
+constexpr USHORT kMessageBox = ID_MESSAGEBOX;
 
 using talvero_test::ReadBytes;
 using talvero_test::WriteBytes;

@@ -22,7 +22,7 @@ using platform::Attr;
 using platform::VKey;
 using talvero_test::HeadlessSession;
 
-constexpr USHORT kMessageBoxId = 0xFFFE;
+constexpr USHORT kMessageBoxId = ID_MESSAGEBOX;
 
 // What the client and the dialogs saw.  Written on the program thread; the
 // test reads it while the program is idle.

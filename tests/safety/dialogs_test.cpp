@@ -87,7 +87,7 @@ std::string SystemIni(Desk& d) { return d.s.TempDir() + "/config/talvero/OS2SYS.
 std::string OnDisk(const std::string& path) { return fs::exists(path) ? ReadBytes(path) : "absent"; }
 
 void LeaveDialogs(Desk& d) {
-    for (int i = 0; i < 4 && d.Dialog() != 0; ++i) d.s.Key(d.Dialog() == 0xFFFE ? VKey::Enter : VKey::Esc);
+    for (int i = 0; i < 4 && d.Dialog() != 0; ++i) d.s.Key(d.s.MessageBoxUp() ? VKey::Enter : VKey::Esc);
 }
 
 // The opened target of an extraction, and the user profile that a reload
@@ -129,14 +129,14 @@ TEST(SafetyDialogs, AFileChangedOutsideIsNeverWrittenOver) {
             d.OpenGroup(group);
             d.PickPrograms({"Reversi"});
             d.PressEnterButton();
-            ASSERT_EQ(d.Dialog(), 0xFFFE) << d.s.Screen();
+            ASSERT_TRUE(d.s.MessageBoxUp()) << d.s.Screen();
             EXPECT_TRUE(ShowsWords(d.s, shown + c.message)) << d.s.Screen();
             LeaveDialogs(d);
             EXPECT_EQ(OnDisk(path), theirs);
 
             d.s.Alt('f');
             d.s.Char('x');
-            ASSERT_EQ(d.Dialog(), 0xFFFE) << "the end does not say that the change is lost";
+            ASSERT_TRUE(d.s.MessageBoxUp()) << "the end does not say that the change is lost";
             EXPECT_TRUE(ShowsWords(d.s, shown + c.message)) << d.s.Screen();
             d.s.Key(VKey::Enter);
             EXPECT_EQ(d.s.Wait(), 2);
@@ -171,7 +171,7 @@ TEST(SafetyDialogs, AFileInUseElsewhereIsToldInDialog102) {
     OtherHolder other(path);
     d.Command('o');
     d.NameFile("L");
-    ASSERT_EQ(d.Dialog(), 0xFFFE) << d.s.Screen();
+    ASSERT_TRUE(d.s.MessageBoxUp()) << d.s.Screen();
     EXPECT_TRUE(ShowsWords(d.s, "C:\\L.INI is in use by another program")) << d.s.Screen();
     d.s.Key(VKey::Enter);
     EXPECT_EQ(d.Dialog(), kFileDialog);
@@ -265,7 +265,7 @@ TEST(SafetyDialogs, AGroupTitledAsADesktopApplicationIsRefused) {
         const std::string user = UserIni(d);
         const std::string before = ReadBytes(user);
         ReloadAll(d, title, {"Trojan"});
-        ASSERT_EQ(d.Dialog(), 0xFFFE) << d.s.Screen();
+        ASSERT_TRUE(d.s.MessageBoxUp()) << d.s.Screen();
         EXPECT_TRUE(ShowsWords(d.s, std::string("Group \"") + title + "\" was not written to the user profile"))
             << d.s.Screen();
         EXPECT_TRUE(ShowsWords(d.s, std::string("The group title \"") + title +
@@ -297,7 +297,7 @@ TEST(SafetyDialogs, TwoSelectedProgramsOfOneTitleAreNotLostSilently) {
     d.Reload();
     d.NameFile("H");
     TransferBothTwins(d);
-    ASSERT_EQ(d.Dialog(), 0xFFFE) << d.s.Screen();
+    ASSERT_TRUE(d.s.MessageBoxUp()) << d.s.Screen();
     EXPECT_TRUE(ShowsWords(d.s, "Not written: - program \"Editor\": a program of the same title was written already"))
         << d.s.Screen();
     LeaveDialogs(d);
@@ -363,7 +363,7 @@ TEST(SafetyDialogs, AnExtractionInADeepDirectoryNamesItsTargetWhole) {
     d.Extract();
     TransferBothTwins(d);
     d.NameFile("OUT");
-    ASSERT_EQ(d.Dialog(), 0xFFFE) << d.s.Screen();
+    ASSERT_TRUE(d.s.MessageBoxUp()) << d.s.Screen();
     EXPECT_EQ(d.Run([] { return std::string(app.iniPath); }), "OUT.INI");
     // The box wraps the long path where its row ends.
     EXPECT_TRUE(ShowsWords(d.s, "could be written to C:\\" + outer.substr(0, 20))) << d.s.Screen();

@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, AProfileThatCannotBeSavedAtTheEndIsReported) {
     session.Alt('f');
     session.Char('x');
     ASSERT_TRUE(session.Running());
-    EXPECT_EQ(session.ActiveDialogId(), 0xFFFE);
+    EXPECT_TRUE(session.MessageBoxUp());
     EXPECT_TRUE(session.Shows("C:\\gone\\LOST.INI")) << session.Screen();
     EXPECT_TRUE(session.Shows("Could not save")) << session.Screen();
     session.Key(VKey::Enter);

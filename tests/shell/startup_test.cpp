@@ -80,7 +80,7 @@ TEST(Startup, AWindowThatCannotBeCreatedIsReportedInABox) {
             return frame == 0 ? 1 : 0;
         });
         ASSERT_TRUE(session.Running());
-        EXPECT_EQ(session.ActiveDialogId(), 0xFFFE);
+        EXPECT_TRUE(session.MessageBoxUp());
         EXPECT_TRUE(session.Shows("Window creation failed!")) << session.Screen();
         session.Key(VKey::Enter);
         EXPECT_EQ(session.Wait(), 1);

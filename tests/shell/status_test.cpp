@@ -22,8 +22,8 @@ namespace {
 using platform::VKey;
 using talvero_test::HeadlessSession;
 
-constexpr USHORT kHelpWindow = 0xFFFD;
-constexpr USHORT kMessageBox = 0xFFFE;
+constexpr USHORT kHelpWindow = ID_HELPWINDOW;
+constexpr USHORT kMessageBox = ID_MESSAGEBOX;
 const char kHints[] = "F1 Help  F10 Menu  Alt+F File  Alt+F4 Exit";
 
 class StatusLineTest : public ::testing::Test {

@@ -36,7 +36,7 @@ TEST(MainWindowEnd, UserProfileChangesThatCannotBeSavedAreReportedAtTheEnd) {
     session.Alt('f');
     session.Char('x');
     ASSERT_TRUE(session.Running());
-    EXPECT_EQ(session.ActiveDialogId(), 0xFFFE) << session.Screen();
+    EXPECT_TRUE(session.MessageBoxUp()) << session.Screen();
     EXPECT_TRUE(session.Shows("Could not save")) << session.Screen();
     EXPECT_TRUE(session.Shows("OS2.INI")) << session.Screen();
     session.Key(VKey::Enter);

@@ -13,7 +13,7 @@
 namespace transfer_test {
 namespace {
 
-constexpr USHORT kMessageBox = 0xFFFE;
+constexpr USHORT kMessageBox = ID_MESSAGEBOX;
 
 // A group of the user profile made here from copies of starter programs;
 // with keys of its own application when `keys` is not empty.

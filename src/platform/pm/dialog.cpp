@@ -19,6 +19,9 @@ CellRect DialogOuterRect(const DlgTemplate& dlg, int screenHeight) {
     return CellRect{r.x - 1, r.y - 1, r.w + 2, r.h + 2};
 }
 
+// The shadow that PaintDialog draws: a column right of the dialog and a row below it.
+constexpr int kShadowCells = 1;
+
 CellRect DialogItemRect(const DlgTemplate& dlg, const DlgItemTemplate& item, int screenHeight) {
     int x = dlg.x + item.x, y = dlg.y + item.y;
     int left = ColumnEdge(x), right = ColumnEdge(x + item.cx);
@@ -283,4 +286,13 @@ BOOL WinSetDlgItemText(HWND dlg, USHORT id, const char* text) {
 
 USHORT WinQueryDlgItemText(HWND dlg, USHORT id, SHORT bufferSize, char* buffer) {
     return static_cast<USHORT>(WinQueryWindowText(WinWindowFromID(dlg, id), bufferSize, buffer));
+}
+
+BOOL WinQueryDlgExtent(const DlgTemplate* dlg, LONG* right, LONG* top) {
+    if (!dlg || !right || !top) return FALSE;
+    constexpr int kTall = 1 << 20;  // any height: the rows are counted from the bottom
+    const CellRect outer = DialogOuterRect(*dlg, kTall);
+    *right = outer.x + outer.w + kShadowCells;
+    *top = kTall - outer.y;
+    return TRUE;
 }
