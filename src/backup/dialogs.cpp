@@ -223,7 +223,8 @@ MRESULT BKUPRUNMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_BACKUPPROGRESS:
     case WM_BACKUPPROGRESS + 1: {
-        const std::string& file = DialogState<BackupDialogState>(WinQueryWindow(hwnd, QW_OWNER)).files[msg - WM_BACKUPPROGRESS];
+        const BackupDialogState& targets = DialogState<BackupDialogState>(WinQueryWindow(hwnd, QW_OWNER));
+        const std::string& file = targets.files[msg - WM_BACKUPPROGRESS];
         StatusSayPaths({file}, "Backup running: %lu of %lu applications to %s",
                        static_cast<unsigned long>(LONGFROMMP(mp1)), static_cast<unsigned long>(LONGFROMMP(mp2)),
                        file.c_str());

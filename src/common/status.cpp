@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,23 @@ constexpr int kGap = 2;              // the window system's blanks between the t
 const char kSeparator[] = " \xB3 ";  // " │ " between two files
 const char kShortened[] = "...";     // where a path was shortened
 
-bool started = false;
-int dialogsWidth = 0;
-int dialogsHeight = 0;
-char said[kSayLength] = {};  // the outcome of the last action; empty: none
-std::vector<std::string> saidPaths;  // the paths it names
+// The status line's own state, kept with the main window's client
+// (QWL_USER) from StatusStart to StatusEnd; none: the calls do nothing.
+struct StatusLineState {
+    int dialogsWidth = 0;
+    int dialogsHeight = 0;
+    char said[kSayLength] = {};          // the outcome of the last action; empty: none
+    std::vector<std::string> saidPaths;  // the paths it names
+};
 
-bool TooSmall() {
-    return WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) < dialogsWidth ||
-           WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) < dialogsHeight;
+StatusLineState* Line() {
+    return app.hwndClient != 0 ? static_cast<StatusLineState*>(WinQueryWindowPtr(app.hwndClient, QWL_USER))
+                               : nullptr;
+}
+
+bool TooSmall(const StatusLineState& line) {
+    return WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) < line.dialogsWidth ||
+           WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) < line.dialogsHeight;
 }
 
 // A path in the text: where it stands, its head (the drive or the root,
@@ -76,10 +85,6 @@ std::vector<PathSpan> PathSpans(const std::string& text, const std::vector<std::
     return spans;
 }
 
-// A text in room cells: whole when it fits, else with its paths shortened in
-// their middle, the longest first, one cell at a time, each keeping its
-// drive and its file name, which tell what the text is about.  What still
-// does not fit the status line cuts at its end.
 // Takes a cell at a time off the widest of widths that is above its least
 // (the first of equals) until total fits room or none can narrow.
 void NarrowWidest(std::vector<std::size_t>& widths, const std::vector<std::size_t>& least, std::size_t& total,
@@ -95,6 +100,10 @@ void NarrowWidest(std::vector<std::size_t>& widths, const std::vector<std::size_
     }
 }
 
+// A text in room cells: whole when it fits, else with its paths shortened in
+// their middle, the longest first, one cell at a time, each keeping its
+// drive and its file name, which tell what the text is about.  What still
+// does not fit the status line cuts at its end.
 std::string Fitted(const std::string& text, const std::vector<std::string>& paths, std::size_t room) {
     if (text.size() <= room) return text;
     const std::vector<PathSpan> spans = PathSpans(text, paths);
@@ -151,16 +160,17 @@ std::string FocusHints() {
 }
 
 // What the left side shows now.
-std::string LeftText() {
+std::string LeftText(const StatusLineState& line) {
     const LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-    if (said[0] != '\0') {
-        return Fitted(said, saidPaths, width > 2 ? static_cast<std::size_t>(width - 2) : 0);  // a blank at either edge
+    if (line.said[0] != '\0') {
+        // A blank at either edge.
+        return Fitted(line.said, line.saidPaths, width > 2 ? static_cast<std::size_t>(width - 2) : 0);
     }
     const LONG height = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    if (TooSmall()) {
+    if (TooSmall(line)) {
         char notice[120];
         std::snprintf(notice, sizeof notice, "Terminal %ldx%ld: %dx%d needed to show the dialogs whole",
-                      static_cast<long>(width), static_cast<long>(height), dialogsWidth, dialogsHeight);
+                      static_cast<long>(width), static_cast<long>(height), line.dialogsWidth, line.dialogsHeight);
         return notice;
     }
     return FocusHints();
@@ -207,20 +217,26 @@ std::string FilesText(std::size_t room) {
 }  // namespace
 
 void StatusStart(int needWidth, int needHeight) {
-    started = true;
-    dialogsWidth = needWidth;
-    dialogsHeight = needHeight;
-    said[0] = '\0';
+    StatusEnd();
+    auto line = std::make_unique<StatusLineState>();
+    line->dialogsWidth = needWidth;
+    line->dialogsHeight = needHeight;
+    if (app.hwndClient == 0 || !WinSetWindowPtr(app.hwndClient, QWL_USER, line.get())) return;
+    line.release();
     StatusRefresh();
 }
 
-void StatusEnd() { started = false; }
+void StatusEnd() {
+    delete Line();
+    if (app.hwndClient != 0) WinSetWindowPtr(app.hwndClient, QWL_USER, nullptr);
+}
 
 void StatusRefresh() {
-    if (!started) {
+    const StatusLineState* line = Line();
+    if (line == nullptr) {
         return;
     }
-    const std::string left = LeftText();
+    const std::string left = LeftText(*line);
     WinSetStatusText(SLP_LEFT, left.c_str());
     const LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     const long room = static_cast<long>(width) - 2 - static_cast<long>(left.size()) - kGap;
@@ -230,13 +246,14 @@ void StatusRefresh() {
 namespace {
 
 void Say(const std::vector<std::string>& paths, const char* format, va_list args) {
-    if (!started) {
+    StatusLineState* line = Line();
+    if (line == nullptr) {
         return;
     }
-    std::vsnprintf(said, sizeof said, format, args);
-    saidPaths = paths;
+    std::vsnprintf(line->said, sizeof line->said, format, args);
+    line->saidPaths = paths;
     // One row: a text of several lines shows its first.
-    for (char* c = said; *c != '\0'; ++c) {
+    for (char* c = line->said; *c != '\0'; ++c) {
         if (*c == '\n') {
             *c = '\0';
             break;
@@ -262,13 +279,13 @@ void StatusSayPaths(const std::vector<std::string>& paths, const char* format, .
 }
 
 void StatusScreenChanged() {
-    if (started && TooSmall()) {
-        said[0] = '\0';  // the notice matters more than the last outcome now
+    if (StatusLineState* line = Line(); line != nullptr && TooSmall(*line)) {
+        line->said[0] = '\0';  // the notice matters more than the last outcome now
     }
     StatusRefresh();
 }
 
 void StatusNewCommand() {
-    said[0] = '\0';
+    if (StatusLineState* line = Line()) line->said[0] = '\0';
     StatusRefresh();
 }

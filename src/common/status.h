@@ -13,7 +13,9 @@
 #include "platform/os2def.h"
 
 // Shows the hints and the files; needWidth x needHeight cells show every
-// dialog whole.  Until this is called the other calls do nothing.
+// dialog whole.  Until this is called the other calls do nothing.  The
+// status line keeps its state with the main window's client (app.hwndClient,
+// QWL_USER), which must be there.
 void StatusStart(int needWidth, int needHeight);
 
 // The main window has gone: the other calls do nothing again.
