@@ -1,6 +1,7 @@
 #!/bin/bash
 # Dialog 102 in a real terminal: the File menu, "Open .INI file...", a typed
-# name and Enter create the profile in the current directory; a file that is
+# name and Enter, after a Yes, create the profile in the current directory;
+# a name too long for a FAT volume is refused; a path typed moves there; a file that is
 # not a profile is refused in a box that Enter dismisses; a directory too deep
 # for the path text is not entered, and one the program starts in shows its
 # end, backs up there, names the backup's files by their paths and leaves a
@@ -13,10 +14,9 @@ tmux_wait_for "OS2 INI File Management" || tmux_fail "no main window"
 tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102"
 tmux_expect "Name:" "dialog 102 shows no name field caption"
 
-# The focus starts on Enter; the name field is two tab stops on.
-tmux_send Tab Tab
+# The focus starts on Enter: a name typed at once goes to the name field.
 tmux_type MYGROUPS
-tmux_wait_for "MYGROUPS" || tmux_fail "the typed name does not show"
+tmux_wait_for "MYGROUPS" || tmux_fail "the name typed on the Enter button does not show"
 # A file that is not there is made only when the user says so: No leaves
 # the dialog as it was, with nothing made; Enter again and Yes makes it.
 tmux_send Enter
@@ -30,6 +30,27 @@ tmux_wait_gone '"Restore from"' || tmux_fail "Enter did not end dialog 102"
 
 file=$TMUX_WORK/MYGROUPS.INI
 [ -f "$file" ] || tmux_fail "no $file"
+
+# A typo of a name too long for a FAT volume is refused, saying why; a
+# directory typed moves the lists there.
+mkdir -p "$TMUX_WORK/sub"
+tmux_file_open "Open .INI file..." o '"Restore from"' "dialog 102 (names)"
+tmux_type toolongname
+tmux_send Enter
+tmux_wait_for "at most 8 characters" || tmux_fail "a name of 11 characters is not refused"
+tmux_send Enter
+tmux_wait_gone "[ OK ]" || tmux_fail "Enter did not dismiss the refusal"
+[ ! -e "$TMUX_WORK/toolongname.INI" ] && [ ! -e "$TMUX_WORK/toolongn.INI" ] || tmux_fail "the long name made a file"
+tmux_send End BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+tmux_type sub
+tmux_send Enter
+tmux_wait_for 'work\sub\' || tmux_fail "the directory typed did not move the lists"
+tmux_type ..
+tmux_send Enter
+tmux_until "$TMUX_TIMEOUT" tmux_lacks 'work\sub\' || tmux_fail ".. typed did not move the lists back up"
+tmux_send Escape
+tmux_wait_gone '"Restore from"' || tmux_fail "Esc did not end dialog 102 (names)"
+rmdir "$TMUX_WORK/sub"
 # A profile: the signature FF FF FF FF and the file's size in the header.
 signature=$(od -An -tx4 -N4 "$file" | tr -d ' ')
 [ "$signature" = "ffffffff" ] || tmux_fail "MYGROUPS.INI is not a profile (signature $signature)"
