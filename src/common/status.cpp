@@ -126,9 +126,10 @@ std::string Fitted(const std::string& text, const std::vector<std::string>& path
     return fitted;
 }
 
-// The keys of where the focus is: the focused control and its dialog, a
-// message box, the help, else the main window.
+// The keys of where the focus is: an open menu, the focused control and its
+// dialog, a message box, the help, else the main window.
 std::string FocusHints() {
+    if (WinQuerySysValue(HWND_DESKTOP, SV_MENUACTIVE) != 0) return KeyHints({KeyPlace::Menu});
     const HWND focus = WinQueryFocus(HWND_DESKTOP);
     const USHORT id = WinQueryWindowUShort(focus, QWS_ID);
     if (focus != 0 && id == ID_MESSAGEBOX) return KeyHints({KeyPlace::MessageBox});

@@ -126,6 +126,8 @@ BOOL WinSetHelpText(const char* title, const char* text);
 // The screen's size in cells.
 constexpr LONG SV_CXSCREEN = 20;
 constexpr LONG SV_CYSCREEN = 21;
+// 1 while the action bar, a pulldown or a system menu has the keys, else 0.
+constexpr LONG SV_MENUACTIVE = 0x1000;
 LONG WinQuerySysValue(HWND desktop, LONG index);
 
 // The window list, stood in for by the terminal's title.

@@ -300,6 +300,14 @@ TEST_F(StatusLineTest, F1OpensTheHelpFromTheMainWindowAndFromADialog) {
 // as the key table gives them: the main window's, a dialog's by its focused
 // control, a message box's.
 TEST_F(StatusLineTest, TheHintsFollowTheFocus) {
+    session.OnProgramThread([] { StatusNewCommand(); });  // past the first start's news
+    session.Key(VKey::F10);  // the action bar, then its pulldown: the menu's keys
+    EXPECT_EQ(session.StatusLeft(), "F1 Help  Up/Down Move  Enter Choose  Esc Close");
+    session.Key(VKey::Enter);
+    EXPECT_EQ(session.StatusLeft(), KeyHints({KeyPlace::Menu}));
+    session.Key(VKey::Esc);
+    session.Key(VKey::Esc);
+    EXPECT_EQ(session.StatusLeft(), kHints);
     Command('o', IDD_OPENINI);
     const std::string fileButton = KeyHints({KeyPlace::Button, KeyPlace::FileDialog, KeyPlace::Dialog});
     EXPECT_EQ(session.StatusLeft(), fileButton);

@@ -71,6 +71,7 @@ LONG WinQuerySysValue(HWND, LONG index) {
     switch (index) {
     case SV_CXSCREEN: return grid.Width();
     case SV_CYSCREEN: return grid.Height();
+    case SV_MENUACTIVE: return Sys().menu.mode != MenuMode::None ? 1 : 0;
     default: return 0;
     }
 }
