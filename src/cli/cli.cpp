@@ -47,7 +47,10 @@ int Run(int argc, char** argv, ScreenStart* screen) {
 
     std::string group, to;
     std::vector<std::string> groupNames, programs;
+    bool dryRun = false;
+    const char* const dryRunHelp = "Show what would change, as diff shows it, and write nothing";
     CLI::App* extract = cli.add_subcommand("extract", "Copy a group of the user profile into FILE");
+    extract->add_flag("--dry-run", dryRun, dryRunHelp);
     extract->add_option("GROUP", group, "The group's title")->required();
     extract->add_option("--program", programs, "Copy only this program (repeatable); default: all")
         ->option_text("TITLE")
@@ -58,6 +61,7 @@ int Run(int argc, char** argv, ScreenStart* screen) {
 
     CLI::App* reload =
         cli.add_subcommand("reload", "Copy groups of FILE into the user profile");
+    reload->add_flag("--dry-run", dryRun, dryRunHelp);
     reload->add_option("FILE", file, "The profile file to read; - reads standard input")->required();
     reload->add_option("GROUP", groupNames, "A group's title (repeatable); default: every group");
     reload->add_option("--program", programs, "Copy only this program (repeatable); default: all")
@@ -96,11 +100,11 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     load->add_option("TEXT", textPath, "The text form; - reads standard input")->required();
     load->add_option("FILE", file, "The profile file to make")->required();
     load->add_flag("--force", force, "Replace FILE when it exists (it must be a profile)");
-    bool merge = false, dryRun = false;
+    bool merge = false;
     load->add_flag("--merge", merge,
                    "Merge the text into FILE: add and replace what it names, delete what its delete lines "
                    "name, keep the rest (FILE is made when absent)");
-    load->add_flag("--dry-run", dryRun, "Show what would change, as diff shows it, and write nothing");
+    load->add_flag("--dry-run", dryRun, dryRunHelp);
 
     std::string first, second;
     CLI::App* diff = cli.add_subcommand("diff", "Show what differs between two profiles");
@@ -139,7 +143,7 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     set->add_option("--number", setValue.number, "The value is N as a 32-bit little-endian number")->option_text("N");
     set->add_flag("--existing", existing, "Fail unless the key is there already");
     set->add_flag("--new", fresh, "Fail if the key is there already");
-    set->add_flag("--dry-run", dryRun, "Show what would change, as diff shows it, and write nothing");
+    set->add_flag("--dry-run", dryRun, dryRunHelp);
 
     std::vector<std::string> optionalKey;
     CLI::App* del = cli.add_subcommand("delete", "Delete a key, or a whole application, of FILE");
@@ -147,7 +151,7 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     del->add_option("APP", appName, "The application")->required();
     del->add_option("KEY", optionalKey, "The key; without it the application goes with all its keys")->expected(0, 1);
     del->add_flag("--existing", existing, "Fail when it is not there");
-    del->add_flag("--dry-run", dryRun, "Show what would change, as diff shows it, and write nothing");
+    del->add_flag("--dry-run", dryRun, dryRunHelp);
 
     std::string target;
     std::vector<std::string> copyNames;
@@ -158,7 +162,7 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     copy->add_option("NAMES", copyNames, "APP [KEY...]: one application, or keys of it; default: every application");
     copy->add_flag("--replace", replace,
                    "An application TARGET holds takes the source's keys alone (default: merged key by key)");
-    copy->add_flag("--dry-run", dryRun, "Show what would change, as diff shows it, and write nothing");
+    copy->add_flag("--dry-run", dryRun, dryRunHelp);
 
     std::string findText;
     FindOptions findHow;
@@ -179,7 +183,7 @@ int Run(int argc, char** argv, ScreenStart* screen) {
         ->allow_extra_args(false);
     remove->add_option("--in", removeIn, "The profile to remove it from (default: the user profile)")
         ->option_text("FILE");
-    remove->add_flag("--dry-run", dryRun, "Show what would change, as diff shows it, and write nothing");
+    remove->add_flag("--dry-run", dryRun, dryRunHelp);
 
     // Every command with a result to report gives it as JSON for scripts too.
     for (CLI::App* sub : {extract, reload, backup, load, diff}) sub->add_flag("--json", json, "Write JSON for scripts");
@@ -284,8 +288,8 @@ int Run(int argc, char** argv, ScreenStart* screen) {
         screen->system = options.system;
         return kScreen;
     }
-    if (extract->parsed()) return Extract(options, group, programs, to, json);
-    if (reload->parsed()) return Reload(options, file, groupNames, programs, json);
+    if (extract->parsed()) return Extract(options, group, programs, dryRun, to, json);
+    if (reload->parsed()) return Reload(options, file, groupNames, dryRun, programs, json);
     if (backup->parsed()) return Backup(options, dir, json);
     if (restore->parsed()) {
         // Either a backup's directory or --undo, not both and not neither.

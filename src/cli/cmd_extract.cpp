@@ -6,7 +6,7 @@
 
 namespace talvero::cli {
 
-int Extract(const Options& options, const std::string& group, const std::vector<std::string>& programs,
+int Extract(const Options& options, const std::string& group, const std::vector<std::string>& programs, bool dryRun,
             const std::string& to, bool json) {
     Session session;
     std::vector<GroupView> groups;
@@ -27,6 +27,12 @@ int Extract(const Options& options, const std::string& group, const std::vector<
         return kFailed;
     }
     OpenFile target;
+    if (dryRun) {
+        // The target is only read, and an absent one is not made.
+        if (Exists(to) && !target.Open(to, platform::HostOpen::readOnly)) return kFailed;
+        if (target.Handle() != 0 && RefuseForeignApplications(target.Handle(), choices, ShownName(to))) return kFailed;
+        return PreviewTransfer(HINI_USERPROFILE, target.Handle(), to, choices, "the user profile");
+    }
     if (!target.Open(to, platform::HostOpen::create)) return kFailed;
     if (RefuseForeignApplications(target.Handle(), choices, ShownName(to))) return kFailed;
     std::string targetName;

@@ -5,10 +5,10 @@
 
 namespace talvero::cli {
 
-int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames,
+int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames, bool dryRun,
            const std::vector<std::string>& programs, bool json) {
     Session session;
-    if (!session.Start(options, Needs::writeUser)) return kFailed;
+    if (!session.Start(options, dryRun ? Needs::readUser : Needs::writeUser)) return kFailed;
     // The source is only read: without its lock, as every file a command only reads.
     OpenFile source;
     std::vector<GroupView> groups;
@@ -22,6 +22,7 @@ int Reload(const Options& options, const std::string& from, const std::vector<st
         return kFailed;
     }
     if (RefuseForeignApplications(HINI_USERPROFILE, choices, "the user profile")) return kFailed;
+    if (dryRun) return PreviewTransfer(source.Handle(), HINI_USERPROFILE, "the user profile", choices, ShownFile(from));
     std::string summary;
     std::vector<std::string> notes;
     std::vector<const Choice*> copied;

@@ -264,6 +264,12 @@ std::string CopiedJson(const std::vector<const Choice*>& copied, const std::stri
 // read is left to the copy to tell).
 bool RefuseForeignApplications(HINI target, const std::vector<Choice>& choices, const std::string& targetName);
 
+// A dry run of a transfer into the target whose content current holds (0:
+// an absent file): the transfer's own procedure into a scratch copy, shown
+// as diff shows a change of name; the target is not touched.  The status.
+int PreviewTransfer(HINI source, HINI current, const std::string& name, const std::vector<Choice>& choices,
+                    const std::string& sourceName);
+
 // The summary of a transfer on standard output, then its notes on standard
 // error; false when the summary could not be written.
 bool Report(const std::string& summary, const std::vector<std::string>& notes);
@@ -271,9 +277,9 @@ bool Report(const std::string& summary, const std::vector<std::string>& notes);
 // ---------------------------------------------------------------- the commands (cmd_*.cpp)
 
 int Groups(const Options& options, const std::string& file, bool json);
-int Extract(const Options& options, const std::string& group, const std::vector<std::string>& programs,
+int Extract(const Options& options, const std::string& group, const std::vector<std::string>& programs, bool dryRun,
             const std::string& to, bool json);
-int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames,
+int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames, bool dryRun,
            const std::vector<std::string>& programs, bool json);
 int Backup(const Options& options, const std::string& dir, bool json);
 int Check(const std::vector<std::string>& files, bool json);

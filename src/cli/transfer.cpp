@@ -1,11 +1,16 @@
 // What extract and reload share: the groups and programs named, and the
 // transfer's writing procedure run for each of them.
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/internal.h"
+#include "platform/cp850.h"
 #include "cli/names.h"
 
 namespace talvero::cli {
@@ -144,6 +149,42 @@ bool RefuseForeignApplications(HINI target, const std::vector<Choice>& choices, 
     Say(targetName + " holds an application \"" + Shown(foreign) + "\" that is none of its groups: the group \"" +
         Shown(foreign) + "\" would write its settings over that application's keys; nothing was written");
     return true;
+}
+
+int PreviewTransfer(HINI source, HINI current, const std::string& name, const std::vector<Choice>& choices,
+                    const std::string& sourceName) {
+    Profile before;
+    if (current != 0 && !ReadContent(current, [&](const Profile& content) { before = content; })) return kFailed;
+    // The transfer's own writing procedure, into a scratch copy of the target.
+    char dir[] = "/tmp/talvero-dry-run-XXXXXX";
+    if (::mkdtemp(dir) == nullptr) {
+        Say(std::string("cannot make a scratch directory for the dry run: ") + std::strerror(errno));
+        return kFailed;
+    }
+    int status = kFailed;
+    {
+        OpenFile scratch;
+        Profile copy = before;
+        if (scratch.Open(std::string(dir) + "/TARGET.INI", platform::HostOpen::create)) {
+            if (!platform::PrfReplaceContent(scratch.Handle(), std::move(copy))) {
+                SayLayerFailure();
+            } else {
+                std::string summary;
+                std::vector<std::string> notes;
+                std::vector<const Choice*> copied;
+                std::string targetName;
+                if (!platform::Utf8ToCp850(name, targetName)) targetName = name;
+                TransferChoices(source, scratch.Handle(), choices, targetName.c_str(), "", "", sourceName, summary,
+                                notes, copied);
+                Profile after;
+                if (ReadContent(scratch.Handle(), [&](const Profile& content) { after = content; }))
+                    status = ShowChange(name, before, after) ? kDone : kFailed;
+            }
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return status;
 }
 
 }  // namespace talvero::cli

@@ -209,11 +209,18 @@ TEST_F(EntryCommands, MendsOfTheTransferAndTheListings) {
         {{"reload", "{dir}/SRC.INI", "Zed"}, 1, "",
          "the user profile holds an application \"Zed\" that is none of its groups"},
         {{"groups", "{dir}/EMPTY.INI"}, 0, "", "EMPTY.INI holds no program groups"},
+        // Dry runs of the transfer: the change shown, nothing written, no file made.
+        {{"reload", "{dir}/SRC.INI", "Tools", "--dry-run"}, 0,
+         "--- the user profile\n+++ the user profile (changed)\n", ""},
+        {{"reload", "{dir}/SRC.INI", "Tools", "--dry-run"}, 0, "+ \"ProgramEntry\" = hex", ""},
+        {{"extract", "Main Group", "--to", "{dir}/NEWX.INI", "--dry-run"}, 0,
+         "+application \"PM_ProgramList000\"\n", ""},
         {{"diff", "{dir}/M1.INI", "{dir}/M2.INI"}, 1,
          " application \"A\"\n- \"2\" = \"two\"\n+ \"2\" = \"TWO\"\n# the keys also stand in another order\n", ""},
     });
     EXPECT_EQ(ReadBytes(Path("OS2.INI")), userBytes);
     EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), systemBytes);
+    EXPECT_FALSE(fs::exists(Path("NEWX.INI")));
     // A program named without a group takes the group that holds it alone.
     RunTable({{{"reload", "{dir}/SRC.INI", "--program", "Editor"}, 0,
                "reloaded group \"Tools\" with 1 program into the user profile\n", ""},
