@@ -255,12 +255,18 @@ MRESULT GroupsCommand(HWND hwnd, MPARAM mp1) {
 // Dialog 101
 
 // The bytes the title query needs for the current group, learnt by reading the
-// titles into a block of their own; 0 when the group has no programs.
+// titles into a block of their own, four times larger at each try up to
+// kTitleProbeLimit (a group of a hundred thousand programs needs some 3 MB);
+// 0 when the group has no programs.
 ULONG ProbeTitleBytes() {
-    std::unique_ptr<BYTE[]> block(new BYTE[kTitleProbeSize]);
-    ULONG count = 0;
-    return PrfQueryProgramTitles(app.hiniSource, CurrentGroupHandle(), block.get(), kTitleProbeSize,
-                                 &count);
+    constexpr ULONG kTitleProbeLimit = 64u << 20;
+    for (ULONG size = kTitleProbeSize; size <= kTitleProbeLimit; size *= 4) {
+        std::unique_ptr<BYTE[]> block(new BYTE[size]);
+        ULONG count = 0;
+        if (const ULONG bytes = PrfQueryProgramTitles(app.hiniSource, CurrentGroupHandle(), block.get(), size, &count))
+            return bytes;
+    }
+    return 0;
 }
 
 // Reads the current group's title entries to workFree and returns the bytes
@@ -295,8 +301,10 @@ bool PlaceTitles(HWND hwnd, ULONG& bytes, ULONG& count) {
             return true;
         }
     }
-    char text[200];
-    std::snprintf(text, sizeof text, "The program list of group \"%s\" does not fit the 16 KB work area.",
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "The program list of group \"%s\" does not fit the 16 KB work area. "
+                  "'talvero extract' and 'talvero reload' copy a group of any size.",
                   GroupTitle(app.currentGroup));
     ShowMessage(hwnd, text);
     bytes = 0;

@@ -59,7 +59,7 @@ Group MakeNamedGroup(Desk& d, const std::string& title, const std::vector<std::s
 std::vector<std::string> Numbered(const std::string& stem, int count) {
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
-        char number[8];
+        char number[12];
         std::snprintf(number, sizeof number, "%04d", i);
         names.push_back(stem + number);
     }
@@ -308,22 +308,27 @@ TEST(TransferCases, ATightWorkAreaStillTransfersEverything) {
 }
 
 // A list longer than the whole work area is said so, never shown cut.
+// A program list past the area, and one past the megabyte that the first
+// look for its size reads (20,000 programs), are refused alike, pointing to
+// the command line, which copies a group of any size.
 TEST(TransferCases, AListLongerThanTheWholeAreaIsToldNotCut) {
     struct Case {
         const char* what;
-        bool programs;        // the group's program list, else the group list itself
+        int programs;         // the group's programs; 0: the group list itself is too long
         const char* shown;    // in the message box
         USHORT after;         // the dialog open once the box is gone
     };
     const Case cases[] = {
-        {"a program list", true, "Crowded", kGroupDialog},
-        {"a group list", false, "16750 bytes", 0},
+        {"a program list", 300, "Crowded", kGroupDialog},
+        {"a program list past a megabyte", 20000, "any size", kGroupDialog},
+        {"a group list", 0, "16750 bytes", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Desk d;
         d.Start();
-        const Group crowded = MakeNamedGroup(d, "Crowded", Numbered(std::string(50, 'P'), c.programs ? 300 : 1));
+        const Group crowded =
+            MakeNamedGroup(d, "Crowded", Numbered(std::string(50, 'P'), c.programs > 0 ? c.programs : 1));
         std::string list;
         for (int i = 0; i < (c.programs ? 1 : 250); ++i) {
             list += GroupRecord(crowded.handle, c.programs ? std::string("Crowded") : "Many " + std::to_string(i));
