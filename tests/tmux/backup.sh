@@ -70,8 +70,16 @@ tmux_wait_gone "Replace them" || tmux_fail "n did not answer the question"
 tmux_expect "Backup OS2.INI and OS2SYS.INI" "dialog 103 did not stay open after No"
 [ "$(cat "$TMUX_WORK/SAVE/OS2SV.INI" "$TMUX_WORK/SAVE/OS2SYSSV.INI" | md5sum)" = "$earlier" ] ||
     tmux_fail "No still wrote the backup files"
+# Esc alone is No as well, and still leaves dialog 103 open.
 tmux_send Enter
 tmux_wait_for "Replace them" || tmux_fail "no question the second time"
+tmux_send Escape
+tmux_wait_gone "Replace them" || tmux_fail "Esc did not answer the question"
+tmux_expect "Backup OS2.INI and OS2SYS.INI" "dialog 103 did not stay open after Esc"
+[ "$(cat "$TMUX_WORK/SAVE/OS2SV.INI" "$TMUX_WORK/SAVE/OS2SYSSV.INI" | md5sum)" = "$earlier" ] ||
+    tmux_fail "Esc still wrote the backup files"
+tmux_send Enter
+tmux_wait_for "Replace them" || tmux_fail "no question the third time"
 tmux_send Enter
 tmux_wait_gone "Backup OS2.INI and OS2SYS.INI" || tmux_fail "Yes did not run the backup"
 [ "$(stat -c %Y "$TMUX_WORK/SAVE/OS2SV.INI")" != "$(date -d "2026-12-24 18:30" +%s)" ] ||
