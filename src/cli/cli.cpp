@@ -250,7 +250,8 @@ int Run(int argc, char** argv, ScreenStart* screen) {
         (set->parsed() && RefuseDash(file, "set", "a profile")) ||
         (del->parsed() && RefuseDash(file, "delete", "a profile")) ||
         (copy->parsed() && RefuseDash(target, "copy", "a profile")) ||
-        (remove->parsed() && RefuseDash(removeIn, "remove", "a profile")))
+        (remove->parsed() && RefuseDash(removeIn, "remove", "a profile")) ||
+        (browse->parsed() && RefuseDash(file, "browse", "a profile")))
         return kUsage;
     for (const auto& [sub, dashes] : {std::pair{diff, int(IsStandardInput(first)) + int(IsStandardInput(second))},
                                       std::pair{check, int(std::count(files.begin(), files.end(), "-"))},
@@ -261,7 +262,11 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     }
 
     if (help->parsed()) {
-        if (helpTopic.empty()) return Emit(cli.help()) ? kDone : kFailed;
+        // The program's help: cli.help() would give that of help itself, the command given.
+        if (helpTopic.empty()) {
+            const std::string whole = cli.get_formatter()->make_help(&cli, cli.get_name(), CLI::AppFormatMode::Normal);
+            return Emit(whole) ? kDone : kFailed;
+        }
         for (CLI::App* sub : cli.get_subcommands({})) {
             if (sub->get_name() == helpTopic) return Emit(sub->help("talvero")) ? kDone : kFailed;
         }

@@ -107,6 +107,22 @@ OptionFault FaultOfOption(const CLI::App& cli, const CLI::ParseError& error, int
     return {};
 }
 
+// The arguments past a positional's last that landed in it: a list that
+// takes at most one (list FILE [APP], delete FILE APP [KEY]) holds the
+// second where another command would leave it over.
+std::vector<std::string> PositionalExtras(const CLI::App& cli, const CLI::ParseError& error) {
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) == nullptr) return {};
+    for (const CLI::App* sub : cli.get_subcommands()) {
+        for (const CLI::Option* option : sub->get_options()) {
+            const int most = option->get_items_expected_max();
+            const std::vector<std::string>& given = option->results();
+            if (option->get_positional() && most > 0 && given.size() > static_cast<std::size_t>(most))
+                return {given.begin() + most, given.end()};
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 void UseFormatter(CLI::App& cli) { cli.formatter(std::make_shared<Formatter>()); }
@@ -157,6 +173,8 @@ int UsageError(CLI::App& cli, const CLI::ParseError& error, int argc, char** arg
                               : name + " is given " + std::to_string(fault.given) + " times; it takes " + takes +
                                     ", once") +
             "; see " + see);
+    } else if (const std::vector<std::string> more = PositionalExtras(cli, error); !more.empty()) {
+        Say(NotExpected(more, see));
     } else {
         std::string what = error.what();
         if (!what.empty() && what.back() == '\n') what.pop_back();

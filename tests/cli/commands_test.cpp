@@ -170,6 +170,13 @@ TEST_F(Commands, TableOfCommandLines) {
         // what comes before the command, to the program's.
         {{"extract"}, 2, "", "talvero: GROUP is required; see 'talvero extract --help'"},
         {{"groups", "a", "b"}, 2, "", "talvero: The following argument was not expected: b; see 'talvero groups --help'"},
+        // help alone is the program's help; a second name where a command takes one at most is not expected.
+        {{"help"}, 0, "Usage: talvero [OPTIONS] COMMAND", ""},
+        {{"list", "{dir}/OS2.INI", "PM_Colors", "b"}, 2, "",
+         "talvero: The following argument was not expected: b; see 'talvero list --help'"},
+        {{"delete", "{dir}/OS2.INI", "PM_Colors", "Window", "b", "c"}, 2, "",
+         "talvero: The following arguments were not expected: b c; see 'talvero delete --help'"},
+        {{"browse", "-"}, 2, "", "talvero: browse cannot write a profile to -", "-"},
         {{"groups", "--frob"}, 2, "", "talvero: unknown option '--frob'; see 'talvero groups --help'"},
         {{"--frob", "groups"}, 2, "", "talvero: unknown option '--frob'; see 'talvero --help'"},
         {{"--", "groups"}, 2, "", "talvero: '--' goes after a command, before the names it takes; see 'talvero --help'"},
