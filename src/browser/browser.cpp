@@ -282,8 +282,15 @@ void AskFind(HWND hwnd, Browser& b) {
     }
 }
 
+void TakeBackTooSmall(Browser& b) {
+    if (!b.toldTooSmall) return;
+    b.toldTooSmall = false;
+    StatusNewCommand();
+}
+
 // The browser does not fit the screen: the status line says what it needs.
-void SayWhenTooSmall() {
+// Once it fits again, or it closes, the notice goes: it no longer holds.
+void SayWhenTooSmall(Browser& b) {
     int width = 0, height = 0;
     BrowserNeeds(width, height);
     const LONG screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
@@ -291,6 +298,9 @@ void SayWhenTooSmall() {
     if (screenWidth < width || screenHeight < height) {
         StatusSay("Terminal %ldx%ld: %dx%d needed to show the browser whole", static_cast<long>(screenWidth),
                   static_cast<long>(screenHeight), width, height);
+        b.toldTooSmall = true;
+    } else if (b.toldTooSmall) {
+        TakeBackTooSmall(b);
     }
 }
 
@@ -382,7 +392,7 @@ void BrowserNeeds(int& width, int& height) {
 void BrowserScreenChanged() {
     for (HWND w = WinQueryFocus(HWND_DESKTOP); w != 0; w = WinQueryWindow(w, QW_PARENT)) {
         if (WinQueryWindowUShort(w, QWS_ID) == IDD_BROWSER) {
-            SayWhenTooSmall();
+            if (Browser* b = BrowserOf(w)) SayWhenTooSmall(*b);
             return;
         }
     }
@@ -404,7 +414,7 @@ MRESULT BROWSERMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         WinSetWindowText(hwnd, ("Profile: " + BrowserFileName(b->hini)).c_str());
         WinSetHelpText(kHelpTitle, HelpText().c_str());
         FillApps(hwnd, *b, nullptr, nullptr);
-        SayWhenTooSmall();
+        SayWhenTooSmall(*b);
         return 0;
     }
     case WM_CHAR:
@@ -418,6 +428,7 @@ MRESULT BROWSERMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
             AskFind(hwnd, *b);
             return 0;
         case DID_CANCEL:
+            TakeBackTooSmall(*b);
             WinDismissDlg(hwnd, 0);
             return 0;
         default:

@@ -24,6 +24,7 @@ struct Browser {
     bool hasPattern = false;
     std::string findText;           // as typed, for the find dialog to show again
     USHORT lastList = 0;            // the list that last had the focus (IDL_BRAPPS...)
+    bool toldTooSmall = false;      // the status line says that the terminal is too small for it
 };
 
 // The browser's state; null before its WM_INITDLG.

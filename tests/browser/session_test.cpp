@@ -196,6 +196,15 @@ TEST_F(SmallBrowserSession, ATerminalTooSmallIsToldWhatTheBrowserNeeds) {
     height_ = 23;
     EXPECT_NE(Status().find("Terminal 78x23: 79x24 needed to show the browser whole"), std::string::npos)
         << Status();
+    // Made big enough again, the notice goes; closed while too small, it stays behind neither.
+    session.Resize(80, 24);
+    height_ = 24;
+    EXPECT_EQ(Status().find("Terminal"), std::string::npos) << Status();
+    session.Resize(78, 23);
+    height_ = 23;
+    session.Key(VKey::Esc);
+    EXPECT_EQ(session.ActiveDialogId(), 0) << session.Screen();
+    EXPECT_EQ(Status().find("Terminal"), std::string::npos) << Status();  // 78x23 holds the dialogs
 }
 
 }  // namespace
