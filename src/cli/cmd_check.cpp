@@ -3,6 +3,7 @@
 
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 
 namespace talvero::cli {
 
@@ -29,7 +30,7 @@ int Check(const std::vector<std::string>& files, bool json) {
         const platform::Failure failure = valid ? platform::Failure{} : opened.LastFailure();
         opened.Close();
         if (valid) {
-            out += ShownFile(file) + ": a valid profile (" + counts + ")\n";
+            out += texts::ValidProfile(ShownFile(file), counts) + "\n";
             nlohmann::json result;
             PutName(result, "file", file);
             result.update({{"valid", true}, {"applications", apps}, {"keys", keys}});

@@ -2,6 +2,7 @@
 // whole or of the applications named.
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 #include "textform/text_form.h"
 
 namespace talvero::cli {
@@ -10,7 +11,7 @@ int Dump(const std::string& file, const std::vector<std::string>& appNames) {
     std::vector<std::string> wanted;
     for (const std::string& name : appNames) {
         std::string cp;
-        if (!ToCp850(name, "The application", cp)) return kFailed;
+        if (!ToCp850(name, texts::kTheApplication, cp)) return kFailed;
         wanted.push_back(std::move(cp));
     }
     OpenFile source;
@@ -37,7 +38,7 @@ int Dump(const std::string& file, const std::vector<std::string>& appNames) {
         }))
         return kFailed;
     if (missing < wanted.size()) {
-        Say(ShownFile(file) + " has no application \"" + appNames[missing] + "\"");
+        Say(texts::NoApplication(ShownFile(file), appNames[missing]));
         return kFailed;
     }
     return written && out.Finish() ? kDone : kFailed;

@@ -2,6 +2,7 @@
 // profile copied into FILE.
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 #include "platform/cp850.h"
 
 namespace talvero::cli {
@@ -15,15 +16,15 @@ int Extract(const Options& options, const std::string& group, const std::vector<
         return kFailed;
     std::vector<Choice> choices;
     // Everything named is found before the target is touched.
-    if (!Choose(groups, {group}, programs, "the user profile", choices)) return kFailed;
+    if (!Choose(groups, {group}, programs, texts::kUserProfile, choices)) return kFailed;
     // The user or the system profile itself (by its name, a link or a hard
     // link) is no target: refused before anything is written, as backup
     // refuses its own profiles.
-    const char* own = platform::PrfIsFileOf(HINI_USERPROFILE, to) ? "the user profile"
-                      : IsSystemProfileFile(to)                   ? "the system profile"
+    const char* own = platform::PrfIsFileOf(HINI_USERPROFILE, to) ? texts::kUserProfile
+                      : IsSystemProfileFile(to)                   ? texts::kSystemProfile
                                                                   : nullptr;
     if (own) {
-        Say(ShownName(to) + " is " + own + "'s own file: extract writes a group into another file; nothing was written");
+        Say(texts::OwnFileNotTarget(ShownName(to), own));
         return kFailed;
     }
     OpenFile target;
@@ -31,7 +32,7 @@ int Extract(const Options& options, const std::string& group, const std::vector<
         // The target is only read, and an absent one is not made.
         if (Exists(to) && !target.Open(to, platform::HostOpen::readOnly)) return kFailed;
         if (target.Handle() != 0 && RefuseForeignApplications(target.Handle(), choices, ShownName(to))) return kFailed;
-        return PreviewTransfer(HINI_USERPROFILE, target.Handle(), to, choices, "the user profile");
+        return PreviewTransfer(HINI_USERPROFILE, target.Handle(), to, choices, texts::kUserProfile);
     }
     if (!target.Open(to, platform::HostOpen::create)) return kFailed;
     if (RefuseForeignApplications(target.Handle(), choices, ShownName(to))) return kFailed;
@@ -40,8 +41,8 @@ int Extract(const Options& options, const std::string& group, const std::vector<
     std::string summary;
     std::vector<std::string> notes;
     std::vector<const Choice*> copied;
-    const bool ok = TransferChoices(HINI_USERPROFILE, target.Handle(), choices, targetName.c_str(), "extracted",
-                                    "to " + ShownName(to), "the user profile", summary, notes, copied);
+    const bool ok = TransferChoices(HINI_USERPROFILE, target.Handle(), choices, targetName.c_str(), texts::kExtracted,
+                                    texts::To(ShownName(to)), texts::kUserProfile, summary, notes, copied);
     if (json) summary = CopiedJson(copied, platform::PrfShownPath(HINI_USERPROFILE), to);
     // The groups written whole are told once they are on disk.
     const bool closed = target.Close();

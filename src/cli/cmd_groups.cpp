@@ -3,6 +3,7 @@
 
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 
 namespace talvero::cli {
 
@@ -19,8 +20,7 @@ std::vector<GroupView> ReadGroups(const Profile& profile) {
 }
 
 std::string Damaged(const GroupView& g, const std::string& sourceName) {
-    return std::to_string(g.damaged) + (g.damaged == 1 ? " program" : " programs") + " of the group \"" +
-           Shown(g.title) + "\" of " + sourceName + (g.damaged == 1 ? " is" : " are") + " damaged";
+    return texts::DamagedPrograms(g.damaged, Shown(g.title), sourceName);
 }
 
 namespace {
@@ -79,9 +79,9 @@ int Groups(const Options& options, const std::string& file, bool json) {
     if (!Emit(out)) return kFailed;
     // What the listing leaves out is told after it, a line for each group;
     // the listing itself worked.
-    if (groups.empty()) Note((file.empty() ? std::string("the user profile") : ShownFile(file)) + " holds no program groups");
+    if (groups.empty()) Note(texts::HoldsNoProgramGroups(file.empty() ? std::string(texts::kUserProfile) : ShownFile(file)));
     for (const GroupView& g : groups) {
-        if (g.damaged > 0) Note(Damaged(g, file.empty() ? "the user profile" : ShownFile(file)) + ": not listed, and cannot be copied");
+        if (g.damaged > 0) Note(texts::NotListed(Damaged(g, file.empty() ? texts::kUserProfile : ShownFile(file))));
     }
     return session.Finish() ? kDone : kFailed;
 }

@@ -2,6 +2,7 @@
 // copied into the user profile.
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 
 namespace talvero::cli {
 
@@ -18,16 +19,16 @@ int Reload(const Options& options, const std::string& from, const std::vector<st
     std::vector<Choice> choices;
     if (!Choose(groups, groupNames, programs, ShownFile(from), choices)) return kFailed;
     if (choices.empty()) {
-        Say(ShownFile(from) + " holds no groups");
+        Say(texts::HoldsNoGroups(ShownFile(from)));
         return kFailed;
     }
-    if (RefuseForeignApplications(HINI_USERPROFILE, choices, "the user profile")) return kFailed;
-    if (dryRun) return PreviewTransfer(source.Handle(), HINI_USERPROFILE, "the user profile", choices, ShownFile(from));
+    if (RefuseForeignApplications(HINI_USERPROFILE, choices, texts::kUserProfile)) return kFailed;
+    if (dryRun) return PreviewTransfer(source.Handle(), HINI_USERPROFILE, texts::kUserProfile, choices, ShownFile(from));
     std::string summary;
     std::vector<std::string> notes;
     std::vector<const Choice*> copied;
-    const bool ok = TransferChoices(source.Handle(), HINI_USERPROFILE, choices, "the user profile", "reloaded",
-                                    "into the user profile", ShownFile(from), summary, notes, copied);
+    const bool ok = TransferChoices(source.Handle(), HINI_USERPROFILE, choices, texts::kUserProfile, texts::kReloaded,
+                                    texts::kIntoUserProfile, ShownFile(from), summary, notes, copied);
     if (json) summary = CopiedJson(copied, from, platform::PrfShownPath(HINI_USERPROFILE));
     const bool closed = source.Close();
     const bool saved = session.Finish() && closed;

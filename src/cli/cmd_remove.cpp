@@ -4,6 +4,7 @@
 // reload can be taken back.  Refused where the group's records disagree.
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 
 namespace talvero::cli {
 
@@ -11,10 +12,10 @@ int Remove(const Options& options, const std::string& groupArg, const std::vecto
            const std::string& file, bool dryRun) {
     std::string group;
     std::vector<std::string> programs;
-    if (!ToCp850(groupArg, "The group", group)) return kFailed;
+    if (!ToCp850(groupArg, texts::kTheGroup, group)) return kFailed;
     for (const std::string& p : programArgs) {
         std::string cp;
-        if (!ToCp850(p, "The program", cp)) return kFailed;
+        if (!ToCp850(p, texts::kTheProgram, cp)) return kFailed;
         programs.push_back(std::move(cp));
     }
     const auto make = [&](const Profile& content, std::vector<jobs::Change>& batch, jobs::EditFailure& failure) {
@@ -22,17 +23,16 @@ int Remove(const Options& options, const std::string& groupArg, const std::vecto
     };
     const auto summary = [&](const std::string& where) {
         return [&, where](const jobs::Undo& undo) {
-            if (programs.empty()) return "removed the group \"" + ShownName(groupArg) + "\" from " + where;
-            return "removed " + Count(undo.size(), "program", "programs") + " of the group \"" + ShownName(groupArg) +
-                   "\" from " + where;
+            if (programs.empty()) return texts::RemovedGroup(ShownName(groupArg), where);
+            return texts::RemovedPrograms(undo.size(), ShownName(groupArg), where);
         };
     };
     if (!file.empty()) return ApplyBatch(file, make, dryRun, false, summary(ShownName(file)));
     Session session;
     if (!session.Start(options, dryRun ? Needs::readUser : Needs::writeUser)) return kFailed;
     std::string said;
-    const int status = ApplyBatchTo(HINI_USERPROFILE, "the user profile", make, dryRun, [&](const jobs::Undo& undo) {
-        said = summary("the user profile")(undo);
+    const int status = ApplyBatchTo(HINI_USERPROFILE, texts::kUserProfile, make, dryRun, [&](const jobs::Undo& undo) {
+        said = summary(texts::kUserProfile)(undo);
         return std::string();
     });
     if (status != kDone || !session.Finish()) return kFailed;

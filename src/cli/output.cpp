@@ -8,6 +8,7 @@
 
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 #include "platform/cp850.h"
 #include "textform/text_form.h"
 
@@ -41,7 +42,7 @@ bool Output::Write(std::string_view text) {
 bool Output::Finish() { return !failed_ && (std::fflush(stdout) == 0 || Failed()); }
 
 bool Output::Failed() {
-    Say(std::string("cannot write the output: ") + std::strerror(errno));
+    Say(texts::CannotWriteOutput(std::strerror(errno)));
     failed_ = true;
     return false;
 }
@@ -53,7 +54,7 @@ bool Emit(std::string_view text) {
 
 bool ToCp850(const std::string& utf8, const char* what, std::string& cp) {
     if (platform::Utf8ToCp850(utf8, cp)) return true;
-    Say(std::string(what) + " \"" + utf8 + "\" cannot be written in code page 850, so no profile holds it");
+    Say(texts::NotInCodePage(what, utf8));
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "cli/internal.h"
+#include "cli/texts.h"
 
 namespace talvero::cli {
 
@@ -34,7 +35,7 @@ bool Session::Start(const Options& options, Needs needs) {
     how.readOnly = needs != Needs::writeUser && needs != Needs::writeBoth;
     how.system = needs == Needs::readBoth || needs == Needs::writeBoth;
     how.starter = false;
-    how.advice = "name the real profiles with USER_INI and SYSTEM_INI, or with --user and --system";
+    how.advice = texts::RealProfilesAdvice();
     platform::Failure failure;
     if (!platform::PrfStartup(failure, how)) {
         SayFailure(failure);
@@ -62,7 +63,7 @@ bool OpenFile::Open(const std::string& path, platform::HostOpen how) {
 platform::Failure OpenFile::LastFailure() const {
     platform::Failure failure = platform::PrfLastFailure();
     // Standard input, kept in a file of its own, is named as itself.
-    if (dash_ && !failure.file.empty()) failure.file = "standard input";
+    if (dash_ && !failure.file.empty()) failure.file = texts::kStandardInput;
     return failure;
 }
 
@@ -71,7 +72,7 @@ bool OpenFile::Try(const std::string& path, platform::HostOpen how) {
     dash_ = IsStandardInput(path);
     if (dash_) {
         if (how != platform::HostOpen::readOnly) {
-            Say("a profile is not written to -, which stands for standard input");
+            Say(texts::ProfileNotToDash());
             return false;
         }
         if (input_.Path().empty() && !input_.Keep()) return false;
@@ -83,8 +84,7 @@ bool OpenFile::Try(const std::string& path, platform::HostOpen how) {
 
 bool RefuseDash(const std::string& value, const std::string& command, const char* what) {
     if (!IsStandardInput(value)) return false;
-    Say(command + " cannot write " + what + " to -, which stands for standard input where a command reads; name "
-        "./- for a file called -; see 'talvero " + command + " --help'");
+    Say(texts::CannotWriteToDash(command, what));
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "cli/internal.h"
 #include "platform/cp850.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 
 namespace talvero::cli {
 
@@ -21,7 +22,7 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
     std::vector<std::string> wanted;
     for (const std::string& name : programNames) {
         std::string cp;
-        if (!ToCp850(name, "The program", cp)) return false;
+        if (!ToCp850(name, texts::kTheProgram, cp)) return false;
         wanted.push_back(cp);
     }
     std::vector<const GroupView*> picked;
@@ -30,7 +31,7 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
     }
     for (const std::string& name : groupNames) {
         std::string cp;
-        if (!ToCp850(name, "The group", cp)) return false;
+        if (!ToCp850(name, texts::kTheGroup, cp)) return false;
         // The first group of that title in the stored order, as dialog 100 takes it.
         const GroupView* found = nullptr;
         for (const GroupView& g : groups) {
@@ -40,7 +41,7 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
             }
         }
         if (!found) {
-            Say(sourceName + " has no group \"" + name + "\"");
+            Say(texts::NoGroup(sourceName, name));
             return false;
         }
         // A group named twice is copied once, as a program named twice is.
@@ -67,15 +68,8 @@ bool Choose(const std::vector<GroupView>& groups, const std::vector<std::string>
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         if (seen.count(wanted[i]) == 0) {
             // A damaged program's title cannot be read: it may be the one named.
-            const std::string unread =
-                damaged == 0 ? std::string()
-                             : std::string(picked.size() == 1 ? " (it holds " : " (they hold ") +
-                                   std::to_string(damaged) +
-                                   (damaged == 1 ? " damaged program, whose title cannot be read)"
-                                                 : " damaged programs, whose titles cannot be read)");
-            Say((picked.size() == 1 ? "the group \"" + Shown(picked[0]->title) + "\" of " + sourceName
-                                    : sourceName + ": no group named") +
-                " has no program \"" + programNames[i] + "\"" + unread);
+            Say(texts::NoProgram(picked.size(), picked.size() == 1 ? Shown(picked[0]->title) : std::string(),
+                                 sourceName, programNames[i], damaged));
             return false;
         }
     }
@@ -100,10 +94,9 @@ bool TransferChoices(HINI source, HINI target, const std::vector<Choice>& choice
         }
         copied.push_back(&c);
         const bool left = c.all && c.group->damaged > 0;
-        summary += verb + " group \"" + Shown(c.group->title) + "\" with " + std::to_string(c.programs.size()) +
-                   (c.programs.size() == 1 ? " program " : " programs ") + where +
-                   (left ? " (" + std::to_string(c.group->damaged) + " damaged left out)" : "") + "\n";
-        if (left) notes.push_back(Damaged(*c.group, sourceName) + ": not copied");
+        summary += texts::CopiedGroup(verb, Shown(c.group->title), c.programs.size(), where, left ? c.group->damaged : 0) +
+                   "\n";
+        if (left) notes.push_back(texts::NotCopied(Damaged(*c.group, sourceName)));
     }
     return all;
 }
@@ -146,8 +139,7 @@ bool RefuseForeignApplications(HINI target, const std::vector<Choice>& choices, 
         }))
         return true;
     if (foreign.empty()) return false;
-    Say(targetName + " holds an application \"" + Shown(foreign) + "\" that is none of its groups: the group \"" +
-        Shown(foreign) + "\" would write its settings over that application's keys; nothing was written");
+    Say(texts::ForeignApplication(targetName, Shown(foreign)));
     return true;
 }
 
@@ -158,7 +150,7 @@ int PreviewTransfer(HINI source, HINI current, const std::string& name, const st
     // The transfer's own writing procedure, into a scratch copy of the target.
     char dir[] = "/tmp/talvero-dry-run-XXXXXX";
     if (::mkdtemp(dir) == nullptr) {
-        Say(std::string("cannot make a scratch directory for the dry run: ") + std::strerror(errno));
+        Say(texts::NoScratchDirectory(std::strerror(errno)));
         return kFailed;
     }
     int status = kFailed;

@@ -15,6 +15,7 @@
 #include "platform/cp850.h"
 #include "platform/dos.h"
 #include "platform/pm.h"
+#include "words/screen.h"
 
 namespace {
 
@@ -131,20 +132,14 @@ bool EnterDirectory(HWND dlg, const char* name, bool typed) {
     const USHORT rc = typed ? DosChDir(name, 0) : EnterSubdirectory(name);
     if (rc == ERROR_ACCESS_DENIED) {
         // Its lists would be empty, without even the way back up.
-        char text[kLineSize + 80];
-        if (std::strcmp(name, "..") == 0) {
-            std::snprintf(text, sizeof text, "The parent directory cannot be read. It is not entered.");
-        } else {
-            std::snprintf(text, sizeof text, "The directory %s cannot be read. It is not entered.", name);
-        }
-        ShowMessage(dlg, text);
+        const std::string text = std::strcmp(name, "..") == 0 ? texts::ParentUnreadable()
+                                                               : texts::DirectoryUnreadable(name).substr(0, kLineSize + 79);
+        ShowMessage(dlg, text.c_str());
         return false;
     }
     if (rc != 0) {
         if (typed) {
-            char text[kLineSize + 80];
-            std::snprintf(text, sizeof text, "There is no directory %s. Nothing was opened.", name);
-            ShowMessage(dlg, text);
+            ShowMessage(dlg, texts::NoDirectory(name).substr(0, kLineSize + 79).c_str());
         }
         return false;
     }
@@ -155,21 +150,16 @@ bool EnterDirectory(HWND dlg, const char* name, bool typed) {
     char back[kPathArea + 1];
     std::snprintf(back, sizeof back, "\\%s", before);
     DosChDir(back, 0);
-    char text[kLineSize + 160];
-    std::snprintf(text, sizeof text,
-                  "Path too long: the directory %s would make a path of %u characters, but the directory line "
-                  "holds at most %u. It is not entered.",
-                  name, static_cast<unsigned>(size - 1), static_cast<unsigned>(kPathArea - 1));
-    ShowMessage(dlg, text);
+    const std::string text =
+        texts::DirectoryPathTooLong(name, static_cast<unsigned>(size - 1), static_cast<unsigned>(kPathArea - 1));
+    ShowMessage(dlg, text.substr(0, kLineSize + 159).c_str());
     return false;
 }
 
 }  // namespace
 
 void ShowDriveNotAvailable(HWND dlg, char letter) {
-    char text[40];
-    std::snprintf(text, sizeof text, "Drive %c: is not available.", letter);
-    ShowMessage(dlg, text);
+    ShowMessage(dlg, texts::DriveNotAvailable(letter).c_str());
 }
 
 bool ReadSelectedLine(HWND dlg, USHORT list, USHORT limit, char* lineText, USHORT& index) {

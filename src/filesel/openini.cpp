@@ -18,6 +18,7 @@
 #include "platform/pm.h"
 #include "platform/prf.h"
 #include "resources/ids.h"
+#include "words/screen.h"
 
 namespace {
 
@@ -135,24 +136,20 @@ void TakeFileChoice(HWND hwnd, USHORT notification) {
 }
 
 void ShowPathTooLong(HWND hwnd, std::size_t length) {
-    const std::string text = "Path too long: the directory, the name and \".INI\" make " + std::to_string(length) +
-                             " characters, but a profile path holds at most " + std::to_string(kPathMax) +
-                             ". Choose a shorter directory or name.";
-    ShowMessage(hwnd, text.c_str());
+    ShowMessage(hwnd, texts::PathTooLong(length, kPathMax).c_str());
 }
 
 // Why a FAT volume, where the profiles of the desktop live, could not hold
 // base + ".INI" as a file name; null when it could.  On the host each of
 // these would make a file that the desktop cannot use (A.B.INI, TOOLONGNAME.INI).
 const char* FatNameFault(const std::string& base) {
-    if (base.size() > kNameMax) return "a FAT volume holds at most 8 characters before .INI";
+    if (base.size() > kNameMax) return texts::kFatTooLong;
     for (const char c : base) {
         const auto u = static_cast<unsigned char>(c);
-        if (u == ' ' || u == 0xFF) return "a FAT volume holds no blank in a file name";
-        if (u == '.') return "a FAT volume holds no dot in a file name before .INI";
+        if (u == ' ' || u == 0xFF) return texts::kFatBlank;
+        if (u == '.') return texts::kFatDot;
         if (u < 0x20 || u == 0x7F || std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr) {
-            return "a FAT volume holds none of \" * + , / : ; < = > ? [ \\ ] | or control characters in a "
-                   "file name";
+            return texts::kFatCharacter;
         }
     }
     // The names of the system's devices: CON.INI is the console itself.
@@ -160,7 +157,7 @@ const char* FatNameFault(const std::string& base) {
     for (const char c : base) upper += static_cast<char>(platform::Cp850Upper(static_cast<std::uint8_t>(c)));
     for (const char* device : {"CON", "PRN", "AUX", "NUL", "CLOCK$", "KBD$", "SCREEN$", "MOUSE$", "POINTER$",
                                "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
-        if (upper == device) return "it is the name of a device of the system";
+        if (upper == device) return texts::kFatDevice;
     }
     return nullptr;
 }
@@ -169,12 +166,11 @@ const char* FatNameFault(const std::string& base) {
 // message (false) when no file of the desktop may have it: one that a FAT
 // volume cannot hold.
 bool TypedNameIsUsable(HWND hwnd, const std::string& typed, const std::string& base) {
-    const char* why = base.empty() ? "a file needs a name before .INI" : FatNameFault(base);
+    const char* why = base.empty() ? texts::kNoNameBeforeSuffix : FatNameFault(base);
     if (why == nullptr) {
         return true;
     }
-    const std::string text = "The name \"" + typed + "\" cannot be used: " + why + ". Type another name.";
-    ShowMessage(hwnd, text.c_str());
+    ShowMessage(hwnd, texts::NameNotUsable(typed, why).c_str());
     return false;
 }
 
@@ -213,9 +209,8 @@ void MoveToTyped(HWND hwnd, const std::string& dir) {
 // A new file is made only when the user says so: a typing slip would leave
 // a stray empty profile behind.
 bool MayCreate(HWND hwnd, const std::string& path) {
-    const std::string text = platform::ShownPlatformPath(path.c_str()) +
-                             " does not exist. Create it as an empty profile?";
-    return WinMessageBox(HWND_DESKTOP, hwnd, text.c_str(), "New file", 0, MB_YESNO | MB_ICONQUESTION) == MBID_YES;
+    const std::string text = texts::CreateAsEmpty(platform::ShownPlatformPath(path.c_str()));
+    return WinMessageBox(HWND_DESKTOP, hwnd, text.c_str(), texts::kNewFileTitle, 0, MB_YESNO | MB_ICONQUESTION) == MBID_YES;
 }
 
 // Enter: open the named profile in place of the one opened before.  A typed
@@ -235,7 +230,7 @@ void OpenNamedProfile(HWND hwnd) {
     char* name = reinterpret_cast<char*>(app.workFree);
     const USHORT length = WinQueryDlgItemText(hwnd, IDC_NAME, size, name);
     if (length == 0) {
-        ShowMessage(hwnd, "No name: type one, or pick a file from the File Name list.");
+        ShowMessage(hwnd, texts::kNoName);
         return;
     }
     if (length >= static_cast<USHORT>(size - 1)) {
@@ -244,7 +239,7 @@ void OpenNamedProfile(HWND hwnd) {
         // that fits a path, tells whether it was whole.
         char whole[kItemLimit + 1];
         if (WinQueryDlgItemText(hwnd, IDC_NAME, sizeof whole, whole) != length) {
-            ShowMessage(hwnd, "The work area is full: the name cannot be read whole.");
+            ShowMessage(hwnd, texts::kNameNotWhole);
             return;
         }
     }
@@ -306,12 +301,12 @@ void OpenNamedProfile(HWND hwnd) {
     std::memcpy(app.iniPath, path.c_str(), path.size() + 1);
     app.hiniOpened = PrfOpenProfile(app.hab, app.iniPath);
     if (app.hiniOpened == 0) {
-        ShowProfileFailure(hwnd, "Cannot open", platform::ShownPlatformPath(app.iniPath).c_str());
+        ShowProfileFailure(hwnd, texts::kCannotOpen, platform::ShownPlatformPath(app.iniPath).c_str());
         return;
     }
     openedCreated = !existed;
     const std::string opened = platform::PrfDrivePath(app.hiniOpened);
-    StatusSayPaths({opened}, existed ? "Opened %s" : "Opened %s (created)", opened.c_str());
+    StatusSayPaths({opened}, "%s", texts::Opened(opened, !existed).c_str());
     WinDismissDlg(hwnd, 1);
 }
 

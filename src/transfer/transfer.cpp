@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,6 +23,7 @@
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "words/words.h"
+#include "words/screen.h"
 #include "jobs/write.h"
 
 namespace {
@@ -86,11 +86,10 @@ bool MakeRoomForGroupList(HWND hwnd) {
         WorkReset();
         return true;
     }
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "The group list of %s (%lu bytes) does not fit the 16 KB work area; no groups can be shown.",
-                  ProfileName(app.hiniSource).c_str(), static_cast<unsigned long>(listBytes));
-    ShowMessage(hwnd, text, {ProfileName(app.hiniSource)});
+    // The message box's text holds 199 characters at most.
+    const std::string text =
+        texts::GroupListTooBig(ProfileName(app.hiniSource), static_cast<unsigned long>(listBytes)).substr(0, 199);
+    ShowMessage(hwnd, text.c_str(), {ProfileName(app.hiniSource)});
     return false;
 }
 
@@ -98,14 +97,14 @@ bool MakeRoomForGroupList(HWND hwnd) {
 // line says why (a reload then changes nothing).
 void SayNoGroups() {
     if (app.hiniSource == HINI_USERPROFILE) {
-        StatusSay("Nothing to extract: the user profile holds no program groups.");
+        StatusSay("%s", texts::NothingToExtract().c_str());
     } else if (app.hiniSource == app.hiniOpened && OpenedFileWasCreated()) {
         // A name typed for a file that was not there: dialog 102 made it.
         const std::string source = ProfileName(app.hiniSource);
-        StatusSayPaths({source}, "Nothing to reload: %s did not exist, and was made empty.", source.c_str());
+        StatusSayPaths({source}, "%s", texts::NothingToReloadMadeEmpty(source).c_str());
     } else {
         const std::string source = ProfileName(app.hiniSource);
-        StatusSayPaths({source}, "Nothing to reload, nothing changed: %s holds no program groups.", source.c_str());
+        StatusSayPaths({source}, "%s", texts::NothingToReloadNoGroups(source).c_str());
     }
 }
 
@@ -139,10 +138,10 @@ void SayNoGroupChosen(HWND hwnd) {
     }
     DialogState<GroupsState>(hwnd).hintShown = true;
     if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_GROUPS, LM_QUERYSELECTION, 0, 0)) == LIT_NONE) {
-        StatusSay("No group selected: pick one in the list, then press Enter.");
+        StatusSay("%s", texts::NoGroupSelected().c_str());
     } else {
         // The title chosen was used up by the program dialog's run.
-        StatusSay("No group chosen: select the group in the list again, then press Enter.");
+        StatusSay("%s", texts::NoGroupChosen().c_str());
     }
 }
 
@@ -183,8 +182,7 @@ MRESULT GroupsInit(HWND hwnd) {
     } else if (app.hiniTarget == HINI_USERPROFILE) {
         // The dialog looks as it does for an extraction: the status line
         // says where the groups come from and where the one chosen goes.
-        StatusSay("Reload: the groups of %s; the one chosen goes into the user profile",
-                  platform::PrfDrivePath(app.hiniSource).c_str());
+        StatusSay("%s", texts::ReloadFrom(platform::PrfDrivePath(app.hiniSource)).c_str());
     }
     return 0;
 }
@@ -301,18 +299,13 @@ bool PlaceTitles(HWND hwnd, ULONG& bytes, ULONG& count) {
             return true;
         }
     }
-    char text[320];
-    std::snprintf(text, sizeof text,
-                  "The program list of group \"%s\" does not fit the 16 KB work area. "
-                  "'talvero extract' and 'talvero reload' copy a group of any size.",
-                  GroupTitle(app.currentGroup));
-    ShowMessage(hwnd, text);
+    const std::string text = texts::ProgramListTooBig(GroupTitle(app.currentGroup)).substr(0, 319);
+    ShowMessage(hwnd, text.c_str());
     bytes = 0;
     count = 0;
     return false;
 }
 
-const char* Plural(ULONG n) { return n == 1 ? "" : "s"; }
 
 // Dialog 101 lists the readable programs only: the status line says what
 // is missing from its list, which the user would otherwise take for whole.
@@ -322,9 +315,7 @@ void SayDamagedPrograms(HWND hwnd) {
     if (damagedPrograms == 0) {
         return;
     }
-    StatusSay("%lu program%s of the group \"%s\" %s damaged: not listed, and cannot be copied.",
-              static_cast<unsigned long>(damagedPrograms), Plural(damagedPrograms), GroupTitle(app.currentGroup),
-              damagedPrograms == 1 ? "is" : "are");
+    StatusSay("%s", texts::DamagedPrograms(damagedPrograms, GroupTitle(app.currentGroup)).c_str());
 }
 
 MRESULT ProgramsInit(HWND hwnd) {
@@ -386,12 +377,12 @@ void SayNoProgramSelected(HWND hwnd) {
     state.hintShown = true;
     if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PROGRAMS, LM_QUERYITEMCOUNT, 0, 0)) <= 0) {
         if (state.damagedPrograms > 0) {
-            StatusSay("Nothing to write: the group \"%s\" holds only damaged programs.", GroupTitle(app.currentGroup));
+            StatusSay("%s", texts::OnlyDamagedPrograms(GroupTitle(app.currentGroup)).c_str());
         } else {
-            StatusSay("Nothing to write: the group \"%s\" holds no programs.", GroupTitle(app.currentGroup));
+            StatusSay("%s", texts::NoPrograms(GroupTitle(app.currentGroup)).c_str());
         }
     } else {
-        StatusSay("No program selected: pick some in the list with Space (Ctrl+/ for all), then Tab to Enter.");
+        StatusSay("%s", texts::NoProgramSelected().c_str());
     }
 }
 
@@ -420,18 +411,11 @@ MRESULT ProgramsEnter(HWND hwnd) {
                     {target, report.saveFailure.file, report.groupFailure.file});
     } else {
         const std::size_t n = programs.size();
-        const char* plural = Plural(static_cast<ULONG>(n));
-        char left[80] = {};
-        if (state.damagedPrograms > 0) {
-            std::snprintf(left, sizeof left, " (%lu damaged left out)",
-                          static_cast<unsigned long>(state.damagedPrograms));
-        }
         if (app.hiniTarget == HINI_USERPROFILE) {
-            StatusSay("%s: group and %zu program%s written into the user profile%s", title, n, plural, left);
+            StatusSay("%s", texts::WrittenIntoUserProfile(title, n, state.damagedPrograms).c_str());
         } else {
             const std::string target = platform::PrfDrivePath(app.hiniTarget);
-            StatusSayPaths({target}, "%s: group and %zu program%s written to %s%s", title, n, plural, target.c_str(),
-                           left);
+            StatusSayPaths({target}, "%s", texts::WrittenTo(title, n, target, state.damagedPrograms).c_str());
         }
     }
     WinDismissDlg(hwnd, 1);

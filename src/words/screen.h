@@ -1,0 +1,58 @@
+// The screen's own sentences: what the dialogs and the main window say on
+// the status line and in their message boxes, each made here from its
+// parameters.  The words of failures and of the jobs' reports are in
+// words.h; the dialogs' templates (titles, labels, instructions) in
+// src/resources.  A dialog's message is changed in screen.cpp.  Code page
+// 850, as the screen shows it; names and paths are given as shown.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace texts {
+
+// ---------------------------------------------------------------- dialogs 100 and 101
+
+std::string GroupListTooBig(const std::string& source, unsigned long bytes);
+std::string NothingToExtract();
+std::string NothingToReloadMadeEmpty(const std::string& source);
+std::string NothingToReloadNoGroups(const std::string& source);
+std::string NoGroupSelected();
+std::string NoGroupChosen();
+std::string ReloadFrom(const std::string& source);
+std::string ProgramListTooBig(const std::string& group);
+std::string DamagedPrograms(unsigned long damaged, const std::string& group);
+std::string OnlyDamagedPrograms(const std::string& group);
+std::string NoPrograms(const std::string& group);
+std::string NoProgramSelected();
+// A group written whole; damaged: the damaged programs left out.
+std::string WrittenIntoUserProfile(const std::string& group, std::size_t programs, unsigned long damaged);
+std::string WrittenTo(const std::string& group, std::size_t programs, const std::string& target,
+                      unsigned long damaged);
+
+// ---------------------------------------------------------------- dialog 102
+
+std::string DriveNotAvailable(char letter);
+std::string ParentUnreadable();
+std::string DirectoryUnreadable(const std::string& dir);
+std::string NoDirectory(const std::string& dir);
+std::string DirectoryPathTooLong(const std::string& dir, unsigned length, unsigned most);
+std::string PathTooLong(std::size_t length, std::size_t most);
+// Why a FAT volume cannot hold a name.
+inline constexpr char kFatTooLong[] = "a FAT volume holds at most 8 characters before .INI";
+inline constexpr char kFatBlank[] = "a FAT volume holds no blank in a file name";
+inline constexpr char kFatDot[] = "a FAT volume holds no dot in a file name before .INI";
+inline constexpr char kFatCharacter[] =
+    "a FAT volume holds none of \" * + , / : ; < = > ? [ \\ ] | or control characters in a "
+    "file name";
+inline constexpr char kFatDevice[] = "it is the name of a device of the system";
+inline constexpr char kNoNameBeforeSuffix[] = "a file needs a name before .INI";
+std::string NameNotUsable(const std::string& typed, const std::string& why);
+std::string CreateAsEmpty(const std::string& path);
+inline constexpr char kNewFileTitle[] = "New file";
+inline constexpr char kNoName[] = "No name: type one, or pick a file from the File Name list.";
+inline constexpr char kNameNotWhole[] = "The work area is full: the name cannot be read whole.";
+inline constexpr char kCannotOpen[] = "Cannot open";
+std::string Opened(const std::string& file, bool created);
+
+}  // namespace texts
