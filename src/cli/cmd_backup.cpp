@@ -12,6 +12,7 @@
 
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 #include "jobs/backup.h"
 #include "platform/cp850.h"
 
@@ -22,17 +23,17 @@ namespace {
 // the host allows.
 bool HostDirectory(const std::string& dir, std::string& host) {
     if (dir.empty()) {
-        Say("No directory was named");
+        Say(texts::kNoDirectory);
         return false;
     }
     struct stat st {};
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(dir.c_str(), nullptr), &std::free);
     if (!resolved || ::stat(resolved.get(), &st) != 0) {
-        Say("cannot use " + dir + ": " + std::strerror(errno));
+        Say(texts::CannotUse(dir, std::strerror(errno)));
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-        Say(dir + " is not a directory");
+        Say(texts::NotADirectory(dir));
         return false;
     }
     host = resolved.get();
@@ -81,18 +82,8 @@ int Backup(const Options& options, const std::string& dir, bool json) {
     const bool ok = whole[0] && whole[1];
     // A target written whole is told also when the other failed, since it changed.
     std::string summary;
-    if (whole[0]) summary = "the user profile (" + user + ") to OS2SV.INI";
-    if (whole[0] && whole[1]) summary += " and ";
-    if (whole[1]) summary += "the system profile (" + system + ") to OS2SYSSV.INI";
-    if (!summary.empty()) {
-        std::string replaced;
-        for (int i = 0; i < 2; ++i) {
-            if (!whole[i] || !existed[i]) continue;
-            replaced += replaced.empty() ? "; replaced the earlier " : " and ";
-            replaced += kBackupFileNames[i];
-        }
-        summary = "backed up " + summary + " in " + ShownName(hostDir) + replaced + "\n";
-    }
+    if (whole[0] || whole[1])
+        summary = texts::BackedUp(whole, existed, user, system, ShownName(hostDir)) + "\n";
     if (json) {
         // An object for each profile backed up whole.
         nlohmann::json list = nlohmann::json::array();

@@ -4,6 +4,7 @@
 // replaced whole.
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 
 namespace talvero::cli {
 
@@ -12,7 +13,7 @@ int Copy(const std::string& sourcePath, const std::string& targetPath, const std
     std::vector<std::string> apps, keys;
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::string cp;
-        if (!ToCp850(names[i], i == 0 ? "The application" : "The key", cp)) return kFailed;
+        if (!ToCp850(names[i], i == 0 ? texts::kTheApplication : texts::kTheKey, cp)) return kFailed;
         (i == 0 ? apps : keys).push_back(std::move(cp));
     }
     OpenFile source;
@@ -55,10 +56,8 @@ int Copy(const std::string& sourcePath, const std::string& targetPath, const std
         return true;
     };
     return ApplyBatch(targetPath, make, dryRun, true, [&](const jobs::Undo& undo) {
-        return "copied " + Count(copiedApps, "application", "applications") + " (" +
-               Count(copiedKeys, "key", "keys") + ") from " + ShownName(sourcePath) + " into " + ShownName(targetPath) +
-               (!keys.empty() ? "" : replace ? ", replacing what it held of them" : ", merged key by key") +
-               (undo.empty() ? "; nothing changed" : "");
+        return texts::Copied(copiedApps, copiedKeys, ShownName(sourcePath), ShownName(targetPath), !keys.empty(),
+                             replace, undo.empty());
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 #include "textform/text_form.h"
 
 namespace talvero::cli {
@@ -13,15 +14,14 @@ int Find(const std::string& what, const std::vector<std::string>& files, const F
     jobs::FindQuery query;
     if (how.hex) {
         if (!HexBytes(what, query.bytes) || query.bytes.empty()) {
-            Say("--hex takes pairs of hexadecimal digits (blanks between them allowed), not \"" + ShownName(what) +
-                "\"");
+            Say(texts::NotHex(ShownName(what)));
             return kFailed;
         }
-    } else if (!ToCp850(what, "The text", query.bytes)) {
+    } else if (!ToCp850(what, texts::kTheText, query.bytes)) {
         return kFailed;
     }
     if (query.bytes.empty()) {
-        Say("find needs a text to look for; see 'talvero find --help'");
+        Say(texts::FindNeedsText());
         return kUsage;
     }
     query.ignoreCase = how.ignoreCase && !how.hex;

@@ -4,13 +4,14 @@
 
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 #include "textform/text_form.h"
 
 namespace talvero::cli {
 
 int Get(const std::string& file, const std::string& appArg, const std::string& keyArg, bool raw, bool json) {
     std::string app, key;
-    if (!ToCp850(appArg, "The application", app) || !ToCp850(keyArg, "The key", key)) return kFailed;
+    if (!ToCp850(appArg, texts::kTheApplication, app) || !ToCp850(keyArg, texts::kTheKey, key)) return kFailed;
     OpenFile source;
     if (!source.Open(file, platform::HostOpen::readOnly)) return kFailed;
     std::string value;
@@ -26,9 +27,8 @@ int Get(const std::string& file, const std::string& appArg, const std::string& k
         }))
         return kFailed;
     if (found < 2) {
-        Say(found == 0 ? ShownFile(file) + " has no application \"" + ShownName(appArg) + "\""
-                       : "the application \"" + ShownName(appArg) + "\" of " + ShownFile(file) + " has no key \"" +
-                             ShownName(keyArg) + "\"");
+        Say(found == 0 ? texts::NoApplication(ShownFile(file), ShownName(appArg))
+                       : texts::NoKey(ShownName(appArg), ShownFile(file), ShownName(keyArg)));
         return kFailed;
     }
     if (raw) return Emit(value) ? kDone : kFailed;

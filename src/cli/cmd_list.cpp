@@ -4,6 +4,7 @@
 
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 #include "textform/text_form.h"
 
 namespace talvero::cli {
@@ -25,7 +26,7 @@ std::string Brief(std::string_view value) {
 
 int List(const std::string& file, const std::vector<std::string>& appArg, bool json) {
     std::string app;
-    if (!appArg.empty() && !ToCp850(appArg.front(), "The application", app)) return kFailed;
+    if (!appArg.empty() && !ToCp850(appArg.front(), texts::kTheApplication, app)) return kFailed;
     OpenFile source;
     if (!source.Open(file, platform::HostOpen::readOnly)) return kFailed;
     std::string out;
@@ -67,7 +68,7 @@ int List(const std::string& file, const std::vector<std::string>& appArg, bool j
         }))
         return kFailed;
     if (!found) {
-        Say(ShownFile(file) + " has no application \"" + ShownName(appArg.front()) + "\"");
+        Say(texts::NoApplication(ShownFile(file), ShownName(appArg.front())));
         return kFailed;
     }
     return Emit(json ? JsonText(list) : out) ? kDone : kFailed;

@@ -9,6 +9,7 @@
 #include "cli/input.h"
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 #include "textform/text_form.h"
 
 namespace talvero::cli {
@@ -30,31 +31,10 @@ bool ReadTextForm(const std::string& path, Profile& profile, std::vector<text::D
     if (!ReadInput(path, lines)) return false;
     if (!faulted) faulted = !reader.End(fault);
     if (faulted) {
-        Say(ShownFile(path) + ":" + std::to_string(fault.line) + ":" +
-            std::to_string(fault.column) + ": " + fault.reason + "; nothing was written");
+        Say(texts::TextRefused(ShownFile(path), fault.line, fault.column, fault.reason));
         return false;
     }
     return true;
-}
-
-// What a merge did, in words: "2 keys added, 1 replaced, 1 deleted; 1
-// application added"; "nothing changed".
-std::string MergeSummary(const text::MergeCounts& c) {
-    std::string keys, apps;
-    const auto add = [](std::string& to, std::size_t n, const std::string& words) {
-        if (n == 0) return;
-        to += (to.empty() ? "" : ", ") + words;
-    };
-    add(keys, c.added, Count(c.added, "key", "keys") + " added");
-    add(keys, c.replaced, (keys.empty() ? Count(c.replaced, "key", "keys") : text::Thousands(c.replaced)) + " replaced");
-    add(keys, c.deletedKeys, (keys.empty() ? Count(c.deletedKeys, "key", "keys") : text::Thousands(c.deletedKeys)) +
-                                 " deleted");
-    add(apps, c.addedApps, Count(c.addedApps, "application", "applications") + " added");
-    add(apps, c.deletedApps,
-        (apps.empty() ? Count(c.deletedApps, "application", "applications") : text::Thousands(c.deletedApps)) +
-            " deleted");
-    if (keys.empty() && apps.empty()) return "nothing changed";
-    return keys + (!keys.empty() && !apps.empty() ? "; " : "") + apps;
 }
 
 // load --merge: the text's entries and delete lines into FILE, the rest of it
@@ -74,7 +54,7 @@ int Merge(const std::string& textPath, const std::string& file, bool dryRun, boo
             return kFailed;
         Profile after = before;
         if (!text::Merge(after, entries, deletions, counts)) {
-            Say(file + ": the profile would grow past 4 GB; nothing was written");
+            Say(texts::WouldGrowPast4Gb(file));
             return kFailed;
         }
         return ShowChange(file, before, after, json) ? kDone : kFailed;
@@ -91,7 +71,7 @@ int Merge(const std::string& textPath, const std::string& file, bool dryRun, boo
         return kFailed;
     }
     if (!fits) {
-        Say(file + ": the profile would grow past 4 GB; nothing was written");
+        Say(texts::WouldGrowPast4Gb(file));
         return kFailed;
     }
     if (!target.Close()) return kFailed;
@@ -105,14 +85,14 @@ int Merge(const std::string& textPath, const std::string& file, bool dryRun, boo
                        {"applications_deleted", counts.deletedApps}});
         return Emit(JsonText(nlohmann::json::array({result}))) ? kDone : kFailed;
     }
-    return Emit("merged into " + file + ": " + MergeSummary(counts) + "\n") ? kDone : kFailed;
+    return Emit(texts::MergedInto(file, counts) + "\n") ? kDone : kFailed;
 }
 
 }  // namespace
 
 int Load(const std::string& textPath, const std::string& file, bool force, bool merge, bool dryRun, bool json) {
     if (merge && force) {
-        Say("--merge keeps what FILE holds and --force replaces it: give one; see 'talvero load --help'");
+        Say(texts::MergeAndForce());
         return kUsage;
     }
     if (merge) return Merge(textPath, file, dryRun, json);
@@ -121,7 +101,7 @@ int Load(const std::string& textPath, const std::string& file, bool force, bool 
     struct stat st {};
     const bool exists = ::lstat(file.c_str(), &st) == 0;
     if (exists && !force) {
-        Say(file + " exists already; give --force to replace it, or --merge to merge the text into it");
+        Say(texts::ExistsAlready(file));
         return kFailed;
     }
     OpenFile target;
@@ -151,7 +131,7 @@ int Load(const std::string& textPath, const std::string& file, bool force, bool 
     if (!target.Close()) return kFailed;
     if (json) return Emit(JsonText(nlohmann::json::array({result}))) ? kDone : kFailed;
     if (!exists) return kDone;
-    return Emit("replaced " + file + ", which held " + held + ", with " + now + "\n") ? kDone : kFailed;
+    return Emit(texts::Replaced(file, held, now) + "\n") ? kDone : kFailed;
 }
 
 }  // namespace talvero::cli

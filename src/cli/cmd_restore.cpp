@@ -3,25 +3,16 @@
 // the last restore kept them in, by the restore's own job.
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 #include "jobs/backup.h"
 #include "jobs/restore.h"
 
 namespace talvero::cli {
 namespace {
 
-constexpr const char* kWhich[2] = {"user", "system"};
-
 // A directory and a file name in it, as the user named the directory.
 std::string InDirectory(const std::string& dir, const char* name) {
     return dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name;
-}
-
-// What a restore that stopped did and did not do, for the end of its message.
-std::string WhatStands(const RestoreReport& report, int stopped) {
-    std::string text = "; the " + std::string(kWhich[stopped]) + " profile is as it was";
-    if (stopped == 1 && report.restored[0]) text += " (the user profile was restored)";
-    else if (stopped == 0) text += ", and so is the system profile";
-    return text;
 }
 
 void SayFailure(const RestoreReport& report, bool undo) {
@@ -31,24 +22,21 @@ void SayFailure(const RestoreReport& report, bool undo) {
     case RestoreTrouble::none:
         return;
     case RestoreTrouble::missing:
-        Say(undo ? "there is no earlier " + std::string(kWhich[f.profile]) + " profile kept at " + f.file +
-                       ": no restore to undo; nothing was written"
-                 : f.file + " does not exist; a restore needs both OS2SV.INI and OS2SYSSV.INI. Nothing was written");
+        Say(undo ? texts::NothingToUndo(f.profile, f.file) : texts::NoBackupFile(f.file));
         return;
     case RestoreTrouble::notProfile:
-        Say(words + "; nothing was written");
+        Say(texts::NothingWritten(words));
         return;
     case RestoreTrouble::isProfile:
-        Say(f.file + " is the " + kWhich[f.profile] +
-            " profile itself; a restore cannot come from the profiles it replaces. Nothing was written");
+        Say(texts::RestoreFromItself(f.file, f.profile));
         return;
     case RestoreTrouble::keep:
-        Say("could not keep the " + std::string(kWhich[f.profile]) + " profile as " + f.file + " (" +
-            ReasonWords(f.failure) + "), so it was not restored" + WhatStands(report, f.profile));
+        Say(texts::CouldNotKeep(f.profile, f.file, ReasonWords(f.failure)) +
+            texts::WhatStands(f.profile, report.restored[0]));
         return;
     case RestoreTrouble::write:
-        Say(words + WhatStands(report, f.profile) +
-            (report.keptBack ? "; " + report.kept[f.profile] + " holds its earlier contents again" : ""));
+        Say(words + texts::WhatStands(f.profile, report.restored[0]) +
+            (report.keptBack ? texts::HoldsEarlierAgain(report.kept[f.profile]) : ""));
         return;
     }
 }
@@ -57,7 +45,7 @@ void SayFailure(const RestoreReport& report, bool undo) {
 
 int Restore(const Options& options, const std::string& dir, bool undo) {
     if (!undo && dir.empty()) {
-        Say("No directory was named");
+        Say(texts::kNoDirectory);
         return kFailed;
     }
     Session session;
@@ -72,15 +60,13 @@ int Restore(const Options& options, const std::string& dir, bool undo) {
     std::string summary;
     for (int i = 0; i < 2; ++i) {
         if (!report.restored[i]) continue;
-        summary += summary.empty() ? "restored " : " and ";
-        summary += "the " + std::string(kWhich[i]) + " profile (" + std::to_string(report.applications[i]) +
-                   " applications, " + std::to_string(report.keys[i]) + " keys) from " + ShownName(sources[i]);
+        summary += texts::RestoredProfile(!summary.empty(), i, report.applications[i], report.keys[i],
+                                          ShownName(sources[i]));
     }
     if (!summary.empty()) {
-        summary += "; what it replaced is kept as ";
-        summary += report.restored[1] ? ShownName(report.kept[0]) + " and " + ShownName(report.kept[1])
-                                      : ShownName(report.kept[0]);
-        summary += " ('talvero restore --undo' puts it back)\n";
+        summary += texts::KeptAs(report.restored[1] ? ShownName(report.kept[0]) + " and " + ShownName(report.kept[1])
+                                                    : ShownName(report.kept[0])) +
+                   "\n";
     }
     const bool said = Emit(summary);
     const bool finished = session.Finish();

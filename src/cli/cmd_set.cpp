@@ -12,6 +12,7 @@
 
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 #include "textform/text_form.h"
 
 namespace talvero::cli {
@@ -35,19 +36,19 @@ bool FileBytes(const std::string& path, std::string& value) {
     if (path == "-") {
         value.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         if (std::cin.bad()) {
-            Say(std::string("cannot read standard input: ") + std::strerror(errno));
+            Say(texts::CannotReadStandardInput(std::strerror(errno)));
             return false;
         }
         return true;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Say("cannot read " + ShownName(path) + ": " + std::strerror(errno ? errno : ENOENT));
+        Say(texts::CannotRead(ShownName(path), std::strerror(errno ? errno : ENOENT)));
         return false;
     }
     value.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        Say("cannot read " + ShownName(path));
+        Say(texts::CannotRead(ShownName(path)));
         return false;
     }
     return true;
@@ -58,33 +59,30 @@ bool FileBytes(const std::string& path, std::string& value) {
 int Set(const std::string& file, const std::string& appArg, const std::string& keyArg, const SetValue& how,
         bool existing, bool fresh, bool dryRun) {
     if (existing && fresh) {
-        Say("--existing and --new ask for opposite things: give one; see 'talvero set --help'");
+        Say(texts::ExistingAndNew());
         return kUsage;
     }
     const int forms = (how.value ? 1 : 0) + (how.file ? 1 : 0) + (how.number ? 1 : 0);
     if (forms != 1 || ((how.bytes || how.hex) && !how.value) || (how.bytes && how.hex)) {
-        Say("set takes one VALUE (as text, or with --bytes or --hex), or --file PATH, or --number N; "
-            "see 'talvero set --help'");
+        Say(texts::SetTakesOneValue());
         return kUsage;
     }
     std::string app, key, value;
-    if (!ToCp850(appArg, "The application", app) || !ToCp850(keyArg, "The key", key)) return kFailed;
+    if (!ToCp850(appArg, texts::kTheApplication, app) || !ToCp850(keyArg, texts::kTheKey, key)) return kFailed;
     if (how.number) {
         if (!Number(*how.number, value)) {
-            Say("--number takes a whole number from -2147483648 to 4294967295 (0x... for hex), not \"" +
-                ShownName(*how.number) + "\"");
+            Say(texts::NotANumber(ShownName(*how.number)));
             return kFailed;
         }
     } else if (how.file) {
         if (!FileBytes(*how.file, value)) return kFailed;
     } else if (how.hex) {
         if (!HexBytes(*how.value, value)) {
-            Say("--hex takes pairs of hexadecimal digits (blanks between them allowed), not \"" +
-                ShownName(*how.value) + "\"");
+            Say(texts::NotHex(ShownName(*how.value)));
             return kFailed;
         }
     } else {
-        if (!ToCp850(*how.value, "The value", value)) return kFailed;
+        if (!ToCp850(*how.value, texts::kTheValue, value)) return kFailed;
         if (!how.bytes) value = jobs::TextValue(value);
     }
     const jobs::Require require = existing ? jobs::Require::present : fresh ? jobs::Require::absent : jobs::Require::any;
@@ -93,10 +91,9 @@ int Set(const std::string& file, const std::string& appArg, const std::string& k
         return true;
     };
     return ApplyBatch(file, make, dryRun, !existing, [&](const jobs::Undo& undo) {
-        const std::string what = "\"" + ShownName(keyArg) + "\" of \"" + ShownName(appArg) + "\" in " + ShownName(file);
-        if (undo.empty()) return what + " holds that value already: nothing changed";
-        return std::string(undo.front().keyWas ? "replaced " : "added ") + what + " (" +
-               Count(value.size(), "byte", "bytes") + ")";
+        const std::string what = texts::KeyIn(ShownName(keyArg), ShownName(appArg), ShownName(file));
+        if (undo.empty()) return texts::HoldsThatValue(what);
+        return texts::SetKey(undo.front().keyWas, what, value.size());
     });
 }
 

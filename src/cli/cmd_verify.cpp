@@ -4,6 +4,7 @@
 
 #include "cli/internal.h"
 #include "cli/names.h"
+#include "cli/texts.h"
 #include "jobs/backup.h"
 #include "jobs/verify.h"
 #include "textform/diff.h"
@@ -13,15 +14,11 @@ namespace {
 
 constexpr const char* kWhich[2] = {"user", "system"};
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 }  // namespace
 
 int Verify(const Options& options, const std::string& dir, bool lines, bool json) {
     if (dir.empty()) {
-        Say("No directory was named");
+        Say(texts::kNoDirectory);
         return kTrouble;
     }
     Session session;
@@ -65,16 +62,15 @@ int Verify(const Options& options, const std::string& dir, bool lines, bool json
             PutName(result, "file", file);
             list.push_back(result);
         } else if (d.Equal()) {
-            out.Write(shown + ": equal to the " + kWhich[i] + " profile\n");
+            out.Write(texts::EqualTo(shown, i) + "\n");
         } else if (d.applications == 0) {
-            out.Write(shown + ": the same entries as the " + kWhich[i] + " profile, in another order\n");
+            out.Write(texts::InAnotherOrder(shown, i) + "\n");
         } else {
-            out.Write(shown + ": " + Plural(d.applications, "application", "applications") + " and " +
-                      Plural(d.keys, "key", "keys") + " differ from the " + kWhich[i] + " profile\n");
+            out.Write(texts::DifferFrom(shown, d.applications, d.keys, i) + "\n");
         }
         if (lines && !json && !d.Equal()) {
             // The diff's own lines: the profile as A, the backup as B.
-            const std::string header = "--- the " + std::string(kWhich[i]) + " profile\n+++ " + shown + "\n";
+            const std::string header = "--- " + texts::TheProfile(i) + "\n+++ " + shown + "\n";
             out.Write(header);
             platform::PrfReadContent(backup, [&](const Profile& theirs) {
                 text::Difference(mine, theirs, [&](std::string_view piece) { out.Write(piece); });

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "textform/text_form.h"
+
 namespace talvero::cli::texts {
 
 // The two profiles of the desktop as the commands name them.
@@ -19,6 +21,8 @@ inline constexpr char kTheApplication[] = "The application";
 inline constexpr char kTheKey[] = "The key";
 inline constexpr char kTheGroup[] = "The group";
 inline constexpr char kTheProgram[] = "The program";
+inline constexpr char kTheValue[] = "The value";
+inline constexpr char kTheText[] = "The text";
 
 // ---------------------------------------------------------------- output and session
 
@@ -55,6 +59,66 @@ inline constexpr char kReloaded[] = "reloaded";
 inline constexpr char kIntoUserProfile[] = "into the user profile";
 std::string To(const std::string& file);
 std::string NoScratchDirectory(const std::string& why);
+
+// ---------------------------------------------------------------- get, set, list, find, copy
+
+std::string NoKey(const std::string& app, const std::string& file, const std::string& key);
+std::string CannotReadStandardInput(const std::string& why);
+std::string CannotRead(const std::string& path, const std::string& why);
+std::string CannotRead(const std::string& path);
+std::string ExistingAndNew();
+std::string SetTakesOneValue();
+std::string NotANumber(const std::string& given);
+std::string NotHex(const std::string& given);
+std::string FindNeedsText();
+// "KEY" of "APP" in FILE, as set names the key it sets.
+std::string KeyIn(const std::string& key, const std::string& app, const std::string& file);
+std::string HoldsThatValue(const std::string& keyIn);
+// replaced: the key was there before; bytes: the value's size.
+std::string SetKey(bool replaced, const std::string& keyIn, std::size_t bytes);
+// keysNamed: keys of one application were named; replace: --replace.
+std::string Copied(std::size_t apps, std::size_t keys, const std::string& source, const std::string& target,
+                   bool keysNamed, bool replace, bool unchanged);
+
+// ---------------------------------------------------------------- load
+
+std::string TextRefused(const std::string& file, std::size_t line, std::size_t column, const std::string& reason);
+// What a merge did: "2 keys added, 1 replaced, 1 deleted; 1 application
+// added"; "nothing changed".
+std::string MergeSummary(const text::MergeCounts& c);
+std::string MergedInto(const std::string& file, const text::MergeCounts& c);
+std::string WouldGrowPast4Gb(const std::string& file);
+std::string MergeAndForce();
+std::string ExistsAlready(const std::string& file);
+std::string Replaced(const std::string& file, const std::string& held, const std::string& now);
+
+// ---------------------------------------------------------------- backup, restore, verify
+// profile: 0 the user, 1 the system profile.
+
+inline constexpr char kNoDirectory[] = "No directory was named";
+std::string CannotUse(const std::string& dir, const std::string& why);
+std::string NotADirectory(const std::string& dir);
+// The profiles backed up whole (whole[i]), which replaced an earlier backup
+// file (existed[i]), from the user's and the system's files into dir.
+std::string BackedUp(const bool (&whole)[2], const bool (&existed)[2], const std::string& user,
+                     const std::string& system, const std::string& dir);
+std::string TheProfile(int profile);
+std::string NothingToUndo(int profile, const std::string& kept);
+std::string NoBackupFile(const std::string& file);
+std::string NothingWritten(const std::string& words);
+std::string RestoreFromItself(const std::string& file, int profile);
+std::string CouldNotKeep(int profile, const std::string& kept, const std::string& why);
+// What a restore that stopped at profile did and did not do, for the end of
+// its message; userRestored: the user profile was restored before.
+std::string WhatStands(int stopped, bool userRestored);
+std::string HoldsEarlierAgain(const std::string& kept);
+// A restored profile, for the summary; more: after another.
+std::string RestoredProfile(bool more, int profile, std::size_t applications, std::size_t keys,
+                            const std::string& from);
+std::string KeptAs(const std::string& kept);
+std::string EqualTo(const std::string& file, int profile);
+std::string InAnotherOrder(const std::string& file, int profile);
+std::string DifferFrom(const std::string& file, std::size_t applications, std::size_t keys, int profile);
 
 // ---------------------------------------------------------------- delete, remove
 
