@@ -47,7 +47,15 @@ std::string Flat(const std::string& screen) {
     return out;
 }
 
-bool ShowsWords(HeadlessSession& s, const std::string& words) { return Flat(s.Screen()).find(words) != std::string::npos; }
+// Whether the screen shows the words, their spaces aside: a message box cuts
+// a path longer than its line (a long TMPDIR) wherever the line ends.
+bool ShowsWords(HeadlessSession& s, const std::string& words) {
+    const auto joined = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    return joined(Flat(s.Screen())).find(joined(words)) != std::string::npos;
+}
 
 std::string ProfileBytes(const platform::profile::Profile& p) {
     std::vector<char> bytes;

@@ -326,4 +326,57 @@ TEST_F(Outside, ASparseFileOfFourGigabytesIsRefusedUnread) {
     EXPECT_EQ(fs::file_size(Host("SPARSE.INI")), declared);
 }
 
+// Files that Talvero did not write itself, as it meets them: one older than
+// the clock's tick, whose times alone are trusted (no hash is kept), changed
+// in place at the same size by another program, is not written over; one
+// written just before it was opened (its bytes hashed), then only touched or
+// given another mode, still saves.
+TEST_F(Outside, FilesThatTalveroDidNotWriteAreJudgedByWhatChanged) {
+    struct Case {
+        const char* what;
+        bool old;                              // its times lie far back when it is opened
+        void (*act)(const std::string& path);  // what another program does meanwhile
+        bool saves;
+    };
+    const Case cases[] = {
+        {"old, rewritten in place at the same size", true,
+         [](const std::string& path) {
+             std::string bytes = ReadBytes(path);
+             bytes[bytes.size() - 1] ^= 1;
+             const int fd = ::open(path.c_str(), O_WRONLY);
+             ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+             ::close(fd);
+         },
+         false},
+        {"new, touched and given another mode", false,
+         [](const std::string& path) {
+             ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+             ::chmod(path.c_str(), 0640);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Host("T.INI");
+        WriteBytes(path, ProfileBytes("Theirs", "1"));
+        if (c.old) {
+            const timespec hourAgo{std::time(nullptr) - 3600, 0};
+            const timespec times[2] = {hourAgo, hourAgo};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        const HINI h = PrfOpenProfile(0, "C:\\T.INI");
+        ASSERT_NE(h, 0u);
+        ASSERT_TRUE(PrfWriteProfileData(h, "Mine", "Key", "2", 1));
+        c.act(path);
+        const std::string theirs = ReadBytes(path);
+        EXPECT_EQ(platform::PrfSaveProfile(h) != FALSE, c.saves);
+        if (c.saves) {
+            EXPECT_NE(ReadBytes(path).find("Mine"), std::string::npos);
+        } else {
+            EXPECT_EQ(ReadBytes(path), theirs);
+        }
+        platform::PrfShutdown();
+    }
+}
+
 }  // namespace

@@ -102,7 +102,14 @@ protected:
 TEST_F(StatusLineTest, TheHintsAndTheFilesShowOnTheBottomRowBelowTheMainWindow) {
     // The first start made the starter desktop (below config/, off drive C:)
     // and says so until a command begins.
-    EXPECT_EQ(Said(), "New desktop created at " + session.TempDir() + "/config/talvero");
+    // A path too long for the row (a long TMPDIR) is cut in its middle.
+    const std::string said = Said(), dir = session.TempDir() + "/config/talvero";
+    if (said.find("...") == std::string::npos) {
+        EXPECT_EQ(said, "New desktop created at " + dir);
+    } else {
+        EXPECT_TRUE(said.starts_with("New desktop created at /")) << said;
+        EXPECT_TRUE(dir.ends_with(said.substr(said.find("...") + 3))) << said;
+    }
     Command('o', IDD_OPENINI);
     session.Key(VKey::Esc);
     EXPECT_EQ(Said(), kHints);

@@ -33,7 +33,12 @@ tmux_init() {
     # own server, also when the tests run inside a tmux session.
     export LANG=C.UTF-8 LC_ALL=C.UTF-8
     unset TMUX TMUX_PANE
-    TMUX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/talvero-tmux.XXXXXX")
+    # The screens are read by what they show, and a long path wraps a box's
+    # text or is cut on the status line: a TMPDIR longer than the screens
+    # have room for gives way to /tmp, so that every run shows the same.
+    local base=${TMPDIR:-/tmp}
+    [ ${#base} -le 16 ] || base=/tmp
+    TMUX_DIR=$(mktemp -d "$base/talvero-tmux.XXXXXX")
     TMUX_WORK=$TMUX_DIR/work
     mkdir -p "$TMUX_WORK" "$TMUX_DIR/home"
     TMUX_CONFIG=$TMUX_DIR/home/.config/talvero
