@@ -979,4 +979,26 @@ TEST_F(Commands, ABackupDoesNotFollowALinkAtItsTarget) {
     EXPECT_TRUE(fs::is_symlink(shared + "/OS2SYSSV.INI"));
 }
 
+// A save's new file can be opened by its owner alone until it has the old
+// file's mode: here the chmod fails, and so does the removal of the new file
+// (strace injects both), so that it stays as it was made.
+TEST_F(Commands, ASavesNewFileIsTheOwnersAloneFromTheStart) {
+    if (std::system("strace -f -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot run here";
+    ASSERT_EQ(::chmod(Path("OS2SYS.INI").c_str(), 0600), 0);
+    const CommandResult r = RunTalvero({"strace", "-f", "-o", "/dev/null", "-e", "inject=fchmod:error=EPERM", "-e",
+                                        "inject=unlink,unlinkat:error=EPERM", TALVERO_BINARY, "load", "--force",
+                                        Path("good.txt"), Path("OS2SYS.INI")},
+                                       Env(), "/dev/null", "/usr/bin/env");
+    EXPECT_EQ(r.status, 1) << r.err;
+    int left = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        if (e.path().filename().string().rfind("OS2SYS.INI.tmp-", 0) != 0) continue;
+        ++left;
+        struct stat st {};
+        ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << e.path() << " was open to others";
+    }
+    EXPECT_EQ(left, 1) << "the new file should have stayed";
+}
+
 }  // namespace
