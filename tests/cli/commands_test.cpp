@@ -798,26 +798,11 @@ TEST_F(Commands, ATerminationSignalEndsTheCommandAfterItsSave) {
     fs::create_directory(hold);
     ASSERT_EQ(::mkfifo((hold + "/release").c_str(), 0600), 0);
 
-    std::vector<std::string> store = {TALVERO_HOOKED_BINARY, "reload", Path("TOOLS.INI")};
-    std::vector<std::string> envStore = {"PATH=/usr/bin:/bin", "TALVERO_TEST_HOLD=rename:OS2.INI",
-                                         "TALVERO_TEST_HOLD_DIR=" + hold};
-    for (const auto& [name, value] : Env()) envStore.push_back(name + "=" + value);
-    std::vector<char*> argv, envp;
-    for (auto& a : store) argv.push_back(a.data());
-    for (auto& e : envStore) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TALVERO_TEST_HOLD=rename:OS2.INI",
+                                    "TALVERO_TEST_HOLD_DIR=" + hold};
+    for (const auto& [name, value] : Env()) env.push_back(name + "=" + value);
     const std::string errPath = Path("err");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int none = ::open("/dev/null", O_RDWR);
-        ::dup2(none, 0);
-        ::dup2(none, 1);
-        ::dup2(err, 2);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
+    const pid_t pid = talvero_test::StartProgram({TALVERO_HOOKED_BINARY, "reload", Path("TOOLS.INI")}, env, errPath);
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 1000 && !fs::exists(hold + "/held"); ++i) ::usleep(10000);
     ASSERT_TRUE(fs::exists(hold + "/held")) << "the save did not reach its rename";

@@ -2,7 +2,9 @@
 // on profile files in a directory of the test's own.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -249,6 +251,41 @@ TEST_F(Restore, AFailedSaveLeavesEachProfileWholeAndSaysWhich) {
     // No temporary file of a failed save is left.
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+// A profile that another program changes while the restore is under way
+// (its save held just before its rename) is not written over, and nothing
+// is kept in its name.
+TEST_F(Restore, AProfileChangedOutsideIsNotWrittenOver) {
+    WriteBytes(Path("bk/OS2SV.INI"), Bytes(OtherDesktop()));
+    WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(OtherDesktop()));
+    const std::string hold = Path("hold");
+    fs::create_directory(hold);
+    ASSERT_EQ(::mkfifo((hold + "/release").c_str(), 0600), 0);
+    const std::string errPath = Path("err");
+    const pid_t pid = talvero_test::StartProgram(
+        {TALVERO_HOOKED_BINARY, "restore", Path("bk")},
+        {"PATH=/usr/bin:/bin", "HOME=" + dir_, "USER_INI=" + Path("OS2.INI"), "SYSTEM_INI=" + Path("OS2SYS.INI"),
+         "TALVERO_TEST_HOLD=rename:/OS2.INI", "TALVERO_TEST_HOLD_DIR=" + hold},
+        errPath);
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 1000 && !fs::exists(hold + "/held"); ++i) ::usleep(10000);
+    ASSERT_TRUE(fs::exists(hold + "/held")) << "the restore's save did not reach its rename";
+    // Another program's safe save of the user profile, meanwhile.
+    Profile outside = platform::profile::StarterUserProfile();
+    outside.Write("Written outside", "k", "v");
+    WriteBytes(Path("outside.tmp"), Bytes(outside));
+    fs::rename(Path("outside.tmp"), Path("OS2.INI"));
+    const int release = ::open((hold + "/release").c_str(), O_WRONLY);
+    if (release >= 0) ::close(release);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = ReadBytes(errPath);
+    EXPECT_NE(err.find("OS2.INI was changed outside Talvero; nothing was written to it"), std::string::npos) << err;
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), Bytes(outside));
+    EXPECT_FALSE(fs::exists(Path("OS2.INI.before-restore")));
 }
 
 }  // namespace

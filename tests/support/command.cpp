@@ -82,4 +82,25 @@ CommandResult RunTalvero(const std::vector<std::string>& args, const std::map<st
     return result;
 }
 
+int StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const std::string& errPath) {
+    std::vector<std::string> args = argv, vars = env;
+    std::vector<char*> argp, envp;
+    for (auto& a : args) argp.push_back(a.data());
+    for (auto& e : vars) envp.push_back(e.data());
+    argp.push_back(nullptr);
+    envp.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int none = ::open("/dev/null", O_RDWR);
+        ::dup2(none, 0);
+        ::dup2(none, 1);
+        ::dup2(err, 2);
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
 }  // namespace talvero_test

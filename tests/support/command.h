@@ -27,4 +27,10 @@ CommandResult RunTalvero(const std::vector<std::string>& args, const std::map<st
                          const std::string& input = "/dev/null", const std::string& program = "",
                          const std::string& output = "");
 
+// Starts a program (argv[0], a path) with exactly the environment `env`
+// ("NAME=value" each) and does not wait for it: standard input and output
+// /dev/null, standard error into the file errPath.  The child's process id.
+int StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const std::string& errPath);
+
 }  // namespace talvero_test
