@@ -1,5 +1,8 @@
 // talvero get FILE APP KEY [--raw | --json]: one value, in the text form's
 // notation, as its bytes, or as JSON.
+#include <unistd.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "cli/internal.h"
@@ -8,6 +11,20 @@
 #include "textform/text_form.h"
 
 namespace talvero::cli {
+
+namespace {
+
+// Bytes that a terminal takes as commands (an escape sequence sets its title
+// or clears it): the control characters but NUL, which ends every text, tab,
+// line feed and carriage return, and DEL.
+bool SteersTerminal(std::string_view value) {
+    return std::any_of(value.begin(), value.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b < 0x20 && b != 0 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F;
+    });
+}
+
+}  // namespace
 
 int Get(const std::string& file, const std::string& appArg, const std::string& keyArg, bool raw, bool json) {
     std::string app, key;
@@ -31,7 +48,14 @@ int Get(const std::string& file, const std::string& appArg, const std::string& k
                        : texts::NoKey(ShownName(appArg), ShownFile(file), ShownName(keyArg)));
         return kFailed;
     }
-    if (raw) return Emit(value) ? kDone : kFailed;
+    if (raw) {
+        // --raw is for a pipe or a file: a value from a profile does not steer the terminal it was typed at.
+        if (isatty(STDOUT_FILENO) == 1 && SteersTerminal(value)) {
+            Say(texts::RawToTerminal(ShownName(appArg), ShownName(keyArg)));
+            return kFailed;
+        }
+        return Emit(value) ? kDone : kFailed;
+    }
     if (!json) return Emit(text::ValueNotation(value) + "\n") ? kDone : kFailed;
     nlohmann::json j;
     PutName(j, "application", appArg);

@@ -87,6 +87,12 @@ std::string NoKey(const std::string& app, const std::string& file, const std::st
     return "the application \"" + app + "\" of " + file + " has no key \"" + key + "\"";
 }
 
+std::string RawToTerminal(const std::string& app, const std::string& key) {
+    return "the value of \"" + key + "\" of \"" + app + "\" holds control characters that would steer the "
+           "terminal; --raw writes a value into a pipe or a file (talvero get ... --raw > FILE), or leave out --raw "
+           "for its notation";
+}
+
 std::string CannotReadStandardInput(const std::string& why) { return "cannot read standard input: " + why; }
 
 std::string CannotRead(const std::string& path, const std::string& why) { return "cannot read " + path + ": " + why; }

@@ -63,6 +63,8 @@ std::string NoScratchDirectory(const std::string& why);
 // ---------------------------------------------------------------- get, set, list, find, copy
 
 std::string NoKey(const std::string& app, const std::string& file, const std::string& key);
+// get --raw of a value that would steer the terminal it would be written to.
+std::string RawToTerminal(const std::string& app, const std::string& key);
 std::string CannotReadStandardInput(const std::string& why);
 std::string CannotRead(const std::string& path, const std::string& why);
 std::string CannotRead(const std::string& path);

@@ -49,4 +49,12 @@ tmux_start bash -c "'$bin' diff P.INI P.INI; echo \"same \$?\"; '$bin' diff P.IN
 tmux_wait_exit 0 || tmux_fail "the shell did not end"
 expect_printed "same 0" "diff of a profile with itself"
 expect_printed "trouble 2" "diff with a file that does not exist"
+# get --raw writes a value that would steer the terminal into a pipe only.
+"$bin" set "$TMUX_WORK/P.INI" App Steer --bytes "$(printf '\033]2;RAW\007\033[2J')" >/dev/null || tmux_fail "set of the fixture"
+tmux_start bash -c "echo MARKER-RAW; '$bin' get P.INI App Steer --raw; echo \"raw status \$?\"; '$bin' get P.INI App Steer --raw | od -An -c | tr -s ' '"
+tmux_wait_exit 0 || tmux_fail "the shell did not end"
+expect_printed "raw status 1" "get --raw of an escape sequence at a terminal"
+expect_printed "MARKER-RAW" "get --raw cleared the screen"
+[ "$(tmux_format '#{pane_title}')" != RAW ] || tmux_fail "get --raw set the terminal's title"
+expect_printed "033 ] 2 ; R A W" "get --raw into a pipe writes the bytes"
 echo "pipes.sh: ok"
