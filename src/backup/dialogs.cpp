@@ -2,7 +2,6 @@
 // copies, and dialog 104, shown while the worker copies.
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <ctime>
 #include <cstring>
 #include <string>
@@ -18,6 +17,7 @@
 #include "platform/dos.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
+#include "words/screen.h"
 #include "words/words.h"
 
 namespace {
@@ -57,9 +57,10 @@ bool TellFailures(HWND owner) {
         const BackupTargetOutcome& whole = outcome.targets[1 - failed];
         // A word between the two paths, so that the line shortens each of
         // them apart and both file names stay in view.
-        StatusSayPaths({whole.file, outcome.targets[failed].file}, "Backup: %lu applications to %s; failed: %s",
-                       static_cast<unsigned long>(whole.copy.applications), whole.file.c_str(),
-                       outcome.targets[failed].file.c_str());
+        StatusSayPaths({whole.file, outcome.targets[failed].file}, "%s",
+                       texts::BackupHalfDone(static_cast<unsigned long>(whole.copy.applications), whole.file,
+                                             outcome.targets[failed].file)
+                           .c_str());
     }
     return failures > 0;
 }
@@ -68,10 +69,12 @@ bool TellFailures(HWND owner) {
 // ended before the notice, and the copy still ran to its end.
 void TellDone(bool early) {
     const BackupOutcome& outcome = BackupRunOutcome();
-    StatusSayPaths({outcome.targets[0].file, outcome.targets[1].file}, "%s: %lu applications to %s, %lu to %s",
-                   early ? "Backup finished after its window closed" : "Backup",
-                   static_cast<unsigned long>(outcome.targets[0].copy.applications), outcome.targets[0].file.c_str(),
-                   static_cast<unsigned long>(outcome.targets[1].copy.applications), outcome.targets[1].file.c_str());
+    StatusSayPaths({outcome.targets[0].file, outcome.targets[1].file}, "%s",
+                   texts::BackupDone(early, static_cast<unsigned long>(outcome.targets[0].copy.applications),
+                                     outcome.targets[0].file,
+                                     static_cast<unsigned long>(outcome.targets[1].copy.applications),
+                                     outcome.targets[1].file)
+                       .c_str());
 }
 
 // When either backup file is in the directory already: asks whether to
@@ -86,19 +89,21 @@ bool MayReplace(HWND hwnd, const char* shown) {
         std::string host;
         struct stat st {};
         if (!platform::HostPathFromPlatform(file.c_str(), host) || ::lstat(host.c_str(), &st) != 0) {
-            said[target] = whole + " is not there yet";
+            said[target] = texts::NotThereYet(whole);
             continue;
         }
         any = true;
-        char when[32] = "at a time unknown";
+        std::string when = texts::kTimeUnknown;
         std::tm local{};
-        if (::localtime_r(&st.st_mtime, &local) != nullptr) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-        said[target] = whole + " was last written " + when;
+        char stamp[32];
+        if (::localtime_r(&st.st_mtime, &local) != nullptr &&
+            std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &local) != 0)
+            when = stamp;
+        said[target] = texts::LastWritten(whole, when);
     }
     if (!any) return true;
-    const std::string question = "The backup files are there already: " + said[0] + ", and " + said[1] +
-                                 ". Replace them with copies of the user and system profiles?";
-    return WinMessageBox(HWND_DESKTOP, hwnd, question.c_str(), "Backup", 0, MB_YESNO | MB_ICONQUESTION) ==
+    const std::string question = texts::ReplaceBackupFiles(said[0], said[1]);
+    return WinMessageBox(HWND_DESKTOP, hwnd, question.c_str(), texts::kBackupTitle, 0, MB_YESNO | MB_ICONQUESTION) ==
            MBID_YES;
 }
 
@@ -109,12 +114,8 @@ void StartBackup(HWND hwnd) {
     QueryCurrentDirText(hwnd, IDT_PATH, sizeof shown, shown);
     const std::size_t length = std::strlen(shown);
     if (length > kMaxBackupDirLength) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "The directory %s has too long a name for the backup files. Choose one of at most %u "
-                      "characters.",
-                      shown, kMaxBackupDirLength);
-        ShowMessage(hwnd, text, {shown});
+        const std::string text = texts::BackupDirTooLong(shown, kMaxBackupDirLength).substr(0, 199);
+        ShowMessage(hwnd, text.c_str(), {shown});
         return;
     }
     // A target that is a live profile's own file: refused before anything
@@ -133,7 +134,7 @@ void StartBackup(HWND hwnd) {
         WorkReset();
     }
     if (WorkRoom() < length + 1) {
-        ShowMessage(hwnd, "The backup cannot run: the program has no work area.");
+        ShowMessage(hwnd, texts::kBackupNoWorkArea);
         return;
     }
     QueryCurrentDirText(hwnd, IDT_PATH, WorkTextRoom(), reinterpret_cast<char*>(app.workFree));
@@ -146,13 +147,13 @@ void StartBackup(HWND hwnd) {
     TID tid = 0;
     BackupRunBegins();
     if (DosAllocSeg(kStackSize, &stack, SEG_NONSHARED) != 0) {
-        ShowMessage(hwnd, "The backup could not be started.");
+        ShowMessage(hwnd, texts::kBackupNotStarted);
         return;
     }
     BYTE* stackTop = static_cast<BYTE*>(SelectorToPointer(stack)) + (kStackSize - 1);
     if (DosCreateThread(BackupThread, &tid, stackTop) != 0) {
         DosFreeSeg(stack);
-        ShowMessage(hwnd, "The backup could not be started.");
+        ShowMessage(hwnd, texts::kBackupNotStarted);
         return;
     }
     BackupHook(BackupEvent::RunDialogStarting);
@@ -162,7 +163,7 @@ void StartBackup(HWND hwnd) {
     const bool early = !BackupRunDialogGone();
     if (early) {
         // The wait below shows nothing more: say why the screen stands still.
-        StatusSay("Backup: the running window was closed; the copy goes on to its end");
+        StatusSay("%s", texts::kBackupGoesOn);
         WinUpdateWindow(HWND_DESKTOP);
     }
     BackupHook(BackupEvent::RunDialogEnded);
@@ -225,9 +226,10 @@ MRESULT BKUPRUNMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case WM_BACKUPPROGRESS + 1: {
         const BackupDialogState& targets = DialogState<BackupDialogState>(WinQueryWindow(hwnd, QW_OWNER));
         const std::string& file = targets.files[msg - WM_BACKUPPROGRESS];
-        StatusSayPaths({file}, "Backup running: %lu of %lu applications to %s",
-                       static_cast<unsigned long>(LONGFROMMP(mp1)), static_cast<unsigned long>(LONGFROMMP(mp2)),
-                       file.c_str());
+        StatusSayPaths({file}, "%s",
+                       texts::BackupRunning(static_cast<unsigned long>(LONGFROMMP(mp1)),
+                                            static_cast<unsigned long>(LONGFROMMP(mp2)), file)
+                           .c_str());
         return 0;
     }
     case WM_INITDLG:

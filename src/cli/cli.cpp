@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/internal.h"
+#include "cli/texts.h"
 
 #ifndef TALVERO_VERSION
 #define TALVERO_VERSION "0"
@@ -257,7 +258,7 @@ int Run(int argc, char** argv, ScreenStart* screen) {
                                       std::pair{check, int(std::count(files.begin(), files.end(), "-"))},
                                       std::pair{find, int(std::count(files.begin(), files.end(), "-"))}}) {
         if (!sub->parsed() || dashes < 2) continue;
-        Say("- can stand for standard input once; see 'talvero " + sub->get_name() + " --help'");
+        Say(texts::DashOnce(sub->get_name()));
         return kUsage;
     }
 
@@ -270,21 +271,21 @@ int Run(int argc, char** argv, ScreenStart* screen) {
         for (CLI::App* sub : cli.get_subcommands({})) {
             if (sub->get_name() == helpTopic) return Emit(sub->help("talvero")) ? kDone : kFailed;
         }
-        Say("unknown command '" + helpTopic + "'; see 'talvero --help'");
+        Say(texts::UnknownCommand(helpTopic));
         return kUsage;
     }
     if (groups->parsed()) {
         // An empty name ("$FILE" of a script, unset) names no file: it is
         // not the user profile, which only the absence of FILE stands for.
         if (groups->count("FILE") > 0 && file.empty()) {
-            Say("No profile file was named");
+            Say(texts::kNoProfileFile);
             return kFailed;
         }
         return Groups(options, file, json);
     }
     if (browse->parsed()) {
         if (browse->count("FILE") > 0 && file.empty()) {
-            Say("No profile file was named");
+            Say(texts::kNoProfileFile);
             return kFailed;
         }
         if (screen == nullptr) return kUsage;
@@ -299,8 +300,7 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     if (restore->parsed()) {
         // Either a backup's directory or --undo, not both and not neither.
         if (undo == (restore->count("DIR") > 0)) {
-            Say(undo ? "restore --undo takes no directory; see 'talvero restore --help'"
-                     : "restore needs DIR, the directory of a backup, or --undo; see 'talvero restore --help'");
+            Say(undo ? texts::kUndoTakesNoDirectory : texts::kRestoreNeedsDirectory);
             return kUsage;
         }
         return Restore(options, dir, undo);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "cli/internal.h"
+#include "cli/texts.h"
 #include "platform/signals.h"
 
 namespace talvero::cli {
@@ -19,23 +20,23 @@ bool IsStandardInput(const std::string& path) { return path == "-"; }
 
 bool ReadInput(const std::string& path, const std::function<bool(const char* data, std::size_t n)>& take) {
     const bool standardInput = IsStandardInput(path);
-    const std::string named = standardInput ? std::string("standard input") : path;
+    const std::string named = standardInput ? std::string(texts::kStandardInput) : path;
     int fd = 0;
     if (!standardInput) {
         if (path.empty()) {
-            Say("No text file was named");
+            Say(texts::kNoTextFile);
             return false;
         }
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            Say(path + " is a directory");
+            Say(texts::IsADirectory(path));
             return false;
         }
         do {
             fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         } while (fd < 0 && errno == EINTR && platform::TerminationSignal() == 0);
         if (fd < 0) {
-            Say("cannot read " + path + ": " + std::strerror(errno));
+            Say(texts::CannotRead(path, std::strerror(errno)));
             return false;
         }
     }
@@ -53,7 +54,7 @@ bool ReadInput(const std::string& path, const std::function<bool(const char* dat
     char buffer[65536];
     for (;;) {
         if (platform::TerminationSignal() != 0) {
-            Say(named + " was not read to its end; nothing was written");
+            Say(texts::NotReadToItsEnd(named));
             return false;
         }
         pollfd in{fd, POLLIN, 0};
@@ -66,7 +67,7 @@ bool ReadInput(const std::string& path, const std::function<bool(const char* dat
         if (n < 0) break;
         if (!take(buffer, static_cast<std::size_t>(n))) return true;
     }
-    Say("cannot read " + named + ": " + std::strerror(errno));
+    Say(texts::CannotRead(named, std::strerror(errno)));
     return false;
 }
 
@@ -77,7 +78,7 @@ KeptInput::~KeptInput() {
 bool KeptInput::Keep() {
     static bool read = false;
     if (read) {
-        Say("standard input is read once: - can stand for one profile of a command only");
+        Say(texts::StandardInputOnce());
         return false;
     }
     read = true;
@@ -85,7 +86,7 @@ bool KeptInput::Keep() {
     std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/talvero-stdin-XXXXXX";
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {
-        Say("cannot keep standard input in " + name + ": " + std::strerror(errno));
+        Say(texts::CannotKeepStandardInput(name, std::strerror(errno)));
         return false;
     }
     path_ = name;
@@ -104,7 +105,7 @@ bool KeptInput::Keep() {
         return error == 0;
     });
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (whole && error != 0) Say("cannot keep standard input in " + path_ + ": " + std::strerror(error));
+    if (whole && error != 0) Say(texts::CannotKeepStandardInput(path_, std::strerror(error)));
     return whole && error == 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/input.h"
+#include "cli/texts.h"
 #include "platform/cp850.h"
 
 namespace talvero::cli {
@@ -47,7 +48,7 @@ std::string ShownName(std::string_view bytes) {
     return out;
 }
 
-std::string ShownFile(const std::string& path) { return IsStandardInput(path) ? "standard input" : ShownName(path); }
+std::string ShownFile(const std::string& path) { return IsStandardInput(path) ? texts::kStandardInput : ShownName(path); }
 
 void PutName(nlohmann::json& object, const std::string& field, std::string_view bytes) {
     std::string text, hex;

@@ -25,6 +25,22 @@ std::string RealProfilesAdvice() {
     return "name the real profiles with USER_INI and SYSTEM_INI, or with --user and --system";
 }
 
+std::string IsADirectory(const std::string& path) { return path + " is a directory"; }
+
+std::string NotReadToItsEnd(const std::string& file) { return file + " was not read to its end; nothing was written"; }
+
+std::string StandardInputOnce() { return "standard input is read once: - can stand for one profile of a command only"; }
+
+std::string CannotKeepStandardInput(const std::string& file, const std::string& why) {
+    return "cannot keep standard input in " + file + ": " + why;
+}
+
+std::string DashOnce(const std::string& command) {
+    return "- can stand for standard input once; see 'talvero " + command + " --help'";
+}
+
+std::string UnknownCommand(const std::string& topic) { return "unknown command '" + topic + "'; see 'talvero --help'"; }
+
 std::string ValidProfile(const std::string& file, const std::string& counts) {
     return file + ": a valid profile (" + counts + ")";
 }

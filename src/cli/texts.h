@@ -32,6 +32,18 @@ std::string ProfileNotToDash();
 std::string CannotWriteToDash(const std::string& command, const std::string& what);
 std::string RealProfilesAdvice();
 inline constexpr char kStandardInput[] = "standard input";
+inline constexpr char kNoTextFile[] = "No text file was named";
+inline constexpr char kNoProfileFile[] = "No profile file was named";
+std::string IsADirectory(const std::string& path);
+std::string NotReadToItsEnd(const std::string& file);
+std::string StandardInputOnce();
+std::string CannotKeepStandardInput(const std::string& file, const std::string& why);
+// - given twice to command.
+std::string DashOnce(const std::string& command);
+std::string UnknownCommand(const std::string& topic);
+inline constexpr char kUndoTakesNoDirectory[] = "restore --undo takes no directory; see 'talvero restore --help'";
+inline constexpr char kRestoreNeedsDirectory[] =
+    "restore needs DIR, the directory of a backup, or --undo; see 'talvero restore --help'";
 
 // ---------------------------------------------------------------- check, dump
 

@@ -6,6 +6,7 @@
 #include "common/status.h"
 #include "platform/pm.h"
 #include "platform/prf.h"
+#include "words/screen.h"
 #include "words/words.h"
 
 void ShowMessage(HWND owner, const char* text, const std::vector<std::string>& paths) {
@@ -25,7 +26,7 @@ void CloseOpenedProfile(HWND owner) {
     const bool saved = PrfCloseProfile(hini) != FALSE;
     StatusRefresh();
     if (!saved) {
-        ShowProfileFailure(owner, "Could not save", path.empty() ? app.iniPath : path.c_str());
+        ShowProfileFailure(owner, texts::kCouldNotSave, path.empty() ? app.iniPath : path.c_str());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backup/backup.h"
+#include "words/screen.h"
 #include "words/words.h"
 #include "browser/browser.h"
 #include "common/appstate.h"
@@ -145,7 +146,7 @@ void SaveAtEnd(HWND owner, bool boxes) {
     if (app.hiniOpened != 0) {
         const HINI hini = app.hiniOpened;
         app.hiniOpened = 0;
-        if (!PrfCloseProfile(hini)) note(ProfileFailureText("Could not save", app.iniPath));
+        if (!PrfCloseProfile(hini)) note(ProfileFailureText(texts::kCouldNotSave, app.iniPath));
     }
     // A reload whose save failed left changes in the user profile, a closed
     // profile may still hold some: they are lost now unless this last save works.
@@ -236,7 +237,7 @@ void IdleWork() {
     // Said only when changes were written: a profile whose file another
     // program changed is given up when it is opened again, unwritten.
     if (saved && idleSaveFailed && written > 0) {
-        StatusSay("Saved now: the changes that could not be written before are on disk.");
+        StatusSay("%s", texts::kSavedNow);
     }
     idleSaveFailed = !saved;
     platform::ForgetDirectoryReads();
@@ -326,10 +327,10 @@ void SayNewDesktop() {
     if (user && system) {
         std::string dir = platform::PrfDrivePath(HINI_USERPROFILE);
         dir.erase(std::min(dir.size(), dir.find_last_of("\\/")));
-        StatusSayPaths({dir}, "New desktop created at %s", dir.c_str());
+        StatusSayPaths({dir}, "%s", texts::NewDesktop(dir).c_str());
     } else if (user || system) {
         const std::string file = platform::PrfDrivePath(user ? HINI_USERPROFILE : HINI_SYSTEMPROFILE);
-        StatusSayPaths({file}, "New %s profile created at %s", user ? "user" : "system", file.c_str());
+        StatusSayPaths({file}, "%s", texts::NewProfile(user, file).c_str());
     }
 }
 

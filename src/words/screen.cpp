@@ -102,4 +102,39 @@ std::string Opened(const std::string& file, bool created) {
     return "Opened " + file + (created ? " (created)" : "");
 }
 
+std::string BackupDirTooLong(const std::string& dir, unsigned most) {
+    return "The directory " + dir + " has too long a name for the backup files. Choose one of at most " +
+           std::to_string(most) + " characters.";
+}
+
+std::string NotThereYet(const std::string& file) { return file + " is not there yet"; }
+
+std::string LastWritten(const std::string& file, const std::string& when) { return file + " was last written " + when; }
+
+std::string ReplaceBackupFiles(const std::string& user, const std::string& system) {
+    return "The backup files are there already: " + user + ", and " + system +
+           ". Replace them with copies of the user and system profiles?";
+}
+
+std::string BackupRunning(unsigned long done, unsigned long all, const std::string& file) {
+    return "Backup running: " + std::to_string(done) + " of " + std::to_string(all) + " applications to " + file;
+}
+
+std::string BackupHalfDone(unsigned long applications, const std::string& whole, const std::string& failed) {
+    return "Backup: " + std::to_string(applications) + " applications to " + whole + "; failed: " + failed;
+}
+
+std::string BackupDone(bool early, unsigned long userApplications, const std::string& user,
+                       unsigned long systemApplications, const std::string& system) {
+    return std::string(early ? "Backup finished after its window closed" : "Backup") + ": " +
+           std::to_string(userApplications) + " applications to " + user + ", " + std::to_string(systemApplications) +
+           " to " + system;
+}
+
+std::string NewDesktop(const std::string& dir) { return "New desktop created at " + dir; }
+
+std::string NewProfile(bool user, const std::string& file) {
+    return std::string("New ") + (user ? "user" : "system") + " profile created at " + file;
+}
+
 }  // namespace texts

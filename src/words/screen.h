@@ -55,4 +55,30 @@ inline constexpr char kNameNotWhole[] = "The work area is full: the name cannot 
 inline constexpr char kCannotOpen[] = "Cannot open";
 std::string Opened(const std::string& file, bool created);
 
+// ---------------------------------------------------------------- dialogs 103 and 104
+
+std::string BackupDirTooLong(const std::string& dir, unsigned most);
+std::string NotThereYet(const std::string& file);
+inline constexpr char kTimeUnknown[] = "at a time unknown";
+std::string LastWritten(const std::string& file, const std::string& when);
+std::string ReplaceBackupFiles(const std::string& user, const std::string& system);
+inline constexpr char kBackupTitle[] = "Backup";
+inline constexpr char kBackupNoWorkArea[] = "The backup cannot run: the program has no work area.";
+inline constexpr char kBackupNotStarted[] = "The backup could not be started.";
+inline constexpr char kBackupGoesOn[] = "Backup: the running window was closed; the copy goes on to its end";
+std::string BackupRunning(unsigned long done, unsigned long all, const std::string& file);
+// One target written whole, the other failed.
+std::string BackupHalfDone(unsigned long applications, const std::string& whole, const std::string& failed);
+// early: dialog 104 was closed before the end.
+std::string BackupDone(bool early, unsigned long userApplications, const std::string& user,
+                       unsigned long systemApplications, const std::string& system);
+
+// ---------------------------------------------------------------- the main window
+
+inline constexpr char kCouldNotSave[] = "Could not save";
+inline constexpr char kSavedNow[] = "Saved now: the changes that could not be written before are on disk.";
+std::string NewDesktop(const std::string& dir);
+// user: the user profile was made, else the system profile.
+std::string NewProfile(bool user, const std::string& file);
+
 }  // namespace texts
