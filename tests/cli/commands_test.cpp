@@ -248,9 +248,22 @@ TEST_F(Commands, TableOfCommandLines) {
         {{"load", "{dir}/good.txt", "{dir}/TEXT.INI/L.INI"}, 1, "", "Not a directory"},
         {{"load", "{dir}/good.txt", "{dir}/L.INI"}, 0, "", ""},
         {{"load", "{dir}/good.txt", "{dir}/G.INI", "--force"}, 0, "", ""},
+        // A link to nothing is a file that exists: not written through.
+        {{"load", "{dir}/good.txt", "{dir}/DANGLING.INI"}, 1, "", "DANGLING.INI exists already"},
+        {{"reload", "{dir}/L.INI"}, 1, "", "L.INI holds no groups"},
     };
+    fs::create_symlink(Path("nowhere.INI"), Path("DANGLING.INI"));
     const std::string text = ReadBytes(Path("TEXT.INI"));
     RunTable(cases);
+    EXPECT_FALSE(fs::exists(Path("nowhere.INI")));
+    // The same content again, by force: the file is left untouched.
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(Path("G.INI").c_str(), &before), 0);
+    EXPECT_EQ(Run({"load", "{dir}/good.txt", "{dir}/G.INI", "--force"}).status, 0);
+    ASSERT_EQ(::stat(Path("G.INI").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(ReadBytes(Path("TEXT.INI")), text) << "a file that is not a profile is never written";
     EXPECT_EQ(ReadBytes(Path("textbk/OS2SV.INI")), text) << "nor is a backup's target that is not a profile";
 

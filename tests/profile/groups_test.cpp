@@ -358,5 +358,22 @@ TEST(ProgramAdds, SeeEveryChangeMadeBetweenThem) {
     EXPECT_EQ(titles(p, otherGroup).size(), 1u);
 }
 
+// A group's keys are programs only under handles written as handles are:
+// decimal, no leading zero, within 32 bits; others are left alone, unlisted.
+TEST(ProgramAdds, OnlyKeysNamedAsHandlesArePrograms) {
+    namespace pl = platform::profile;
+    pl::Profile p;
+    bool changed = false;
+    std::string error;
+    const HPROGRAM group = pl::CreateGroup(p, "G", 0, changed, error);
+    const std::string block = Details({2, "P", "C:\\P.EXE", "", "C:\\", ""});
+    for (const char* key : {"07", "0", "4294967296", "99999999999", "1x", "", "12"})
+        p.Write(pl::GroupAppName(group), key, block);
+    std::vector<pl::ProgramEntry> programs;
+    ASSERT_TRUE(pl::Programs(p, group, programs));
+    ASSERT_EQ(programs.size(), 1u);
+    EXPECT_EQ(programs[0].handle, 12u);
+}
+
 }  // namespace
 }  // namespace profile_test
