@@ -90,7 +90,7 @@ bool Exists(const std::string& path) {
 }
 
 int ApplyBatchTo(HINI hini, const std::string& name, const BatchFrom& make, bool dryRun,
-                 const std::function<std::string(const jobs::Undo&)>& summary) {
+                 const std::function<std::string(const jobs::Undo&)>& summary, bool json) {
     std::vector<jobs::Change> batch;
     jobs::EditFailure failure;
     Profile before;
@@ -111,7 +111,7 @@ int ApplyBatchTo(HINI hini, const std::string& name, const BatchFrom& make, bool
             SayEdit(failure, name);
             return kFailed;
         }
-        return ShowChange(name, before, after) ? kDone : kFailed;
+        return ShowChange(name, before, after, json) ? kDone : kFailed;
     }
     jobs::Undo undo;
     if (!jobs::ApplyChanges(hini, batch, undo, failure)) {
@@ -122,8 +122,21 @@ int ApplyBatchTo(HINI hini, const std::string& name, const BatchFrom& make, bool
     return said.empty() || Emit(said + "\n") ? kDone : kFailed;
 }
 
+int ApplyBatchWithJson(HINI hini, const std::string& name, const BatchFrom& make, bool dryRun, bool json,
+                       const std::function<std::string(const jobs::Undo&)>& summary, std::string& said) {
+    if (!json || dryRun) return ApplyBatchTo(hini, name, make, dryRun, summary, json);
+    // The changes made, in the summary's place: the content before and after.
+    Profile before;
+    if (!ReadContent(hini, [&](const Profile& content) { before = content; })) return kFailed;
+    const int status = ApplyBatchTo(hini, name, make, dryRun, summary);
+    if (status != kDone) return status;
+    if (!ReadContent(hini, [&](const Profile& after) { said = DifferenceJson(before, after); })) return kFailed;
+    said.pop_back();  // its newline, which the summary's printing adds
+    return kDone;
+}
+
 int ApplyBatch(const std::string& file, const BatchFrom& make, bool dryRun, bool create,
-               const std::function<std::string(const jobs::Undo&)>& summary) {
+               const std::function<std::string(const jobs::Undo&)>& summary, bool json) {
     if (dryRun && create && !Exists(file)) {
         // An absent file is not made by a dry run: the change to an empty profile.
         std::vector<jobs::Change> batch;
@@ -134,7 +147,7 @@ int ApplyBatch(const std::string& file, const BatchFrom& make, bool dryRun, bool
             SayEdit(failure, file);
             return kFailed;
         }
-        return ShowChange(file, before, after) ? kDone : kFailed;
+        return ShowChange(file, before, after, json) ? kDone : kFailed;
     }
     OpenFile target;
     const platform::HostOpen how = dryRun ? platform::HostOpen::readOnly
@@ -142,10 +155,10 @@ int ApplyBatch(const std::string& file, const BatchFrom& make, bool dryRun, bool
     if (!target.Open(file, how)) return kFailed;
     // The summary is told once the change is on disk.
     std::string said;
-    const int status = ApplyBatchTo(target.Handle(), file, make, dryRun, [&](const jobs::Undo& undo) {
+    const int status = ApplyBatchWithJson(target.Handle(), file, make, dryRun, json, [&](const jobs::Undo& undo) {
         said = summary(undo);
         return std::string();
-    });
+    }, said);
     if (status != kDone || !target.Close()) return kFailed;
     return said.empty() || Emit(said + "\n") ? kDone : kFailed;
 }

@@ -187,7 +187,8 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     remove->add_flag("--dry-run", dryRun, dryRunHelp);
 
     // Every command with a result to report gives it as JSON for scripts too.
-    for (CLI::App* sub : {extract, reload, backup, load, diff}) sub->add_flag("--json", json, "Write JSON for scripts");
+    for (CLI::App* sub : {extract, reload, backup, load, diff, set, del, copy, remove})
+        sub->add_flag("--json", json, "Write JSON for scripts");
 
     CLI::App* browse = cli.add_subcommand(
         "browse", "Open the profile browser on the screen: the applications, keys and values of FILE");
@@ -314,12 +315,12 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     if (get->parsed()) return Get(file, appName, keyName, raw, json);
     if (set->parsed()) {
         if (set->count("VALUE") > 0) setValue.value = setText;
-        return Set(file, appName, keyName, setValue, existing, fresh, dryRun);
+        return Set(file, appName, keyName, setValue, existing, fresh, dryRun, json);
     }
-    if (del->parsed()) return Delete(file, appName, optionalKey, existing, dryRun);
-    if (copy->parsed()) return Copy(file, target, copyNames, replace, dryRun);
+    if (del->parsed()) return Delete(file, appName, optionalKey, existing, dryRun, json);
+    if (copy->parsed()) return Copy(file, target, copyNames, replace, dryRun, json);
     if (find->parsed()) return Find(findText, files, findHow);
-    if (remove->parsed()) return Remove(options, group, programs, removeIn, dryRun);
+    if (remove->parsed()) return Remove(options, group, programs, removeIn, dryRun, json);
     return kUsage;
 }
 

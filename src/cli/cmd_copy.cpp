@@ -9,7 +9,7 @@
 namespace talvero::cli {
 
 int Copy(const std::string& sourcePath, const std::string& targetPath, const std::vector<std::string>& names,
-         bool replace, bool dryRun) {
+         bool replace, bool dryRun, bool json) {
     std::vector<std::string> apps, keys;
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::string cp;
@@ -58,7 +58,7 @@ int Copy(const std::string& sourcePath, const std::string& targetPath, const std
     return ApplyBatch(targetPath, make, dryRun, true, [&](const jobs::Undo& undo) {
         return texts::Copied(copiedApps, copiedKeys, ShownName(sourcePath), ShownName(targetPath), !keys.empty(),
                              replace, undo.empty());
-    });
+    }, json);
 }
 
 }  // namespace talvero::cli

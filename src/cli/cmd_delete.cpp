@@ -7,7 +7,7 @@
 namespace talvero::cli {
 
 int Delete(const std::string& file, const std::string& appArg, const std::vector<std::string>& keyArg,
-           bool existing, bool dryRun) {
+           bool existing, bool dryRun, bool json) {
     std::string app, key;
     if (!ToCp850(appArg, texts::kTheApplication, app)) return kFailed;
     const bool whole = keyArg.empty();
@@ -23,7 +23,7 @@ int Delete(const std::string& file, const std::string& appArg, const std::vector
         if (undo.empty()) return texts::NothingDeleted(ShownName(file), what);
         const std::size_t keys = whole ? undo.front().keys.size() : 0;
         return texts::Deleted(what, whole ? &keys : nullptr, ShownName(file));
-    });
+    }, json);
 }
 
 }  // namespace talvero::cli

@@ -27,6 +27,17 @@ nlohmann::json ChangeJson(const text::Change& c) {
 
 }  // namespace
 
+std::string DifferenceJson(const Profile& before, const Profile& after) {
+    std::string text;
+    JsonArray list([&](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    text::Differences(before, after, [&](const text::Change& c) { list.Add(ChangeJson(c)); });
+    list.End();
+    return text;
+}
+
 bool WriteDifference(const std::string& shownA, const std::string& shownB, const Profile& a, const Profile& b,
                      bool json, bool& differ) {
     Output out;

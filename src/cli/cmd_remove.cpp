@@ -9,7 +9,7 @@
 namespace talvero::cli {
 
 int Remove(const Options& options, const std::string& groupArg, const std::vector<std::string>& programArgs,
-           const std::string& file, bool dryRun) {
+           const std::string& file, bool dryRun, bool json) {
     std::string group;
     std::vector<std::string> programs;
     if (!ToCp850(groupArg, texts::kTheGroup, group)) return kFailed;
@@ -27,14 +27,16 @@ int Remove(const Options& options, const std::string& groupArg, const std::vecto
             return texts::RemovedPrograms(undo.size(), ShownName(groupArg), where);
         };
     };
-    if (!file.empty()) return ApplyBatch(file, make, dryRun, false, summary(ShownName(file)));
+    if (!file.empty()) return ApplyBatch(file, make, dryRun, false, summary(ShownName(file)), json);
     Session session;
     if (!session.Start(options, dryRun ? Needs::readUser : Needs::writeUser)) return kFailed;
     std::string said;
-    const int status = ApplyBatchTo(HINI_USERPROFILE, texts::kUserProfile, make, dryRun, [&](const jobs::Undo& undo) {
-        said = summary(texts::kUserProfile)(undo);
-        return std::string();
-    });
+    const int status = ApplyBatchWithJson(HINI_USERPROFILE, texts::kUserProfile, make, dryRun, json,
+                                          [&](const jobs::Undo& undo) {
+                                              said = summary(texts::kUserProfile)(undo);
+                                              return std::string();
+                                          },
+                                          said);
     if (status != kDone || !session.Finish()) return kFailed;
     return said.empty() || Emit(said + "\n") ? kDone : kFailed;
 }

@@ -57,7 +57,7 @@ bool FileBytes(const std::string& path, std::string& value) {
 }  // namespace
 
 int Set(const std::string& file, const std::string& appArg, const std::string& keyArg, const SetValue& how,
-        bool existing, bool fresh, bool dryRun) {
+        bool existing, bool fresh, bool dryRun, bool json) {
     if (existing && fresh) {
         Say(texts::ExistingAndNew());
         return kUsage;
@@ -94,7 +94,7 @@ int Set(const std::string& file, const std::string& appArg, const std::string& k
         const std::string what = texts::KeyIn(ShownName(keyArg), ShownName(appArg), ShownName(file));
         if (undo.empty()) return texts::HoldsThatValue(what);
         return texts::SetKey(undo.front().keyWas, what, value.size());
-    });
+    }, json);
 }
 
 }  // namespace talvero::cli

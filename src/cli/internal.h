@@ -208,11 +208,20 @@ using BatchFrom = std::function<bool(const Profile& content, std::vector<jobs::C
 // as one save; then the summary of what it did on standard output (nothing
 // when it gives ""). dryRun: shows the change as diff does and writes
 // nothing, an absent file not made.  The exit status.
+// With json the changes made (or, dryRun, that would be) as diff --json
+// gives them, instead of the summary.
 int ApplyBatch(const std::string& file, const BatchFrom& make, bool dryRun, bool create,
-               const std::function<std::string(const jobs::Undo&)>& summary);
+               const std::function<std::string(const jobs::Undo&)>& summary, bool json = false);
 // The same on a profile open already (the user profile), named as name.
 int ApplyBatchTo(HINI hini, const std::string& name, const BatchFrom& make, bool dryRun,
-                 const std::function<std::string(const jobs::Undo&)>& summary);
+                 const std::function<std::string(const jobs::Undo&)>& summary, bool json = false);
+// The changes from before to after as diff --json writes them.
+std::string DifferenceJson(const Profile& before, const Profile& after);
+// ApplyBatchTo for a caller that prints the summary itself (said) once the
+// change is saved: with json (and not dryRun) said is the changes made, as
+// diff --json gives them, without its last newline.
+int ApplyBatchWithJson(HINI hini, const std::string& name, const BatchFrom& make, bool dryRun, bool json,
+                       const std::function<std::string(const jobs::Undo&)>& summary, std::string& said);
 
 // ---------------------------------------------------------------- groups (cmd_groups.cpp)
 
@@ -303,11 +312,11 @@ struct SetValue {
     bool hex = false;
 };
 int Set(const std::string& file, const std::string& app, const std::string& key, const SetValue& how, bool existing,
-        bool fresh, bool dryRun);
+        bool fresh, bool dryRun, bool json);
 int Delete(const std::string& file, const std::string& app, const std::vector<std::string>& key, bool existing,
-           bool dryRun);
+           bool dryRun, bool json);
 int Copy(const std::string& source, const std::string& target, const std::vector<std::string>& names, bool replace,
-         bool dryRun);
+         bool dryRun, bool json);
 struct FindOptions {
     bool ignoreCase = false;
     bool hex = false;
@@ -317,7 +326,7 @@ struct FindOptions {
 };
 int Find(const std::string& what, const std::vector<std::string>& files, const FindOptions& how);
 int Remove(const Options& options, const std::string& group, const std::vector<std::string>& programs,
-           const std::string& file, bool dryRun);
+           const std::string& file, bool dryRun, bool json);
 
 // ---------------------------------------------------------------- usage (usage.cpp)
 

@@ -202,6 +202,7 @@ TEST_F(Pipes, OutputThatCannotBeWritten) {
         {{"find", "Background", "{dir}/OS2.INI"}, 1},
         {{"find", "Background", "{dir}/OS2.INI", "--json"}, 1},
         {{"set", "{dir}/S.INI", "A", "k", "v"}, 1},
+        {{"set", "{dir}/S.INI", "A", "k", "v", "--json"}, 1},
         {{"delete", "{dir}/S.INI", "A", "k"}, 1},
         {{"copy", "{dir}/OS2.INI", "{dir}/C.INI", "PM_Colors"}, 1},
         {{"remove", "Tools", "--in", "{dir}/TOOLS.INI", "--dry-run"}, 1},
@@ -249,6 +250,15 @@ TEST_F(Pipes, EveryResultAsJson) {
          {{"file", Path("J.INI")}, {"keys_added", 0}, {"keys_replaced", 0}}},
         {{"load", "{dir}/good.txt", "{dir}/SAME.INI", "--merge", "--dry-run", "--json"}, 0, 0,
          {{"change", "added"}, {"application", "A"}}},
+        // The commands that change a profile give the changes made, as diff --json.
+        {{"set", "{dir}/K.INI", "A", "k", "v", "--json"}, 0, 2, {{"change", "added"}, {"application", "A"}}},
+        {{"set", "{dir}/K.INI", "A", "k", "w", "--json"}, 0, 1,
+         {{"change", "changed"}, {"application", "A"}, {"key", "k"}, {"a", "\"v\""}, {"b", "\"w\""}}},
+        {{"set", "{dir}/K.INI", "A", "k", "w", "--json"}, 0, 0, {}},
+        {{"delete", "{dir}/K.INI", "A", "k", "--json", "--dry-run"}, 0, 0, {{"change", "removed"}}},
+        {{"copy", "{dir}/OS2.INI", "{dir}/K.INI", "PM_Colors", "--json"}, 0, 0,
+         {{"change", "added"}, {"application", "PM_Colors"}}},
+        {{"remove", "Tools", "--in", "{dir}/TOOLS.INI", "--json"}, 0, 0, {{"change", "removed"}}},
     };
     for (const auto& row : rows) {
         const CommandResult r = Run(row.args);
