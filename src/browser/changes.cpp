@@ -22,6 +22,7 @@
 #include "platform/pm.h"
 #include "platform/prf.h"
 #include "resources/ids.h"
+#include "words/screen.h"
 #include "words/words.h"
 
 // One change that can be taken back: the profile it changed (its handle,
@@ -54,53 +55,7 @@ std::string FailureText(const jobs::EditFailure& f, HINI hini) {
     const std::string file = f.file.empty() ? BrowserFileName(hini) : f.file;
     const std::string app = BrowserNamed(f.app);
     const std::string key = BrowserNamed(f.key);
-    switch (f.kind) {
-    case jobs::EditFault::none:
-        return "";
-    case jobs::EditFault::layer:
-        return f.layer ? ::FailureText(f.layer) : "Cannot change " + file;
-    case jobs::EditFault::noApplication:
-        return file + " holds no application " + app + " (any more): nothing was changed.";
-    case jobs::EditFault::noKey:
-        return "The application " + app + " of " + file + " holds no key " + key + " (any more): nothing was changed.";
-    case jobs::EditFault::keyExists:
-        return "The application " + app + " of " + file + " holds a key " + key +
-               " already: choose it and change its value (F2).";
-    case jobs::EditFault::badName:
-        return "A name holds at most 65,534 bytes: nothing was changed.";
-    case jobs::EditFault::valueTooLong:
-        return "A value holds at most 65,535 bytes: nothing was changed.";
-    case jobs::EditFault::tooLarge:
-        return file + " would pass the 4 GB a profile can hold: nothing was changed.";
-    case jobs::EditFault::sameFile:
-        return "The copy's target is the profile browsed (" + file + "): nothing was copied.";
-    case jobs::EditFault::noGroup:
-        return file + " holds no group " + app + " (any more): nothing was changed.";
-    case jobs::EditFault::noProgram:
-        return "The group " + app + " of " + file + " holds no program " + key + " (any more): nothing was changed.";
-    case jobs::EditFault::disagree:
-        switch (f.disagreement) {
-        case jobs::GroupDisagreement::twoGroups:
-            return file + " lists " + std::to_string(f.count) + " groups " + app +
-                   ": which to remove cannot be told, nothing was changed.";
-        case jobs::GroupDisagreement::noHandle:
-            return "The group " + app + " of " + file + " has no handle in the group list: nothing was changed.";
-        case jobs::GroupDisagreement::desktopTitle:
-            return "The group " + app + " of " + file +
-                   " is named as one of the desktop's own applications: nothing was changed.";
-        case jobs::GroupDisagreement::twoPrograms:
-        case jobs::GroupDisagreement::none:
-            break;
-        }
-        return "The group " + app + " of " + file + " holds " + std::to_string(f.count) + " programs " + key +
-               ": which to remove cannot be told, nothing was changed.";
-    case jobs::EditFault::noMemory:
-        return "Not enough memory for the change of " + file + ": nothing was changed.";
-    case jobs::EditFault::notSaved:
-        return "Could not save " + file + (f.layer ? ": " + ::FailureText(f.layer) : std::string()) +
-               ". The change stands, and is saved again when the program goes idle.";
-    }
-    return "";
+    return texts::EditFailureText(f, file, app, key);
 }
 
 std::string Capitalised(std::string text) {
@@ -200,7 +155,7 @@ bool TypedValue(HWND browser, const std::string& typed, std::string& value) {
     constexpr std::string_view kHex = "hex ";
     if (typed.rfind(kHex, 0) == 0) {
         if (!browser::ParseHexBytes(std::string_view(typed).substr(kHex.size()), value)) {
-            ShowMessage(browser, "After hex come the bytes as pairs of hex digits, with or without blanks: hex 0a ff.");
+            ShowMessage(browser, texts::kHexAfterHex);
             return false;
         }
         return true;
@@ -230,7 +185,7 @@ std::string Where(const Browser& b) { return BrowserFileName(b.hini); }
 
 void ChangeValue(HWND browser, Browser& b) {
     if (!b.hasKey) {
-        StatusSay("No key chosen: choose one in the keys list, then press F2.");
+        StatusSay("%s", texts::kNoKeyChosen);
         return;
     }
     ValueRequest request;
@@ -238,8 +193,7 @@ void ChangeValue(HWND browser, Browser& b) {
     std::size_t from = 0, count = b.value.size();
     const bool text = b.form == browser::ValueForm::text && browser::IsTextValue(b.value);
     if (text) {
-        request.prompt = "New text of " + BrowserNamed(b.key) + " (" + std::to_string(b.value.size() - 1) +
-                         " characters):";
+        request.prompt = texts::NewTextOf(BrowserNamed(b.key), b.value.size() - 1);
         request.text = b.value.substr(0, b.value.size() - 1);
     } else {
         // The bytes of the dump's line chosen (the first when none is).
@@ -251,9 +205,8 @@ void ChangeValue(HWND browser, Browser& b) {
         count = std::min(browser::kHexBytesPerLine, b.value.size() - from);
         char range[64];
         std::snprintf(range, sizeof range, "%04zX-%04zX", from, from + (count == 0 ? 0 : count - 1));
-        request.prompt = "Bytes " + std::string(range) + " of " + BrowserNamed(b.key) +
-                         " in hex (more or fewer than were there grow or shrink the value):";
-        if (count == 0) request.prompt = "Bytes of the empty value " + BrowserNamed(b.key) + " in hex:";
+        request.prompt = count == 0 ? texts::BytesOfEmptyValue(BrowserNamed(b.key))
+                                    : texts::BytesOf(range, BrowserNamed(b.key));
         request.text = browser::HexBytes(std::string_view(b.value).substr(from, count));
     }
     if (WinDlgBox(HWND_DESKTOP, browser, ValueDialog, 0, IDD_BRCHANGE, &request) != DID_OK) return;
@@ -263,13 +216,13 @@ void ChangeValue(HWND browser, Browser& b) {
     } else {
         std::string bytes;
         if (!browser::ParseHexBytes(request.text, bytes)) {
-            ShowMessage(browser, "The bytes are pairs of hex digits, with or without blanks: 0a ff 41.");
+            ShowMessage(browser, texts::kHexPairs);
             return;
         }
         value = b.value.substr(0, from) + bytes + b.value.substr(from + count);
     }
     if (value == b.value) {
-        StatusSay("Nothing changed: %s holds that value already.", BrowserNamed(b.key).c_str());
+        StatusSay("%s", texts::HoldsThatValue(BrowserNamed(b.key)).c_str());
         return;
     }
     const std::string appName = b.app, key = b.key;
@@ -277,7 +230,7 @@ void ChangeValue(HWND browser, Browser& b) {
     jobs::EditFailure failure;
     const bool ok = jobs::ApplyChanges(b.hini, {jobs::SetKey(appName, key, value, jobs::Require::present)}, undo, failure);
     Done(browser, b.hini, ok, undo, failure,
-         "changed " + BrowserNamed(key) + " of " + BrowserNamed(appName) + " in " + Where(b));
+         texts::ChangedKey(BrowserNamed(key), BrowserNamed(appName), Where(b)));
     BrowserRefresh(browser, &appName, &key, AppLine(browser));
 }
 
@@ -292,37 +245,36 @@ void AddKey(HWND browser, Browser& b) {
     const bool ok = jobs::ApplyChanges(
         b.hini, {jobs::SetKey(request.app, request.key, value, jobs::Require::absent)}, undo, failure);
     Done(browser, b.hini, ok, undo, failure,
-         "added " + BrowserNamed(request.key) + " to " + BrowserNamed(request.app) + " in " + Where(b));
+         texts::AddedKey(BrowserNamed(request.key), BrowserNamed(request.app), Where(b)));
     BrowserRefresh(browser, &request.app, &request.key, AppLine(browser));
 }
 
 bool Confirmed(HWND browser, const std::string& question) {
-    return WinMessageBox(HWND_DESKTOP, browser, question.c_str(), "Delete", 0, MB_OKCANCEL | MB_ICONQUESTION) ==
+    return WinMessageBox(HWND_DESKTOP, browser, question.c_str(), texts::kDeleteTitle, 0, MB_OKCANCEL | MB_ICONQUESTION) ==
            MBID_OK;
 }
 
 void Delete(HWND browser, Browser& b) {
     const bool wholeApp = AppsFocused(b) || !b.hasKey;
     if (!b.hasApp) {
-        StatusSay("Nothing to delete: %s holds no applications.", Where(b).c_str());
+        StatusSay("%s", texts::NothingToDelete(Where(b)).c_str());
         return;
     }
     const std::string appName = b.app, key = b.key;
     std::string what;
     jobs::Change change;
     if (wholeApp) {
-        what = "the application " + BrowserNamed(appName) + " and its " + std::to_string(b.keys.size()) +
-               (b.keys.size() == 1 ? " key" : " keys");
+        what = texts::AppAndKeys(BrowserNamed(appName), b.keys.size());
         change = jobs::DeleteApp(appName, jobs::Require::present);
     } else {
-        what = "the key " + BrowserNamed(key) + " of " + BrowserNamed(appName);
+        what = texts::KeyOf(BrowserNamed(key), BrowserNamed(appName));
         change = jobs::DeleteKey(appName, key, jobs::Require::present);
     }
-    if (!Confirmed(browser, "Delete " + what + " from " + Where(b) + "?")) return;
+    if (!Confirmed(browser, texts::DeleteQuestion(what, Where(b)))) return;
     jobs::Undo undo;
     jobs::EditFailure failure;
     const bool ok = jobs::ApplyChanges(b.hini, {change}, undo, failure);
-    Done(browser, b.hini, ok, undo, failure, "deleted " + what + " from " + Where(b));
+    Done(browser, b.hini, ok, undo, failure, texts::Deleted(what, Where(b)));
     BrowserRefresh(browser, wholeApp ? nullptr : &appName, nullptr, AppLine(browser));
 }
 
@@ -334,7 +286,6 @@ struct CopyRequest {
     jobs::CopyMode mode = jobs::CopyMode::merge;
 };
 
-const char* const kTargets[] = {"The user profile", "The system profile", "The opened .INI file", "Other file..."};
 
 MRESULT CopyDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     auto* request = static_cast<CopyRequest*>(WinQueryWindowPtr(hwnd, QWL_USER));
@@ -342,10 +293,10 @@ MRESULT CopyDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case WM_INITDLG: {
         request = static_cast<CopyRequest*>(PVOIDFROMMP(mp2));
         WinSetWindowPtr(hwnd, QWL_USER, request);
-        WinSetDlgItemText(hwnd, IDT_COPYWHAT, ("Copy " + request->what + " into:").c_str());
-        for (const char* target : kTargets) {
-            std::string line = target;
-            if (line == "The opened .INI file" && app.hiniOpened != 0) {
+        WinSetDlgItemText(hwnd, IDT_COPYWHAT, texts::CopyInto(request->what).c_str());
+        for (std::size_t i = 0; i < std::size(texts::kCopyTargets); ++i) {
+            std::string line = texts::kCopyTargets[i];
+            if (i == texts::kCopyTargetOpened && app.hiniOpened != 0) {
                 line += " (" + platform::PrfDrivePath(app.hiniOpened) + ")";
             }
             WinSendDlgItemMsg(hwnd, IDL_COPYTARGETS, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line.c_str()));
@@ -354,8 +305,8 @@ MRESULT CopyDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
                           MPFROMLONG(TRUE));
         if (request->key) {
             WinEnableWindow(WinWindowFromID(hwnd, IDB_COPYREPLACE), FALSE);
-            WinSetDlgItemText(hwnd, DID_OK, "Copy");
-            WinSetDlgItemText(hwnd, IDT_COPYHINT, "A key of the same name there takes the copied value.");
+            WinSetDlgItemText(hwnd, DID_OK, texts::kCopyButton);
+            WinSetDlgItemText(hwnd, IDT_COPYHINT, texts::kCopyKeyHint);
         }
         return 0;
     }
@@ -369,7 +320,7 @@ MRESULT CopyDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         if (id == DID_OK || (id == IDB_COPYREPLACE && !request->key)) {
             request->target = SelectedLine(hwnd, IDL_COPYTARGETS);
             if (request->target < 0) {
-                StatusSay("No target chosen: choose one in the list, then press Enter.");
+                StatusSay("%s", texts::kNoTargetChosen);
                 return 0;
             }
             request->mode = id == DID_OK ? jobs::CopyMode::merge : jobs::CopyMode::replace;
@@ -386,22 +337,21 @@ MRESULT CopyDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 
 void Copy(HWND browser, Browser& b) {
     if (!b.hasApp) {
-        StatusSay("Nothing to copy: %s holds no applications.", Where(b).c_str());
+        StatusSay("%s", texts::NothingToCopy(Where(b)).c_str());
         return;
     }
     CopyRequest request;
     request.key = !AppsFocused(b) && b.hasKey;
     const std::string appName = b.app, key = b.key;
-    request.what = request.key ? "the key " + BrowserNamed(key) + " of " + BrowserNamed(appName)
-                               : "the application " + BrowserNamed(appName);
+    request.what = request.key ? texts::KeyOf(BrowserNamed(key), BrowserNamed(appName))
+                               : texts::TheApplication(BrowserNamed(appName));
     if (WinDlgBox(HWND_DESKTOP, browser, CopyDialog, 0, IDD_BRCOPY, &request) != DID_OK) return;
     HINI target = request.target == 0 ? HINI_USERPROFILE : request.target == 1 ? HINI_SYSTEMPROFILE : 0;
     if (request.target >= 2) {
         if (request.target == 3 || app.hiniOpened == 0) {
             // Dialog 102 closes the opened .INI file for the one it opens.
             if (b.hini == app.hiniOpened) {
-                ShowMessage(browser, "The browser shows the opened .INI file, which opening another would close: "
-                                     "copy into the user or the system profile, or browse the other file.");
+                ShowMessage(browser, texts::kBrowsingOpenedFile);
                 return;
             }
             if (WinDlgBox(HWND_DESKTOP, browser, OPENINIMSGPROC, 0, IDD_OPENINI, nullptr) == 0) return;
@@ -413,9 +363,11 @@ void Copy(HWND browser, Browser& b) {
     jobs::Undo undo;
     jobs::EditFailure failure;
     const bool ok = jobs::CopyEntries(b.hini, target, {appName}, keys, request.mode, undo, failure);
-    std::string done = "copied " + request.what + " into " + BrowserFileName(target);
-    if (!request.key) done += request.mode == jobs::CopyMode::merge ? " (merged)" : " (replaced)";
-    if (ok && undo.empty()) done = "nothing to copy: " + BrowserFileName(target) + " holds " + request.what + " as it is";
+    const std::string done =
+        ok && undo.empty()
+            ? texts::NothingToCopyAsItIs(BrowserFileName(target), request.what)
+            : texts::CopiedInto(request.what, BrowserFileName(target), request.key,
+                                request.mode == jobs::CopyMode::merge);
     Done(browser, target, ok, undo, failure, done);
     if (target == b.hini) BrowserRefresh(browser, &appName, &key, AppLine(browser));
 }
@@ -423,14 +375,12 @@ void Copy(HWND browser, Browser& b) {
 void TakeBack(HWND browser, Browser& b) {
     BrowserJournal& journal = Journal();
     if (journal.changes.empty()) {
-        StatusSay("Nothing to undo: no change of the browser stands.");
+        StatusSay("%s", texts::kNothingToUndo);
         return;
     }
     BrowserChange& last = journal.changes.back();
     if (platform::PrfShownPath(last.hini) != last.file) {
-        ShowMessage(browser, ("The last change was made to " + last.file +
-                              ", which is no longer open: it cannot be taken back here.")
-                                 .c_str(),
+        ShowMessage(browser, texts::NoLongerOpen(last.file).c_str(),
                     {last.file});
         journal.changes.pop_back();
         return;
@@ -438,7 +388,7 @@ void TakeBack(HWND browser, Browser& b) {
     jobs::EditFailure failure;
     const bool ok = jobs::UndoChanges(last.hini, last.undo, failure);
     const HINI hini = last.hini;
-    const std::string what = "Undone: " + last.what;
+    const std::string what = texts::Undone(last.what);
     if (ok || failure.kind == jobs::EditFault::notSaved) journal.changes.pop_back();
     if (!ok) {
         ShowMessage(browser, FailureText(failure, hini).c_str(),
@@ -531,7 +481,7 @@ void RemoveGroup(HWND browser, Browser& b) {
         for (const platform::profile::GroupInfo& g : platform::profile::Groups(p)) request.groups.push_back(g.title);
     });
     if (request.groups.empty()) {
-        StatusSay("Nothing to remove: %s holds no program groups.", Where(b).c_str());
+        StatusSay("%s", texts::NothingToRemove(Where(b)).c_str());
         return;
     }
     if (WinDlgBox(HWND_DESKTOP, browser, GroupsDialog, 0, IDD_BRGROUPS, &request) != DID_OK) return;
@@ -547,16 +497,14 @@ void RemoveGroup(HWND browser, Browser& b) {
         return;
     }
     const std::size_t n = request.programs.size();
-    const std::string what = n == 0 ? "the group " + BrowserNamed(request.group) + " with its programs"
-                                    : std::to_string(n) + (n == 1 ? " program" : " programs") + " of the group " +
-                                          BrowserNamed(request.group);
-    if (WinMessageBox(HWND_DESKTOP, browser, ("Remove " + what + " from " + Where(b) + "?").c_str(), "Remove", 0,
+    const std::string what = texts::GroupOrPrograms(BrowserNamed(request.group), n);
+    if (WinMessageBox(HWND_DESKTOP, browser, texts::RemoveQuestion(what, Where(b)).c_str(), texts::kRemoveTitle, 0,
                       MB_OKCANCEL | MB_ICONQUESTION) != MBID_OK) {
         return;
     }
     jobs::Undo undo;
     const bool ok = jobs::ApplyChanges(b.hini, batch, undo, failure);
-    Done(browser, b.hini, ok, undo, failure, "removed " + what + " from " + Where(b));
+    Done(browser, b.hini, ok, undo, failure, texts::Removed(what, Where(b)));
     const std::string appName = b.app, key = b.key;
     BrowserRefresh(browser, &appName, &key, AppLine(browser));
 }

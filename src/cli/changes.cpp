@@ -1,5 +1,6 @@
-// What the commands that change a profile share: the words of an edit
-// job's failure, the dry run's diff, and a batch applied (or only shown).
+// What the commands that change a profile share: the dry run's diff, and a
+// batch applied (or only shown).  The words of an edit job's failure are in
+// words.cpp.
 #include <sys/stat.h>
 
 #include "cli/internal.h"
@@ -15,54 +16,6 @@ bool ShowChange(const std::string& file, const Profile& before, const Profile& a
 }
 
 std::string Quoted(std::string_view cp850) { return "\"" + Shown(cp850) + "\""; }
-
-std::string EditWords(const jobs::EditFailure& f, const std::string& file) {
-    using jobs::EditFault;
-    using jobs::GroupDisagreement;
-    const std::string named = ShownFile(file);
-    switch (f.kind) {
-    case EditFault::none: return {};
-    case EditFault::layer:
-    case EditFault::notSaved: return Words(f.layer);
-    case EditFault::noApplication: return named + " has no application " + Quoted(f.app);
-    case EditFault::noKey: return "the application " + Quoted(f.app) + " of " + named + " has no key " + Quoted(f.key);
-    case EditFault::keyExists:
-        return "the application " + Quoted(f.app) + " of " + named + " has a key " + Quoted(f.key) +
-               " already (--new writes only a key that is not there)";
-    case EditFault::badName: return "a name holds at most 65,534 bytes and no NUL";
-    case EditFault::valueTooLong: return "a value holds at most 65,535 bytes";
-    case EditFault::tooLarge: return named + " would grow past 4 GB";
-    case EditFault::sameFile: return "the target is the source's own file (by its name, a link or a hard link)";
-    case EditFault::noGroup: return named + " has no group " + Quoted(f.app);
-    case EditFault::noProgram: return "the group " + Quoted(f.app) + " of " + named + " has no program " + Quoted(f.key);
-    case EditFault::noMemory: return "not enough memory to change " + named;
-    case EditFault::disagree:
-        switch (f.disagreement) {
-        case GroupDisagreement::twoGroups:
-            return named + " holds " + text::Thousands(f.count) + " groups titled " + Quoted(f.app) +
-                   ": which one is meant cannot be told";
-        case GroupDisagreement::noHandle:
-            return "the group list of " + named + " holds " + Quoted(f.app) + " without a handle";
-        case GroupDisagreement::desktopTitle:
-            return "the group title " + Quoted(f.app) + " names one of the desktop's own applications";
-        case GroupDisagreement::twoPrograms:
-            return "the group " + Quoted(f.app) + " of " + named + " holds " + text::Thousands(f.count) +
-                   " programs titled " + Quoted(f.key) + ": which one is meant cannot be told";
-        case GroupDisagreement::none: break;
-        }
-        return named + ": the group's records do not agree";
-    }
-    return {};
-}
-
-// The words of a failure, and whether anything was changed.
-void SayEdit(const jobs::EditFailure& f, const std::string& file) {
-    if (f.kind == jobs::EditFault::notSaved) {
-        SayFailure(f.layer);
-        return;
-    }
-    Say(EditWords(f, file) + "; nothing was changed");
-}
 
 bool HexBytes(const std::string& text, std::string& bytes) {
     bytes.clear();

@@ -66,6 +66,10 @@ std::string TransferWords(const TransferReport& report, const char* title, const
 // ("" when it was backed up whole).
 std::string SelfBackupWords(SelfBackup refusal, const std::string& targetDir, const std::string& hostDir);
 std::string BackupTargetWords(BackupTargetOutcome target, const std::string& targetDir, const std::string& hostDir);
+// The words of an edit job's failure, the file named as file (a host path).
+std::string EditWords(const jobs::EditFailure& failure, const std::string& file);
+// Says them on standard error, with "; nothing was changed" where nothing was.
+void SayEdit(const jobs::EditFailure& failure, const std::string& file);
 
 // A name from a profile as a line of output shows it: UTF-8, with control
 // characters as the glyphs the program's screen shows for them, so that no
@@ -191,10 +195,6 @@ bool ReadContent(HINI hini, const std::function<void(const Profile&)>& read);
 bool ShowChange(const std::string& file, const Profile& before, const Profile& after, bool json = false);
 // A name or value of a profile in quotes, as a line of output shows it.
 std::string Quoted(std::string_view cp850);
-// The words of an edit job's failure, the file named as file (a host path).
-std::string EditWords(const jobs::EditFailure& failure, const std::string& file);
-// Says them on standard error, with "; nothing was changed" where nothing was.
-void SayEdit(const jobs::EditFailure& failure, const std::string& file);
 // Bytes given in hexadecimal, blanks between the digits allowed; false when
 // the text holds anything else or half a byte.
 bool HexBytes(const std::string& text, std::string& bytes);

@@ -1,11 +1,13 @@
 // The command line's words for failures and the jobs' reports: the words of
 // words/words.h in the terminal's UTF-8, on one line, with the backup's
-// files named by their host paths.
+// files named by their host paths; and the words of an edit job's failure.
 #include <algorithm>
 #include <vector>
 
 #include "cli/internal.h"
+#include "cli/names.h"
 #include "platform/cp850.h"
+#include "textform/text_form.h"
 #include "words/words.h"
 
 namespace talvero::cli {
@@ -65,6 +67,54 @@ std::string BackupTargetWords(BackupTargetOutcome target, const std::string& tar
     HostNamed(target.failure.file, targetDir, hostDir);
     HostNamed(target.copy.failure.file, targetDir, hostDir);
     return FromCp850(BackupFailureText(target));
+}
+
+std::string EditWords(const jobs::EditFailure& f, const std::string& file) {
+    using jobs::EditFault;
+    using jobs::GroupDisagreement;
+    const std::string named = ShownFile(file);
+    switch (f.kind) {
+    case EditFault::none: return {};
+    case EditFault::layer:
+    case EditFault::notSaved: return Words(f.layer);
+    case EditFault::noApplication: return named + " has no application " + Quoted(f.app);
+    case EditFault::noKey: return "the application " + Quoted(f.app) + " of " + named + " has no key " + Quoted(f.key);
+    case EditFault::keyExists:
+        return "the application " + Quoted(f.app) + " of " + named + " has a key " + Quoted(f.key) +
+               " already (--new writes only a key that is not there)";
+    case EditFault::badName: return "a name holds at most 65,534 bytes and no NUL";
+    case EditFault::valueTooLong: return "a value holds at most 65,535 bytes";
+    case EditFault::tooLarge: return named + " would grow past 4 GB";
+    case EditFault::sameFile: return "the target is the source's own file (by its name, a link or a hard link)";
+    case EditFault::noGroup: return named + " has no group " + Quoted(f.app);
+    case EditFault::noProgram: return "the group " + Quoted(f.app) + " of " + named + " has no program " + Quoted(f.key);
+    case EditFault::noMemory: return "not enough memory to change " + named;
+    case EditFault::disagree:
+        switch (f.disagreement) {
+        case GroupDisagreement::twoGroups:
+            return named + " holds " + text::Thousands(f.count) + " groups titled " + Quoted(f.app) +
+                   ": which one is meant cannot be told";
+        case GroupDisagreement::noHandle:
+            return "the group list of " + named + " holds " + Quoted(f.app) + " without a handle";
+        case GroupDisagreement::desktopTitle:
+            return "the group title " + Quoted(f.app) + " names one of the desktop's own applications";
+        case GroupDisagreement::twoPrograms:
+            return "the group " + Quoted(f.app) + " of " + named + " holds " + text::Thousands(f.count) +
+                   " programs titled " + Quoted(f.key) + ": which one is meant cannot be told";
+        case GroupDisagreement::none: break;
+        }
+        return named + ": the group's records do not agree";
+    }
+    return {};
+}
+
+// The words of a failure, and whether anything was changed.
+void SayEdit(const jobs::EditFailure& f, const std::string& file) {
+    if (f.kind == jobs::EditFault::notSaved) {
+        SayFailure(f.layer);
+        return;
+    }
+    Say(EditWords(f, file) + "; nothing was changed");
 }
 
 }  // namespace talvero::cli

@@ -1,6 +1,8 @@
 // The screen's own sentences (screen.h).
 #include "words/screen.h"
 
+#include "words/words.h"
+
 namespace texts {
 
 namespace {
@@ -130,6 +132,127 @@ std::string BackupDone(bool early, unsigned long userApplications, const std::st
            std::to_string(userApplications) + " applications to " + user + ", " + std::to_string(systemApplications) +
            " to " + system;
 }
+
+std::string EditFailureText(const jobs::EditFailure& f, const std::string& file, const std::string& app,
+                            const std::string& key) {
+    switch (f.kind) {
+    case jobs::EditFault::none:
+        return "";
+    case jobs::EditFault::layer:
+        return f.layer ? ::FailureText(f.layer) : "Cannot change " + file;
+    case jobs::EditFault::noApplication:
+        return file + " holds no application " + app + " (any more): nothing was changed.";
+    case jobs::EditFault::noKey:
+        return "The application " + app + " of " + file + " holds no key " + key + " (any more): nothing was changed.";
+    case jobs::EditFault::keyExists:
+        return "The application " + app + " of " + file + " holds a key " + key +
+               " already: choose it and change its value (F2).";
+    case jobs::EditFault::badName:
+        return "A name holds at most 65,534 bytes: nothing was changed.";
+    case jobs::EditFault::valueTooLong:
+        return "A value holds at most 65,535 bytes: nothing was changed.";
+    case jobs::EditFault::tooLarge:
+        return file + " would pass the 4 GB a profile can hold: nothing was changed.";
+    case jobs::EditFault::sameFile:
+        return "The copy's target is the profile browsed (" + file + "): nothing was copied.";
+    case jobs::EditFault::noGroup:
+        return file + " holds no group " + app + " (any more): nothing was changed.";
+    case jobs::EditFault::noProgram:
+        return "The group " + app + " of " + file + " holds no program " + key + " (any more): nothing was changed.";
+    case jobs::EditFault::disagree:
+        switch (f.disagreement) {
+        case jobs::GroupDisagreement::twoGroups:
+            return file + " lists " + std::to_string(f.count) + " groups " + app +
+                   ": which to remove cannot be told, nothing was changed.";
+        case jobs::GroupDisagreement::noHandle:
+            return "The group " + app + " of " + file + " has no handle in the group list: nothing was changed.";
+        case jobs::GroupDisagreement::desktopTitle:
+            return "The group " + app + " of " + file +
+                   " is named as one of the desktop's own applications: nothing was changed.";
+        case jobs::GroupDisagreement::twoPrograms:
+        case jobs::GroupDisagreement::none:
+            break;
+        }
+        return "The group " + app + " of " + file + " holds " + std::to_string(f.count) + " programs " + key +
+               ": which to remove cannot be told, nothing was changed.";
+    case jobs::EditFault::noMemory:
+        return "Not enough memory for the change of " + file + ": nothing was changed.";
+    case jobs::EditFault::notSaved:
+        return "Could not save " + file + (f.layer ? ": " + ::FailureText(f.layer) : std::string()) +
+               ". The change stands, and is saved again when the program goes idle.";
+    }
+    return "";
+}
+
+std::string NewTextOf(const std::string& key, std::size_t characters) {
+    return "New text of " + key + " (" + std::to_string(characters) + " characters):";
+}
+
+std::string BytesOf(const std::string& range, const std::string& key) {
+    return "Bytes " + range + " of " + key + " in hex (more or fewer than were there grow or shrink the value):";
+}
+
+std::string BytesOfEmptyValue(const std::string& key) { return "Bytes of the empty value " + key + " in hex:"; }
+
+std::string HoldsThatValue(const std::string& key) { return "Nothing changed: " + key + " holds that value already."; }
+
+std::string ChangedKey(const std::string& key, const std::string& app, const std::string& where) {
+    return "changed " + key + " of " + app + " in " + where;
+}
+
+std::string AddedKey(const std::string& key, const std::string& app, const std::string& where) {
+    return "added " + key + " to " + app + " in " + where;
+}
+
+std::string NothingToDelete(const std::string& where) { return "Nothing to delete: " + where + " holds no applications."; }
+
+std::string AppAndKeys(const std::string& app, std::size_t keys) {
+    return "the application " + app + " and its " + std::to_string(keys) + (keys == 1 ? " key" : " keys");
+}
+
+std::string KeyOf(const std::string& key, const std::string& app) { return "the key " + key + " of " + app; }
+
+std::string TheApplication(const std::string& app) { return "the application " + app; }
+
+std::string DeleteQuestion(const std::string& what, const std::string& where) {
+    return "Delete " + what + " from " + where + "?";
+}
+
+std::string Deleted(const std::string& what, const std::string& where) { return "deleted " + what + " from " + where; }
+
+std::string CopyInto(const std::string& what) { return "Copy " + what + " into:"; }
+
+std::string NothingToCopy(const std::string& where) { return "Nothing to copy: " + where + " holds no applications."; }
+
+std::string CopiedInto(const std::string& what, const std::string& target, bool key, bool merged) {
+    return "copied " + what + " into " + target + (key ? "" : merged ? " (merged)" : " (replaced)");
+}
+
+std::string NothingToCopyAsItIs(const std::string& target, const std::string& what) {
+    return "nothing to copy: " + target + " holds " + what + " as it is";
+}
+
+std::string NoLongerOpen(const std::string& file) {
+    return "The last change was made to " + file + ", which is no longer open: it cannot be taken back here.";
+}
+
+std::string Undone(const std::string& what) { return "Undone: " + what; }
+
+std::string NothingToRemove(const std::string& where) {
+    return "Nothing to remove: " + where + " holds no program groups.";
+}
+
+std::string GroupOrPrograms(const std::string& group, std::size_t programs) {
+    return programs == 0 ? "the group " + group + " with its programs"
+                         : std::to_string(programs) + (programs == 1 ? " program" : " programs") + " of the group " +
+                               group;
+}
+
+std::string RemoveQuestion(const std::string& what, const std::string& where) {
+    return "Remove " + what + " from " + where + "?";
+}
+
+std::string Removed(const std::string& what, const std::string& where) { return "removed " + what + " from " + where; }
 
 std::string NewDesktop(const std::string& dir) { return "New desktop created at " + dir; }
 

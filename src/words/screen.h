@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "jobs/edit.h"
+
 namespace texts {
 
 // ---------------------------------------------------------------- dialogs 100 and 101
@@ -72,6 +74,56 @@ std::string BackupHalfDone(unsigned long applications, const std::string& whole,
 // early: dialog 104 was closed before the end.
 std::string BackupDone(bool early, unsigned long userApplications, const std::string& user,
                        unsigned long systemApplications, const std::string& system);
+
+// ---------------------------------------------------------------- the profile browser
+
+// A change of the browser that failed: file, app and key as the browser shows them.
+std::string EditFailureText(const jobs::EditFailure& f, const std::string& file, const std::string& app,
+                            const std::string& key);
+
+inline constexpr char kHexAfterHex[] =
+    "After hex come the bytes as pairs of hex digits, with or without blanks: hex 0a ff.";
+inline constexpr char kHexPairs[] = "The bytes are pairs of hex digits, with or without blanks: 0a ff 41.";
+inline constexpr char kNoKeyChosen[] = "No key chosen: choose one in the keys list, then press F2.";
+std::string NewTextOf(const std::string& key, std::size_t characters);
+// range: the offsets of the bytes, "0010-001F".
+std::string BytesOf(const std::string& range, const std::string& key);
+std::string BytesOfEmptyValue(const std::string& key);
+std::string HoldsThatValue(const std::string& key);
+std::string ChangedKey(const std::string& key, const std::string& app, const std::string& where);
+std::string AddedKey(const std::string& key, const std::string& app, const std::string& where);
+inline constexpr char kDeleteTitle[] = "Delete";
+std::string NothingToDelete(const std::string& where);
+std::string AppAndKeys(const std::string& app, std::size_t keys);
+std::string KeyOf(const std::string& key, const std::string& app);
+std::string TheApplication(const std::string& app);
+// what: AppAndKeys, KeyOf or TheApplication.
+std::string DeleteQuestion(const std::string& what, const std::string& where);
+std::string Deleted(const std::string& what, const std::string& where);
+// The lines of the copy's list of targets; the one of the opened file adds its path.
+inline constexpr const char* kCopyTargets[] = {"The user profile", "The system profile", "The opened .INI file",
+                                               "Other file..."};
+inline constexpr std::size_t kCopyTargetOpened = 2;
+std::string CopyInto(const std::string& what);
+inline constexpr char kCopyButton[] = "Copy";
+inline constexpr char kCopyKeyHint[] = "A key of the same name there takes the copied value.";
+inline constexpr char kNoTargetChosen[] = "No target chosen: choose one in the list, then press Enter.";
+std::string NothingToCopy(const std::string& where);
+inline constexpr char kBrowsingOpenedFile[] =
+    "The browser shows the opened .INI file, which opening another would close: "
+    "copy into the user or the system profile, or browse the other file.";
+// key: a key was copied, else an application, merged or replaced.
+std::string CopiedInto(const std::string& what, const std::string& target, bool key, bool merged);
+std::string NothingToCopyAsItIs(const std::string& target, const std::string& what);
+inline constexpr char kNothingToUndo[] = "Nothing to undo: no change of the browser stands.";
+std::string NoLongerOpen(const std::string& file);
+std::string Undone(const std::string& what);
+std::string NothingToRemove(const std::string& where);
+// programs: how many programs of the group, none for the group itself.
+std::string GroupOrPrograms(const std::string& group, std::size_t programs);
+inline constexpr char kRemoveTitle[] = "Remove";
+std::string RemoveQuestion(const std::string& what, const std::string& where);
+std::string Removed(const std::string& what, const std::string& where);
 
 // ---------------------------------------------------------------- the main window
 
