@@ -26,6 +26,7 @@
 #include "resources/ids.h"
 #include "resources/keys.h"
 #include "resources/resources.h"
+#include "words/screen.h"
 
 namespace {
 
@@ -83,13 +84,9 @@ std::string NamedText(std::string_view name) {
 }
 
 std::string FileText(HINI hini) {
-    if (hini == HINI_USERPROFILE) return "the user profile";
-    if (hini == HINI_SYSTEMPROFILE) return "the system profile";
+    if (hini == HINI_USERPROFILE) return texts::kTheUserProfile;
+    if (hini == HINI_SYSTEMPROFILE) return texts::kTheSystemProfile;
     return platform::PrfDrivePath(hini);
-}
-
-std::string Plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // ---------------------------------------------------------------------------
@@ -117,11 +114,11 @@ void ShowValue(HWND hwnd, Browser& b) {
     std::string label;
     if (!b.hasKey) {
         b.valueLines.clear();
-        label = "Value";
+        label = texts::kValueLabel;
     } else {
         b.valueLines = browser::ValueLines(b.value, b.form, kValueWidth);
-        label = "Value of " + BrowserNamed(b.key) + ": " + Plural(b.value.size(), "byte", "bytes") + ", " +
-                browser::FormName(b.form) + " (F6: " + browser::FormName(browser::NextForm(b.value, b.form)) + ")";
+        label = texts::ValueLabel(BrowserNamed(b.key), b.value.size(), browser::FormName(b.form),
+                                  browser::FormName(browser::NextForm(b.value, b.form)));
     }
     WinSetDlgItemText(hwnd, IDT_BRVALUELABEL, label.c_str());
     Fill(hwnd, IDL_BRVALUE, b.valueLines);
@@ -170,7 +167,7 @@ void ShowApp(HWND hwnd, Browser& b, LONG line, const std::string* key = nullptr)
         });
     }
     const std::string label =
-        b.hasApp ? "Keys of " + BrowserNamed(b.app) + ": " + std::to_string(b.keys.size()) : std::string("Keys");
+        b.hasApp ? texts::KeysLabel(BrowserNamed(b.app), b.keys.size()) : std::string(texts::kKeysLabel);
     WinSetDlgItemText(hwnd, IDT_BRKEYSLABEL, label.c_str());
     b.hasKey = false;
     Fill(hwnd, IDL_BRKEYS, lines);
@@ -201,7 +198,7 @@ void FillApps(HWND hwnd, Browser& b, const std::string* app, const std::string* 
             total += p.KeyCount(a);
         }
     });
-    const std::string label = "Applications: " + std::to_string(b.apps.size()) + ", keys: " + std::to_string(total);
+    const std::string label = texts::ApplicationsLabel(b.apps.size(), total);
     WinSetDlgItemText(hwnd, IDT_BRAPPSLABEL, label.c_str());
     b.hasApp = false;
     Fill(hwnd, IDL_BRAPPS, lines);
@@ -251,7 +248,7 @@ void FindNext(HWND hwnd, Browser& b, bool forward) {
     const std::string what = BrowserNamed(b.findText);
     if (!found) {
         const std::string file = BrowserFileName(b.hini);
-        StatusSayPaths({file}, "Not found: %s in %s", what.c_str(), file.c_str());
+        StatusSayPaths({file}, "%s", texts::NotFound(what, file).c_str());
         return;
     }
     if (hit.app < b.apps.size() && b.apps[hit.app] == app) {
@@ -264,9 +261,9 @@ void FindNext(HWND hwnd, Browser& b, bool forward) {
     }
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, hit.key >= 0 ? IDL_BRKEYS : IDL_BRAPPS));
     if (hit.key >= 0) {
-        StatusSay("Found %s: key %s of %s", what.c_str(), BrowserNamed(key).c_str(), BrowserNamed(app).c_str());
+        StatusSay("%s", texts::FoundKey(what, BrowserNamed(key), BrowserNamed(app)).c_str());
     } else {
-        StatusSay("Found %s: application %s", what.c_str(), BrowserNamed(app).c_str());
+        StatusSay("%s", texts::FoundApplication(what, BrowserNamed(app)).c_str());
     }
 }
 
@@ -296,8 +293,9 @@ void SayWhenTooSmall(Browser& b) {
     const LONG screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     const LONG screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     if (screenWidth < width || screenHeight < height) {
-        StatusSay("Terminal %ldx%ld: %dx%d needed to show the browser whole", static_cast<long>(screenWidth),
-                  static_cast<long>(screenHeight), width, height);
+        StatusSay("%s", texts::TerminalTooSmall(static_cast<long>(screenWidth), static_cast<long>(screenHeight),
+                                                 width, height)
+                            .c_str());
         b.toldTooSmall = true;
     } else if (b.toldTooSmall) {
         TakeBackTooSmall(b);
@@ -411,7 +409,7 @@ MRESULT BROWSERMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         b = static_cast<Browser*>(PVOIDFROMMP(mp2));
         WinSetWindowPtr(hwnd, QWL_USER, b);
         b->lastList = IDL_BRAPPS;
-        WinSetWindowText(hwnd, ("Profile: " + BrowserFileName(b->hini)).c_str());
+        WinSetWindowText(hwnd, texts::BrowserTitle(BrowserFileName(b->hini)).c_str());
         WinSetHelpText(kHelpTitle, HelpText().c_str());
         FillApps(hwnd, *b, nullptr, nullptr);
         SayWhenTooSmall(*b);
@@ -465,10 +463,10 @@ MRESULT BRFINDMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         browser::FindPattern pattern;
         switch (browser::ParsePattern(std::string_view(text, length), pattern)) {
         case browser::PatternFault::empty:
-            ShowMessage(hwnd, "Nothing to find: type a text, or hex and the bytes (hex 0a ff).");
+            ShowMessage(hwnd, texts::kNothingToFind);
             return 0;
         case browser::PatternFault::badHex:
-            ShowMessage(hwnd, "After hex come the bytes as pairs of hex digits, with or without blanks: hex 0a ff.");
+            ShowMessage(hwnd, texts::kHexAfterHex);
             return 0;
         case browser::PatternFault::none:
             break;

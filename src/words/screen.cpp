@@ -9,6 +9,10 @@ namespace {
 
 const char* Plural(unsigned long n) { return n == 1 ? "" : "s"; }
 
+std::string Count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string LeftOut(unsigned long damaged) {
     return damaged > 0 ? " (" + std::to_string(damaged) + " damaged left out)" : std::string();
 }
@@ -182,6 +186,33 @@ std::string EditFailureText(const jobs::EditFailure& f, const std::string& file,
                ". The change stands, and is saved again when the program goes idle.";
     }
     return "";
+}
+
+std::string BrowserTitle(const std::string& file) { return "Profile: " + file; }
+
+std::string ValueLabel(const std::string& key, std::size_t bytes, const std::string& form, const std::string& next) {
+    return "Value of " + key + ": " + Count(bytes, "byte", "bytes") + ", " + form + " (F6: " + next + ")";
+}
+
+std::string KeysLabel(const std::string& app, std::size_t keys) { return "Keys of " + app + ": " + std::to_string(keys); }
+
+std::string ApplicationsLabel(std::size_t applications, std::size_t keys) {
+    return "Applications: " + std::to_string(applications) + ", keys: " + std::to_string(keys);
+}
+
+std::string NotFound(const std::string& what, const std::string& file) { return "Not found: " + what + " in " + file; }
+
+std::string FoundKey(const std::string& what, const std::string& key, const std::string& app) {
+    return "Found " + what + ": key " + key + " of " + app;
+}
+
+std::string FoundApplication(const std::string& what, const std::string& app) {
+    return "Found " + what + ": application " + app;
+}
+
+std::string TerminalTooSmall(long width, long height, int neededWidth, int neededHeight) {
+    return "Terminal " + std::to_string(width) + "x" + std::to_string(height) + ": " + std::to_string(neededWidth) +
+           "x" + std::to_string(neededHeight) + " needed to show the browser whole";
 }
 
 std::string NewTextOf(const std::string& key, std::size_t characters) {

@@ -81,6 +81,20 @@ std::string BackupDone(bool early, unsigned long userApplications, const std::st
 std::string EditFailureText(const jobs::EditFailure& f, const std::string& file, const std::string& app,
                             const std::string& key);
 
+inline constexpr char kTheUserProfile[] = "the user profile";
+inline constexpr char kTheSystemProfile[] = "the system profile";
+std::string BrowserTitle(const std::string& file);
+inline constexpr char kValueLabel[] = "Value";
+// form, next: how the value is shown, and how F6 shows it.
+std::string ValueLabel(const std::string& key, std::size_t bytes, const std::string& form, const std::string& next);
+inline constexpr char kKeysLabel[] = "Keys";
+std::string KeysLabel(const std::string& app, std::size_t keys);
+std::string ApplicationsLabel(std::size_t applications, std::size_t keys);
+std::string NotFound(const std::string& what, const std::string& file);
+std::string FoundKey(const std::string& what, const std::string& key, const std::string& app);
+std::string FoundApplication(const std::string& what, const std::string& app);
+std::string TerminalTooSmall(long width, long height, int neededWidth, int neededHeight);
+inline constexpr char kNothingToFind[] = "Nothing to find: type a text, or hex and the bytes (hex 0a ff).";
 inline constexpr char kHexAfterHex[] =
     "After hex come the bytes as pairs of hex digits, with or without blanks: hex 0a ff.";
 inline constexpr char kHexPairs[] = "The bytes are pairs of hex digits, with or without blanks: 0a ff 41.";
