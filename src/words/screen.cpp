@@ -220,7 +220,7 @@ std::string NewTextOf(const std::string& key, std::size_t characters) {
 }
 
 std::string BytesOf(const std::string& range, const std::string& key) {
-    return "Bytes " + range + " of " + key + " in hex (more or fewer than were there grow or shrink the value):";
+    return "Bytes " + range + " of " + key + " in hex (more or fewer grow or shrink it):";
 }
 
 std::string BytesOfEmptyValue(const std::string& key) { return "Bytes of the empty value " + key + " in hex:"; }

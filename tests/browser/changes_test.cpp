@@ -155,7 +155,8 @@ TEST_F(BrowserChanges, TheBytesOfADumpLine) {
     session.Key(VKey::Down);
     session.Key(VKey::F2);
     ASSERT_EQ(session.ActiveDialogId(), IDD_BRCHANGE);
-    EXPECT_TRUE(session.Shows("Bytes 0000-0003 of \"Blob\" in hex"));
+    EXPECT_TRUE(session.Shows("Bytes 0000-0003 of \"Blob\" in hex (more or fewer grow or shrink it):"))
+        << session.Screen();  // whole at 80 columns
     EXPECT_TRUE(session.Shows("[00 01 02 03"));
     session.Key(VKey::Backspace);
     session.Type("F 41 42");
