@@ -72,7 +72,8 @@ int Get(const std::string& file, const std::string& appArg, const std::string& k
     // A text as the platform's string calls write it: its characters too.
     if (!value.empty() && value.back() == '\0' && value.find('\0') == value.size() - 1)
         j["text"] = FromCp850(std::string_view(value).substr(0, value.size() - 1));
-    return Emit(JsonText(j)) ? kDone : kFailed;
+    // In the shape of every command's JSON: an array, here of one value.
+    return Emit(JsonText(nlohmann::json::array({j}))) ? kDone : kFailed;
 }
 
 }  // namespace talvero::cli

@@ -250,6 +250,10 @@ TEST_F(Pipes, EveryResultAsJson) {
          {{"file", Path("J.INI")}, {"keys_added", 0}, {"keys_replaced", 0}}},
         {{"load", "{dir}/good.txt", "{dir}/SAME.INI", "--merge", "--dry-run", "--json"}, 0, 0,
          {{"change", "added"}, {"application", "A"}}},
+        {{"get", "{dir}/OS2.INI", "PM_Colors", "Background", "--json"}, 0, 1,
+         {{"application", "PM_Colors"}, {"key", "Background"}, {"text", "204 204 204"}}},
+        {{"list", "{dir}/OS2SYS.INI", "--json"}, 0, 0, {{"application", "PM_SPOOLER"}}},
+        {{"find", "Background", "{dir}/OS2.INI", "--json"}, 0, 0, {{"application", "PM_Colors"}}},
         // The commands that change a profile give the changes made, as diff --json.
         {{"set", "{dir}/K.INI", "A", "k", "v", "--json"}, 0, 2, {{"change", "added"}, {"application", "A"}}},
         {{"set", "{dir}/K.INI", "A", "k", "w", "--json"}, 0, 1,
