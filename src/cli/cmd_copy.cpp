@@ -56,7 +56,7 @@ int Copy(const std::string& sourcePath, const std::string& targetPath, const std
         return true;
     };
     return ApplyBatch(targetPath, make, dryRun, true, [&](const jobs::Undo& undo) {
-        return texts::Copied(copiedApps, copiedKeys, ShownName(sourcePath), ShownName(targetPath), !keys.empty(),
+        return texts::Copied(copiedApps, copiedKeys, ShownFile(sourcePath), ShownName(targetPath), !keys.empty(),
                              replace, undo.empty());
     }, json);
 }

@@ -132,7 +132,7 @@ TEST_F(Pipes, StandardInputAndDiffStatuses) {
         {{"get", "-", "PM_Colors", "Background"}, "OS2.INI", 0, "204 204 204", ""},
         {{"get", "-", "PM_Nothing", "Background"}, "OS2.INI", 1, "", "standard input has no application \"PM_Nothing\""},
         {{"find", "Background", "-"}, "OS2.INI", 0, "standard input: \"PM_Colors\" key \"Background\"", ""},
-        {{"copy", "-", "{dir}/C.INI", "PM_Colors"}, "OS2.INI", 0, "", ""},
+        {{"copy", "-", "{dir}/C.INI", "PM_Colors"}, "OS2.INI", 0, "from standard input into " + Path("C.INI"), ""},
         {{"find", "x", "-", "-"}, "OS2.INI", 2, "", "- can stand for standard input once"},
         {{"set", "-", "A", "k", "v"}, "", 2, "", "set cannot write a profile to -"},
         {{"dump", "-"}, "TEXT.INI", 1, "", "talvero: standard input is not a profile: it is a text file"},
