@@ -4,6 +4,7 @@
 
 #include "textform/text_form.h"
 #include "platform/cp850.h"
+#include "words/screen.h"
 
 namespace browser {
 
@@ -84,7 +85,7 @@ std::string HexLine(std::string_view value, std::size_t line) {
 std::vector<std::string> ValueLines(std::string_view value, ValueForm form, std::size_t width) {
     std::vector<std::string> lines;
     if (value.empty()) {
-        lines.emplace_back("(no bytes)");
+        lines.emplace_back(texts::kNoBytes);
         return lines;
     }
     switch (form) {

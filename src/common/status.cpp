@@ -13,6 +13,7 @@
 #include "platform/prf.h"
 #include "resources/ids.h"
 #include "resources/keys.h"
+#include "words/screen.h"
 
 namespace {
 
@@ -169,10 +170,8 @@ std::string LeftText(const StatusLineState& line) {
     }
     const LONG height = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     if (TooSmall(line)) {
-        char notice[120];
-        std::snprintf(notice, sizeof notice, "Terminal %ldx%ld: %dx%d needed to show the dialogs whole",
-                      static_cast<long>(width), static_cast<long>(height), line.dialogsWidth, line.dialogsHeight);
-        return notice;
+        return texts::DialogsTooSmall(static_cast<long>(width), static_cast<long>(height), line.dialogsWidth,
+                                      line.dialogsHeight);
     }
     return FocusHints();
 }

@@ -344,12 +344,12 @@ int RunProgram(const StartRequest& start) {
     platform::PrfStartupOptions how;
     if (const std::string unusable = platform::BackendUnusable(); !unusable.empty()) {
         how.starter = false;
-        how.advice = "the starter desktop is made only by a start in a terminal (" + unusable + ")";
+        how.advice = texts::StarterOnlyInTerminal(unusable);
     }
     platform::Failure failure;
     if (!platform::PrfStartup(failure, how)) {
         const std::string error = FailureText(failure);
-        std::fprintf(stderr, "talvero: %s\n", error.empty() ? "the profiles could not be loaded" : error.c_str());
+        std::fprintf(stderr, "talvero: %s\n", error.empty() ? texts::kProfilesNotLoaded : error.c_str());
         return 1;
     }
     // The file to browse, opened before the terminal is taken, so that its

@@ -51,7 +51,7 @@ HPROGRAM CurrentGroupHandle() { return ReadULong(app.currentGroup + kGroupHandle
 // directory too deep for the dialogs' path text.
 std::string ProfileName(HINI hini) {
     if (hini == HINI_USERPROFILE) {
-        return "the user profile";
+        return texts::kTheUserProfile;
     }
     const std::string path = platform::PrfShownPath(hini);
     return path.empty() ? std::string(app.iniPath) : path;

@@ -17,6 +17,12 @@ std::string LeftOut(unsigned long damaged) {
     return damaged > 0 ? " (" + std::to_string(damaged) + " damaged left out)" : std::string();
 }
 
+// A terminal too small for what, of neededWidth x neededHeight cells.
+std::string TooSmallFor(long width, long height, int neededWidth, int neededHeight, const char* what) {
+    return "Terminal " + std::to_string(width) + "x" + std::to_string(height) + ": " + std::to_string(neededWidth) +
+           "x" + std::to_string(neededHeight) + " needed to show " + what + " whole";
+}
+
 }  // namespace
 
 std::string GroupListTooBig(const std::string& source, unsigned long bytes) {
@@ -211,8 +217,7 @@ std::string FoundApplication(const std::string& what, const std::string& app) {
 }
 
 std::string TerminalTooSmall(long width, long height, int neededWidth, int neededHeight) {
-    return "Terminal " + std::to_string(width) + "x" + std::to_string(height) + ": " + std::to_string(neededWidth) +
-           "x" + std::to_string(neededHeight) + " needed to show the browser whole";
+    return TooSmallFor(width, height, neededWidth, neededHeight, "the browser");
 }
 
 std::string NewTextOf(const std::string& key, std::size_t characters) {
@@ -284,6 +289,14 @@ std::string RemoveQuestion(const std::string& what, const std::string& where) {
 }
 
 std::string Removed(const std::string& what, const std::string& where) { return "removed " + what + " from " + where; }
+
+std::string StarterOnlyInTerminal(const std::string& why) {
+    return "the starter desktop is made only by a start in a terminal (" + why + ")";
+}
+
+std::string DialogsTooSmall(long width, long height, int neededWidth, int neededHeight) {
+    return TooSmallFor(width, height, neededWidth, neededHeight, "the dialogs");
+}
 
 std::string NewDesktop(const std::string& dir) { return "New desktop created at " + dir; }
 

@@ -94,6 +94,8 @@ std::string NotFound(const std::string& what, const std::string& file);
 std::string FoundKey(const std::string& what, const std::string& key, const std::string& app);
 std::string FoundApplication(const std::string& what, const std::string& app);
 std::string TerminalTooSmall(long width, long height, int neededWidth, int neededHeight);
+// The value list of an empty value.
+inline constexpr char kNoBytes[] = "(no bytes)";
 inline constexpr char kNothingToFind[] = "Nothing to find: type a text, or hex and the bytes (hex 0a ff).";
 inline constexpr char kHexAfterHex[] =
     "After hex come the bytes as pairs of hex digits, with or without blanks: hex 0a ff.";
@@ -139,7 +141,12 @@ inline constexpr char kRemoveTitle[] = "Remove";
 std::string RemoveQuestion(const std::string& what, const std::string& where);
 std::string Removed(const std::string& what, const std::string& where);
 
-// ---------------------------------------------------------------- the main window
+// ---------------------------------------------------------------- the main window and the status line
+
+// The start-up's words on standard error, before the screen is taken.
+std::string StarterOnlyInTerminal(const std::string& why);
+inline constexpr char kProfilesNotLoaded[] = "the profiles could not be loaded";
+std::string DialogsTooSmall(long width, long height, int neededWidth, int neededHeight);
 
 inline constexpr char kCouldNotSave[] = "Could not save";
 inline constexpr char kSavedNow[] = "Saved now: the changes that could not be written before are on disk.";
