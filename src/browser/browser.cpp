@@ -41,31 +41,16 @@ constexpr std::size_t kValueWidth = 74;
 // ---------------------------------------------------------------------------
 // Words
 
-const char kHelpTitle[] = "Help: the profile browser";
-const char kHelpIntro[] =
-    "The browser shows every application of a profile, the keys of the application chosen, and the value of "
-    "the key chosen. The lists are in the profile's own order; beside each application stands its number of "
-    "keys, beside each key the size of its value in bytes. Moving in a list shows the next list at once.\n"
-    "\n"
-    "A text value (one that ends in its only NUL) shows as text, any other value as a dump of hex bytes and "
-    "their characters, 16 a line; the notation of the text form (talvero dump writes the same) is the third "
-    "way. Control characters show as dots in the dump and as their glyphs elsewhere.\n"
-    "\n"
-    "Find looks for a text in the names and the values, letters without regard to case, or with hex and "
-    "pairs of hex digits (hex 0a ff) for those bytes in the values; the next and the previous place go "
-    "round the end of the profile.\n"
-    "\n";
 
 // The help: what the browser shows, then its keys from the program's table.
 std::string HelpText() {
-    std::string text = kHelpIntro;
+    std::string text = texts::kBrowserHelpIntro;
     text += KeyPlaceTitle(KeyPlace::Browser);
     text += ":\n";
     for (const KeyRow& row : KeyRows()) {
         if (row.place == KeyPlace::Browser) text += std::string(row.keys) + " - " + row.what + "\n";
     }
-    text += "\nTab and Shift+Tab move between the lists and the buttons; in a list the arrows, PgUp, PgDn, Home, "
-            "End and a letter move as in every list, and Left and Right scroll it sideways.";
+    text += texts::kBrowserHelpEnd;
     return text;
 }
 
@@ -410,7 +395,7 @@ MRESULT BROWSERMSGPROC(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         WinSetWindowPtr(hwnd, QWL_USER, b);
         b->lastList = IDL_BRAPPS;
         WinSetWindowText(hwnd, texts::BrowserTitle(BrowserFileName(b->hini)).c_str());
-        WinSetHelpText(kHelpTitle, HelpText().c_str());
+        WinSetHelpText(texts::kBrowserHelpTitle, HelpText().c_str());
         FillApps(hwnd, *b, nullptr, nullptr);
         SayWhenTooSmall(*b);
         return 0;

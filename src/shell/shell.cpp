@@ -26,53 +26,9 @@
 
 namespace {
 
-const char kMainTitle[] = "OS2 INI File Management";
 constexpr ULONG kMainFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
                                   FCF_MAXBUTTON | FCF_SHELLPOSITION;  // 0x43F
 
-const char kHelpTitle[] = "Help";
-// The help: what the commands do (kHelpCommands), then every key of the key
-// table (resources/keys.h), then kHelpAfterKeys.
-const char kHelpCommands[] =
-    "Talvero works on the profiles of an OS/2 desktop: the user profile (OS2.INI), which holds the "
-    "program groups and their programs, and the system profile (OS2SYS.INI). The status line at the "
-    "bottom names both and the .INI file that is open, and says what the last command did.\n"
-    "\n"
-    "The File menu (Alt+F, or F10 then Enter):\n"
-    "\n"
-    "Open .INI file... names the .INI file at the other end of a transfer: pick a listed file, or type "
-    "a name (up to 8 characters; .INI is added) or a path to one; a directory typed alone moves the "
-    "lists there. You are asked before a new file is made. It stays open until you open another.\n"
-    "\n"
-    "Extract from system... copies a group of the user profile, its settings and the programs you "
-    "select into the open .INI file (you are asked for one when none is open). The user profile is "
-    "only read.\n"
-    "\n"
-    "Reload to System... goes the other way: a group and the programs you select go from the open "
-    ".INI file into the user profile, which is written at once.\n"
-    "\n"
-    "Backup system INIs... asks for a directory, then makes OS2SV.INI there an exact copy of the "
-    "user profile and OS2SYSSV.INI one of the system profile: what an earlier backup left in them is "
-    "replaced. When either file is there already, a box names both and when they were last written, "
-    "and asks whether to replace them; No leaves them and the dialog stays open. A file of either "
-    "name that is not a profile is left as it is, and you are told.\n"
-    "\n"
-    "From a shell, talvero restore DIR makes the profiles copies of such a backup again (keeping the "
-    "profiles it replaces as OS2.INI.before-restore and OS2SYS.INI.before-restore, which talvero "
-    "restore --undo puts back), and talvero verify DIR says whether the backup still equals them.\n"
-    "\n"
-    "Exit ends the program.\n"
-    "\n"
-    "The Browse menu (Alt+B) opens the profile browser on the user profile, the system profile, the open "
-    ".INI file, or another file (chosen as for Open .INI file...): every application, key and value of it, "
-    "with find, change, add, delete, copy and undo. F1 in the browser tells its keys.\n"
-    "\n"
-    "The keys and the mouse, where each works:\n"
-    "\n";
-const char kHelpAfterKeys[] =
-    "\n"
-    "Desktop terminals often keep Alt+F4 for themselves and close their own window with it. F10, "
-    "Enter, x, or Alt+Space then Close, ends Talvero the same way.";
 
 // The screen that shows every dialog whole: the widest with its border and
 // shadow; the tallest with its border and shadow, the status line below it
@@ -154,8 +110,8 @@ void SaveAtEnd(HWND owner, bool boxes) {
 }
 
 void SetMainHelp() {
-    const std::string help = kHelpCommands + KeyHelpText() + kHelpAfterKeys;
-    WinSetHelpText(kHelpTitle, help.c_str());
+    const std::string help = texts::kMainHelpCommands + KeyHelpText() + texts::kMainHelpAfterKeys;
+    WinSetHelpText(texts::kMainHelpTitle, help.c_str());
 }
 
 // The Browse menu: the browser on a profile; the opened .INI file is asked
@@ -379,7 +335,7 @@ int RunProgram(const StartRequest& start) {
     if (!RegisterMainClass()) {
         return 1;
     }
-    app.hwndFrame = CreateMainWindow(HWND_DESKTOP, kMainFrameFlags, app.className, kMainTitle, ID_MAINMENU, 0, 0,
+    app.hwndFrame = CreateMainWindow(HWND_DESKTOP, kMainFrameFlags, app.className, texts::kMainTitle, ID_MAINMENU, 0, 0,
                                      0, 0, &app.hwndClient, 0, SWP_SHOW);
     if (app.hwndFrame == 0) {
         return 1;
@@ -393,7 +349,7 @@ int RunProgram(const StartRequest& start) {
     app.switchEntry.idProcess = pid;
     app.switchEntry.uchVisibility = SWL_VISIBLE;
     app.switchEntry.fbJump = SWL_JUMPABLE;
-    std::strncpy(app.switchEntry.szSwtitle, kMainTitle, MAXNAMEL);
+    std::strncpy(app.switchEntry.szSwtitle, texts::kMainTitle, MAXNAMEL);
     app.hswitch = WinAddSwitchEntry(&app.switchEntry);
 
     SetMainHelp();

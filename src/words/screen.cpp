@@ -5,6 +5,69 @@
 
 namespace texts {
 
+const char kMainTitle[] = "OS2 INI File Management";
+
+const char kMainHelpTitle[] = "Help";
+const char kMainHelpCommands[] =
+    "Talvero works on the profiles of an OS/2 desktop: the user profile (OS2.INI), which holds the "
+    "program groups and their programs, and the system profile (OS2SYS.INI). The status line at the "
+    "bottom names both and the .INI file that is open, and says what the last command did.\n"
+    "\n"
+    "The File menu (Alt+F, or F10 then Enter):\n"
+    "\n"
+    "Open .INI file... names the .INI file at the other end of a transfer: pick a listed file, or type "
+    "a name (up to 8 characters; .INI is added) or a path to one; a directory typed alone moves the "
+    "lists there. You are asked before a new file is made. It stays open until you open another.\n"
+    "\n"
+    "Extract from system... copies a group of the user profile, its settings and the programs you "
+    "select into the open .INI file (you are asked for one when none is open). The user profile is "
+    "only read.\n"
+    "\n"
+    "Reload to System... goes the other way: a group and the programs you select go from the open "
+    ".INI file into the user profile, which is written at once.\n"
+    "\n"
+    "Backup system INIs... asks for a directory, then makes OS2SV.INI there an exact copy of the "
+    "user profile and OS2SYSSV.INI one of the system profile: what an earlier backup left in them is "
+    "replaced. When either file is there already, a box names both and when they were last written, "
+    "and asks whether to replace them; No leaves them and the dialog stays open. A file of either "
+    "name that is not a profile is left as it is, and you are told.\n"
+    "\n"
+    "From a shell, talvero restore DIR makes the profiles copies of such a backup again (keeping the "
+    "profiles it replaces as OS2.INI.before-restore and OS2SYS.INI.before-restore, which talvero "
+    "restore --undo puts back), and talvero verify DIR says whether the backup still equals them.\n"
+    "\n"
+    "Exit ends the program.\n"
+    "\n"
+    "The Browse menu (Alt+B) opens the profile browser on the user profile, the system profile, the open "
+    ".INI file, or another file (chosen as for Open .INI file...): every application, key and value of it, "
+    "with find, change, add, delete, copy and undo. F1 in the browser tells its keys.\n"
+    "\n"
+    "The keys and the mouse, where each works:\n"
+    "\n";
+const char kMainHelpAfterKeys[] =
+    "\n"
+    "Desktop terminals often keep Alt+F4 for themselves and close their own window with it. F10, "
+    "Enter, x, or Alt+Space then Close, ends Talvero the same way.";
+
+// The browser's help: kBrowserHelpIntro, its keys from the key table, then kBrowserHelpEnd.
+const char kBrowserHelpTitle[] = "Help: the profile browser";
+const char kBrowserHelpIntro[] =
+    "The browser shows every application of a profile, the keys of the application chosen, and the value of "
+    "the key chosen. The lists are in the profile's own order; beside each application stands its number of "
+    "keys, beside each key the size of its value in bytes. Moving in a list shows the next list at once.\n"
+    "\n"
+    "A text value (one that ends in its only NUL) shows as text, any other value as a dump of hex bytes and "
+    "their characters, 16 a line; the notation of the text form (talvero dump writes the same) is the third "
+    "way. Control characters show as dots in the dump and as their glyphs elsewhere.\n"
+    "\n"
+    "Find looks for a text in the names and the values, letters without regard to case, or with hex and "
+    "pairs of hex digits (hex 0a ff) for those bytes in the values; the next and the previous place go "
+    "round the end of the profile.\n"
+    "\n";
+const char kBrowserHelpEnd[] =
+    "\nTab and Shift+Tab move between the lists and the buttons; in a list the arrows, PgUp, PgDn, Home, "
+    "End and a letter move as in every list, and Left and Right scroll it sideways.";
+
 namespace {
 
 const char* Plural(unsigned long n) { return n == 1 ? "" : "s"; }

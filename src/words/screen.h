@@ -13,6 +13,19 @@
 
 namespace texts {
 
+// ---------------------------------------------------------------- titles and help
+
+extern const char kMainTitle[];
+// The main window's help: what the commands do (kMainHelpCommands), then
+// every key of the key table (resources/keys.h), then kMainHelpAfterKeys.
+extern const char kMainHelpTitle[];
+extern const char kMainHelpCommands[];
+extern const char kMainHelpAfterKeys[];
+// The browser's help: kBrowserHelpIntro, its keys, then kBrowserHelpEnd.
+extern const char kBrowserHelpTitle[];
+extern const char kBrowserHelpIntro[];
+extern const char kBrowserHelpEnd[];
+
 // ---------------------------------------------------------------- dialogs 100 and 101
 
 std::string GroupListTooBig(const std::string& source, unsigned long bytes);
