@@ -246,14 +246,14 @@ int Run(int argc, char** argv, ScreenStart* screen) {
 
     // - stands for standard input where a command reads, once in a run;
     // where a profile is written it is a usage error, not a file called -.
-    if ((extract->parsed() && RefuseDash(to, "extract", "a profile")) ||
-        (load->parsed() && RefuseDash(file, "load", "a profile")) ||
-        (backup->parsed() && RefuseDash(dir, "backup", "its profiles")) ||
-        (set->parsed() && RefuseDash(file, "set", "a profile")) ||
-        (del->parsed() && RefuseDash(file, "delete", "a profile")) ||
-        (copy->parsed() && RefuseDash(target, "copy", "a profile")) ||
-        (remove->parsed() && RefuseDash(removeIn, "remove", "a profile")) ||
-        (browse->parsed() && RefuseDash(file, "browse", "a profile")))
+    if ((extract->parsed() && RefuseDash(to, "extract", texts::kAProfile)) ||
+        (load->parsed() && RefuseDash(file, "load", texts::kAProfile)) ||
+        (backup->parsed() && RefuseDash(dir, "backup", texts::kItsProfiles)) ||
+        (set->parsed() && RefuseDash(file, "set", texts::kAProfile)) ||
+        (del->parsed() && RefuseDash(file, "delete", texts::kAProfile)) ||
+        (copy->parsed() && RefuseDash(target, "copy", texts::kAProfile)) ||
+        (remove->parsed() && RefuseDash(removeIn, "remove", texts::kAProfile)) ||
+        (browse->parsed() && RefuseDash(file, "browse", texts::kAProfile)))
         return kUsage;
     for (const auto& [sub, dashes] : {std::pair{diff, int(IsStandardInput(first)) + int(IsStandardInput(second))},
                                       std::pair{check, int(std::count(files.begin(), files.end(), "-"))},

@@ -38,6 +38,9 @@ std::string IsADirectory(const std::string& path);
 std::string NotReadToItsEnd(const std::string& file);
 std::string StandardInputOnce();
 std::string CannotKeepStandardInput(const std::string& file, const std::string& why);
+// What a command writes, where - is refused (RefuseDash).
+inline constexpr char kAProfile[] = "a profile";
+inline constexpr char kItsProfiles[] = "its profiles";
 // - given twice to command.
 std::string DashOnce(const std::string& command);
 std::string UnknownCommand(const std::string& topic);
