@@ -187,7 +187,7 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     remove->add_flag("--dry-run", dryRun, dryRunHelp);
 
     // Every command with a result to report gives it as JSON for scripts too.
-    for (CLI::App* sub : {extract, reload, backup, load, diff, set, del, copy, remove})
+    for (CLI::App* sub : {extract, reload, backup, restore, load, diff, set, del, copy, remove})
         sub->add_flag("--json", json, "Write JSON for scripts");
 
     CLI::App* browse = cli.add_subcommand(
@@ -304,7 +304,7 @@ int Run(int argc, char** argv, ScreenStart* screen) {
             Say(undo ? texts::kUndoTakesNoDirectory : texts::kRestoreNeedsDirectory);
             return kUsage;
         }
-        return Restore(options, dir, undo);
+        return Restore(options, dir, undo, json);
     }
     if (verify->parsed()) return Verify(options, dir, lines, json);
     if (check->parsed()) return Check(files, json);

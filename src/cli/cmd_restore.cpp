@@ -1,6 +1,8 @@
 // talvero restore DIR | --undo: the user and system profiles made exact
 // copies of DIR/OS2SV.INI and DIR/OS2SYSSV.INI (a backup), or of the files
 // the last restore kept them in, by the restore's own job.
+#include <nlohmann/json.hpp>
+
 #include "cli/internal.h"
 #include "cli/names.h"
 #include "cli/texts.h"
@@ -43,7 +45,7 @@ void SayFailure(const RestoreReport& report, bool undo) {
 
 }  // namespace
 
-int Restore(const Options& options, const std::string& dir, bool undo) {
+int Restore(const Options& options, const std::string& dir, bool undo, bool json) {
     if (!undo && dir.empty()) {
         Say(texts::kNoDirectory);
         return kFailed;
@@ -67,6 +69,20 @@ int Restore(const Options& options, const std::string& dir, bool undo) {
         summary += texts::KeptAs(report.restored[1] ? ShownName(report.kept[0]) + " and " + ShownName(report.kept[1])
                                                     : ShownName(report.kept[0])) +
                    "\n";
+    }
+    if (json) {
+        // An object for each profile restored.
+        nlohmann::json list = nlohmann::json::array();
+        for (int i = 0; i < 2; ++i) {
+            if (!report.restored[i]) continue;
+            nlohmann::json restored = {{"profile", i == 0 ? "user" : "system"}};
+            PutName(restored, "from", sources[i]);
+            PutName(restored, "to", platform::PrfHostPath(i == 0 ? HINI_USERPROFILE : HINI_SYSTEMPROFILE));
+            PutName(restored, "kept", report.kept[i]);
+            restored.update({{"applications", report.applications[i]}, {"keys", report.keys[i]}});
+            list.push_back(std::move(restored));
+        }
+        summary = JsonText(list);
     }
     const bool said = Emit(summary);
     const bool finished = session.Finish();

@@ -301,7 +301,7 @@ int Diff(const std::string& first, const std::string& second, bool json);
 // when the output could not be written (said); differ: whether anything differs.
 bool WriteDifference(const std::string& shownA, const std::string& shownB, const Profile& a, const Profile& b,
                      bool json, bool& differ);
-int Restore(const Options& options, const std::string& dir, bool undo);
+int Restore(const Options& options, const std::string& dir, bool undo, bool json);
 int Verify(const Options& options, const std::string& dir, bool lines, bool json);
 int List(const std::string& file, const std::vector<std::string>& app, bool json);
 int Get(const std::string& file, const std::string& app, const std::string& key, bool raw, bool json);
