@@ -39,8 +39,15 @@ try() {
         tmux_wait_for "$wanted" || tmux_fail "talvero completion of '$text': no '$wanted'"
     done
     tmux_send C-c
-    tmux_send C-l
-    tmux_wait_gone "$text" || tmux_fail "the line '$text' was not cleared"
+    # zsh drops what was typed ahead of its new prompt after an interrupt, so
+    # a Ctrl+L sent at once can be lost on a busy machine: send it again
+    # until the screen is clear.
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        tmux_send C-l
+        tmux_wait_gone "$text" 3 2>/dev/null && return 0
+    done
+    tmux_fail "the line '$text' was not cleared"
 }
 try "talvero d" "-- Delete a key" "-- Show what differs" "-- Write a profile's text form"
 try "talvero check --j" "talvero check --json"
