@@ -88,6 +88,47 @@ int ApplyBatchWithJson(HINI hini, const std::string& name, const BatchFrom& make
     return kDone;
 }
 
+namespace {
+
+// An absent file is made only when the change is written: opened as a copy
+// target (nothing is made at the open), the batch applied to its content and
+// written at the close; a change that fails or changes nothing is given up,
+// so that no empty profile is left behind.
+int ApplyToNewFile(const std::string& file, const BatchFrom& make,
+                   const std::function<std::string(const jobs::Undo&)>& summary, bool json) {
+    OpenFile target;
+    if (!target.Open(file, platform::HostOpen::copyTarget)) return kFailed;
+    std::vector<jobs::Change> batch;
+    jobs::EditFailure failure;
+    jobs::Undo undo;
+    bool made = false, applied = false;
+    if (!ReadContent(target.Handle(), [&](const Profile& content) { made = make(content, batch, failure); }))
+        return kFailed;
+    if (made && !platform::PrfEditContent(target.Handle(), [&](Profile& content) {
+            applied = jobs::ApplyToContent(content, batch, undo, failure);
+            return applied && !undo.empty();
+        })) {
+        SayLayerFailure();
+        platform::PrfDiscardChanges(target.Handle());
+        return kFailed;
+    }
+    if (!made || !applied || undo.empty()) platform::PrfDiscardChanges(target.Handle());
+    if (!made || !applied) {
+        SayEdit(failure, file);
+        return kFailed;
+    }
+    std::string said;
+    // With json the changes made, in the summary's place: all of the new profile.
+    if (json && !ReadContent(target.Handle(), [&](const Profile& after) { said = DifferenceJson(Profile(), after); }))
+        return kFailed;
+    if (json) said.pop_back();  // its newline, which the summary's printing adds
+    if (!target.Close()) return kFailed;
+    if (!json) said = summary(undo);
+    return said.empty() || Emit(said + "\n") ? kDone : kFailed;
+}
+
+}  // namespace
+
 int ApplyBatch(const std::string& file, const BatchFrom& make, bool dryRun, bool create,
                const std::function<std::string(const jobs::Undo&)>& summary, bool json) {
     if (dryRun && create && !Exists(file)) {
@@ -103,9 +144,8 @@ int ApplyBatch(const std::string& file, const BatchFrom& make, bool dryRun, bool
         return ShowChange(file, before, after, json) ? kDone : kFailed;
     }
     OpenFile target;
-    const platform::HostOpen how = dryRun ? platform::HostOpen::readOnly
-                                          : create ? platform::HostOpen::create : platform::HostOpen::existing;
-    if (!target.Open(file, how)) return kFailed;
+    if (create && !dryRun && !Exists(file)) return ApplyToNewFile(file, make, summary, json);
+    if (!target.Open(file, dryRun ? platform::HostOpen::readOnly : platform::HostOpen::existing)) return kFailed;
     // The summary is told once the change is on disk.
     std::string said;
     const int status = ApplyBatchWithJson(target.Handle(), file, make, dryRun, json, [&](const jobs::Undo& undo) {

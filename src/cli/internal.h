@@ -204,7 +204,8 @@ bool Exists(const std::string& path);
 // with the failure when it cannot (a group or a key that is not there).
 using BatchFrom = std::function<bool(const Profile& content, std::vector<jobs::Change>& batch,
                                      jobs::EditFailure& failure)>;
-// Opens file (made when absent if create), makes the batch and applies it
+// Opens file (when absent and create, made only once the change is
+// written: a change that fails or changes nothing leaves no file), makes the batch and applies it
 // as one save; then the summary of what it did on standard output (nothing
 // when it gives ""). dryRun: shows the change as diff does and writes
 // nothing, an absent file not made.  The exit status.

@@ -166,6 +166,20 @@ TEST_F(EntryCommands, DryRunsShowTheChangeAsDiffDoesAndWriteNothing) {
     EXPECT_FALSE(fs::exists(Path("NEW.INI")));
 }
 
+TEST_F(EntryCommands, AnAbsentTargetIsMadeOnlyWhenTheChangeIsWritten) {
+    WriteBytes(Path("big.bin"), std::string(65536, 'x'));
+    WriteBytes(Path("EMPTY.INI"), Bytes(Profile()));
+    RunTable({
+        {{"set", "{dir}/GONE1.INI", "A", "k", "--file", "{dir}/big.bin"}, 1, "",
+         "a value holds at most 65,535 bytes; nothing was changed"},
+        {{"copy", "{dir}/EMPTY.INI", "{dir}/GONE2.INI"}, 0, "nothing changed", ""},
+        {{"set", "{dir}/MADE.INI", "A", "k", "v"}, 0, "added \"k\" of \"A\"", ""},
+        {{"get", "{dir}/MADE.INI", "A", "k"}, 0, "\"v\"\n", ""},
+    });
+    EXPECT_FALSE(fs::exists(Path("GONE1.INI")));
+    EXPECT_FALSE(fs::exists(Path("GONE2.INI")));
+}
+
 // A group of windowed programs added to a profile, as a reload writes one.
 void AddGroup(Profile& profile, const std::string& title, const std::vector<std::string>& programs) {
     bool changed = false;
