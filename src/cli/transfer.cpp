@@ -125,14 +125,9 @@ bool Report(const std::string& summary, const std::vector<std::string>& notes) {
 bool RefuseForeignApplications(HINI target, const std::vector<Choice>& choices, const std::string& targetName) {
     std::string foreign;
     if (!ReadContent(target, [&](const Profile& content) {
-            const std::vector<platform::profile::GroupInfo> present = platform::profile::Groups(content);
             for (const Choice& c : choices) {
-                const std::string& title = c.group->title;
-                if (content.FindApp(title) < 0) continue;
-                const bool own = std::any_of(present.begin(), present.end(),
-                                             [&](const platform::profile::GroupInfo& g) { return g.title == title; });
-                if (!own) {
-                    foreign = title;
+                if (IsForeignApplication(content, c.group->title)) {
+                    foreign = c.group->title;
                     return;
                 }
             }

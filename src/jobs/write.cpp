@@ -14,6 +14,7 @@
 #include "common/appstate.h"
 #include "common/workarea.h"
 #include "platform/prf.h"
+#include "platform/profile/program_list.h"
 
 namespace {
 
@@ -106,9 +107,23 @@ const BYTE* ReadDefinition(HINI source, HPROGRAM program, std::vector<BYTE>& spi
 
 }  // namespace
 
+bool IsForeignApplication(const platform::profile::Profile& target, std::string_view title) {
+    if (target.FindApp(title) < 0) return false;
+    const std::vector<platform::profile::GroupInfo> groups = platform::profile::Groups(target);
+    return std::none_of(groups.begin(), groups.end(),
+                        [&](const platform::profile::GroupInfo& g) { return g.title == title; });
+}
+
 TransferReport TransferGroup(HINI source, HINI target, const char* title, const TransferProgram* programs,
                              ULONG count) {
     TransferReport report;
+    // A target that cannot be read is left to the group's creation to tell.
+    platform::PrfReadContent(target, [&](const platform::profile::Profile& content) {
+        report.foreignApplication = IsForeignApplication(content, title);
+    });
+    if (report.foreignApplication) {
+        return report;
+    }
     const HPROGRAM group = PrfCreateGroup(target, title, 0);
     if (group == 0) {
         // Nothing is written without the group: its settings and programs

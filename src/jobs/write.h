@@ -6,10 +6,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/failure.h"
 #include "platform/os2def.h"
+#include "platform/profile/profile_format.h"
 
 // One program to transfer: its handle in the source and its title.
 struct TransferProgram {
@@ -33,6 +35,10 @@ struct TransferMiss {
 
 // How a transfer of one group went.
 struct TransferReport {
+    // Refused: the title names an application of the target that is none
+    // of its groups, whose keys the group's settings would be written over;
+    // nothing was written.
+    bool foreignApplication = false;
     bool created = false;               // the group was made in the target
     platform::Failure groupFailure;     // why it was not (then nothing was written)
     std::vector<TransferMiss> missed;   // what was not written, in the order met
@@ -41,9 +47,17 @@ struct TransferReport {
     bool Whole() const { return created && missed.empty() && saved; }
 };
 
+// Whether `title` names an application of the profile that is none of its
+// groups: a transfer of a group of that title would write the group's
+// settings over that application's keys.  The transfer refuses it (and the
+// command line asks it of every group before it writes any).
+bool IsForeignApplication(const platform::profile::Profile& target, std::string_view title);
+
 // Creates the group `title` in target, copies every key of the source's
 // application of that name, adds each program in the order given, and saves
-// the target.  When the group cannot be created (its title names one of the
+// the target.  A title that names an application of the target that is
+// none of its groups is refused (foreignApplication) before anything is
+// written.  When the group cannot be created (its title names one of the
 // desktop's own applications, say) nothing at all is written.  A second
 // program of one title is not written and is named in the report.
 TransferReport TransferGroup(HINI source, HINI target, const char* title, const TransferProgram* programs,

@@ -222,6 +222,15 @@ void AppendBounded(std::string& text, const std::string& more, std::size_t limit
 
 std::string TransferFailureText(const TransferReport& report, const char* title, const char* targetName) {
     constexpr std::size_t kMessageLimit = 1400;
+    if (report.foreignApplication) {
+        std::string text;
+        AppendBounded(text,
+                      std::string("Group \"") + title + "\" was not written to " + targetName + ":\n" + targetName +
+                          " holds an application \"" + title +
+                          "\" that is none of its groups; the group's settings would be written over its keys.",
+                      kMessageLimit);
+        return text;
+    }
     if (!report.created) {
         std::string text;
         AppendBounded(text, std::string("Group \"") + title + "\" was not written to " + targetName + ":\n" +

@@ -171,6 +171,41 @@ TEST(TransferCases, FileAskedForOnceAndReusedForTheNextGroup) {
     EXPECT_EQ(d.Run([&] { return Programs(file, kit->handle).size(); }), 1u);
 }
 
+// A target holding an application of the group's title that is none of its
+// groups: the transfer is refused in a box naming the application and the
+// file, and nothing of the group is written over that application's keys.
+TEST(TransferCases, AGroupTitledAsAnotherApplicationOfTheTargetIsRefused) {
+    Desk d;
+    d.Start();
+    const Group group = MakeGroup(d, "Zed", 1, {{"Position", "from the group"}});
+    platform::profile::Profile target;
+    target.Write("Zed", "Position", std::string("1 2 3 4\0", 8));
+    target.Write("Zed", "Other", std::string("keep\0", 5));
+    std::vector<char> bytes;
+    ASSERT_TRUE(target.Serialise(bytes));
+    const std::string path = d.RootFile("ZED.INI");
+    WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+    const std::string before = ReadBytes(path);
+
+    d.Extract();
+    d.OpenGroup(group.title);
+    d.PickPrograms({d.Lines(kProgramList).at(0)});
+    d.PressEnterButton();
+    ASSERT_EQ(d.Dialog(), kFileDialog);
+    d.NameFile("ZED");
+    ASSERT_EQ(d.Dialog(), kMessageBox) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("C:\\ZED.INI holds an application \"Zed\"")) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("that is none of")) << d.s.Screen();
+    d.s.Key(VKey::Enter);
+    EXPECT_EQ(d.Dialog(), kGroupDialog);
+    const HINI file = Opened(d);
+    EXPECT_EQ(d.Run([&] { return ReadKeys(file, "Zed"); }),
+              (Keys{{"Position", std::string("1 2 3 4\0", 8)}, {"Other", std::string("keep\0", 5)}}));
+    EXPECT_TRUE(d.Run([&] { return Groups(file); }).empty());
+    d.s.Key(VKey::Esc);
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
 TEST(TransferCases, GroupWithoutProgramsShowsAnEmptyListAndEnterDoesNothing) {
     Desk d;
     d.Start();
