@@ -108,7 +108,8 @@ const BYTE* ReadDefinition(HINI source, HPROGRAM program, std::vector<BYTE>& spi
 }  // namespace
 
 bool IsForeignApplication(const platform::profile::Profile& target, std::string_view title) {
-    if (target.FindApp(title) < 0) return false;
+    // A desktop application's title is refused by the group's creation, in words of its own.
+    if (platform::profile::IsDesktopApp(title) || target.FindApp(title) < 0) return false;
     const std::vector<platform::profile::GroupInfo> groups = platform::profile::Groups(target);
     return std::none_of(groups.begin(), groups.end(),
                         [&](const platform::profile::GroupInfo& g) { return g.title == title; });
