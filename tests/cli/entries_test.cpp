@@ -175,6 +175,8 @@ TEST_F(EntryCommands, AnAbsentTargetIsMadeOnlyWhenTheChangeIsWritten) {
         {{"copy", "{dir}/EMPTY.INI", "{dir}/GONE2.INI"}, 0, "nothing changed", ""},
         {{"set", "{dir}/MADE.INI", "A", "k", "v"}, 0, "added \"k\" of \"A\"", ""},
         {{"get", "{dir}/MADE.INI", "A", "k"}, 0, "\"v\"\n", ""},
+        {{"set", "{dir}/MADE2.INI", "A", "k", "v", "--json"}, 0, "\"change\": \"added\",\n    \"key\": \"k\"", ""},
+        {{"get", "{dir}/MADE2.INI", "A", "k"}, 0, "\"v\"\n", ""},
     });
     EXPECT_FALSE(fs::exists(Path("GONE1.INI")));
     EXPECT_FALSE(fs::exists(Path("GONE2.INI")));
