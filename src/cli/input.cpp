@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "cli/internal.h"
 #include "cli/texts.h"
+#include "platform/profile/profile_format.h"
 #include "platform/signals.h"
 
 namespace talvero::cli {
@@ -91,7 +93,31 @@ bool KeptInput::Keep() {
     }
     path_ = name;
     int error = 0;
+    // What arrives is kept only while it can still be a profile: the first
+    // four bytes its signature, and no more bytes than its header gives as
+    // its size (which bounds it by 4 GB).  Input that starts otherwise is
+    // kept to the length the profile layer looks at to tell why, and then
+    // left for the layer to refuse, in the words it has for such a file.
+    namespace profile = platform::profile;
+    unsigned char head[profile::header::kReserved1] = {};
+    std::uint64_t arrived = 0, declared = 0;
+    bool past = false;
     const bool whole = ReadInput("-", [&](const char* data, std::size_t n) {
+        for (std::size_t i = 0; arrived + i < sizeof head && i < n; ++i)
+            head[arrived + i] = static_cast<unsigned char>(data[i]);
+        arrived += n;
+        const auto field = [&](std::size_t at) {
+            return static_cast<std::uint32_t>(head[at]) | static_cast<std::uint32_t>(head[at + 1]) << 8 |
+                   static_cast<std::uint32_t>(head[at + 2]) << 16 | static_cast<std::uint32_t>(head[at + 3]) << 24;
+        };
+        const bool startsAsOne = arrived < 4 || field(profile::header::kSignature) == profile::kSignature;
+        if (startsAsOne && arrived >= sizeof head) {
+            declared = field(profile::header::kFileSize);
+            if (arrived > declared) {
+                past = true;
+                return false;
+            }
+        }
         while (error == 0 && n > 0) {
             const ssize_t w = ::write(fd, data, n);
             if (w < 0 && errno == EINTR) continue;
@@ -102,11 +128,12 @@ bool KeptInput::Keep() {
             data += w;
             n -= static_cast<std::size_t>(w);
         }
-        return error == 0;
+        return error == 0 && (startsAsOne || arrived < profile::kTextTestBytes);
     });
     if (::close(fd) != 0 && error == 0) error = errno;
     if (whole && error != 0) Say(texts::CannotKeepStandardInput(path_, std::strerror(error)));
-    return whole && error == 0;
+    if (whole && error == 0 && past) Say(texts::StandardInputPastItsSize(declared));
+    return whole && error == 0 && !past;
 }
 
 }  // namespace talvero::cli

@@ -35,6 +35,11 @@ std::string CannotKeepStandardInput(const std::string& file, const std::string& 
     return "cannot keep standard input in " + file + ": " + why;
 }
 
+std::string StandardInputPastItsSize(std::uint64_t declared) {
+    return std::string(kStandardInput) + " is not a profile: it goes on past the " + std::to_string(declared) +
+           " bytes its header gives as its size; it was not read further";
+}
+
 std::string DashOnce(const std::string& command) {
     return "- can stand for standard input once; see 'talvero " + command + " --help'";
 }

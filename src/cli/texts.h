@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "textform/text_form.h"
@@ -38,6 +39,8 @@ std::string IsADirectory(const std::string& path);
 std::string NotReadToItsEnd(const std::string& file);
 std::string StandardInputOnce();
 std::string CannotKeepStandardInput(const std::string& file, const std::string& why);
+// Standard input that goes on past the size its profile header gives.
+std::string StandardInputPastItsSize(std::uint64_t declared);
 // What a command writes, where - is refused (RefuseDash).
 inline constexpr char kAProfile[] = "a profile";
 inline constexpr char kItsProfiles[] = "its profiles";

@@ -6,6 +6,11 @@
 // right-to-left override) that reach neither JSON broken nor the terminal raw.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,6 +25,7 @@
 #include "platform/profile/starter.h"
 #include "support/command.h"
 #include "support/files.h"
+#include "support/patience.h"
 #include "support/profile_bytes.h"
 
 namespace {
@@ -167,6 +173,101 @@ TEST_F(Pipes, StandardInputAndDiffStatuses) {
     EXPECT_TRUE(fs::exists(Path("L.INI")));
     // Standard input is kept aside (in TMPDIR) only while the command runs.
     EXPECT_TRUE(fs::is_empty(Path("tmp")));
+}
+
+// Standard input is kept only while it can still be a profile: input that
+// does not start as one, or goes on past the size its header gives, is
+// refused as soon as that shows, and Ctrl+C, SIGTERM and SIGHUP end the wait
+// for more; whatever was kept is removed.  The program runs under a limit on
+// the size of a file, so that input kept without end fails on that limit
+// instead of filling the disk.
+TEST_F(Pipes, StandardInputThatCannotBeAProfileIsNotKept) {
+    const auto header = [](std::uint32_t size) {
+        std::string h(platform::profile::kHeaderSize, '\0');
+        h.replace(0, 4, "\xff\xff\xff\xff");
+        for (int i = 0; i < 4; ++i) h[8 + i] = static_cast<char>(size >> (8 * i));
+        return h;
+    };
+    std::string yes;
+    for (int i = 0; i < 32768; ++i) yes += "y\n";
+    struct Case {
+        const char* what;
+        std::string head;    // written first
+        std::string repeat;  // then written again and again ("": the writer waits)
+        int signal;          // sent once the program keeps its input (0: none)
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"zeros", "", std::string(65536, '\0'), 0,
+         "standard input is not a profile: it does not start with the profile signature"},
+        {"yes", "", yes, 0, "standard input is not a profile: it is a text file"},
+        {"past its size", header(4096), std::string(65536, '\0'), 0,
+         "standard input is not a profile: it goes on past the 4096 bytes its header gives as its size"},
+        {"SIGTERM", header(0xFFFFFFFFu), "", SIGTERM, "standard input was not read to its end"},
+        {"SIGINT", header(0xFFFFFFFFu), "", SIGINT, "standard input was not read to its end"},
+        {"SIGHUP", header(0xFFFFFFFFu), "", SIGHUP, "standard input was not read to its end"},
+    };
+    const std::string fifo = Path("input"), err = Path("dump.err");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+    for (const auto& [name, value] : Env()) env.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            ::signal(SIGPIPE, SIG_IGN);
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            if (::write(fd, c.head.data(), c.head.size()) < 0) ::_exit(1);
+            if (c.repeat.empty()) ::pause();
+            while (::write(fd, c.repeat.data(), c.repeat.size()) > 0) {
+            }
+            ::_exit(0);
+        }
+        ASSERT_GT(writer, 0);
+        const pid_t dump = ::fork();
+        if (dump == 0) {
+            const rlimit limit{64u << 20, 64u << 20};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const int in = ::open(fifo.c_str(), O_RDONLY), none = ::open("/dev/null", O_RDWR);
+            const int to = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(in, 0);
+            ::dup2(none, 1);
+            ::dup2(to, 2);
+            char* argv[] = {const_cast<char*>(TALVERO_BINARY), const_cast<char*>("dump"), const_cast<char*>("-"),
+                            nullptr};
+            ::execve(TALVERO_BINARY, argv, envp.data());
+            ::_exit(127);
+        }
+        ASSERT_GT(dump, 0);
+        int status = 0;
+        pid_t ended = 0;
+        bool signalled = c.signal == 0;
+        for (int waited = 0; ended == 0 && waited < talvero_test::kPatienceMs; waited += 10) {
+            // The signal goes once the input is being kept, so the program's
+            // handlers are set.
+            if (!signalled && !fs::is_empty(Path("tmp"))) {
+                ::usleep(20000);
+                ::kill(dump, c.signal);
+                signalled = true;
+            }
+            ended = ::waitpid(dump, &status, WNOHANG);
+            if (ended == 0) ::usleep(10000);
+        }
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        if (ended != dump) {
+            ::kill(dump, SIGKILL);
+            ::waitpid(dump, nullptr, 0);
+        }
+        ASSERT_EQ(ended, dump) << "the read went on";
+        ASSERT_TRUE(WIFEXITED(status)) << "it ended by a signal, not by itself";
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(ReadBytes(err).find(c.err), std::string::npos) << ReadBytes(err);
+        EXPECT_TRUE(fs::is_empty(Path("tmp"))) << "the kept input is removed";
+    }
 }
 
 // Every command whose output cannot be written ends with 1 (diff with 2,
