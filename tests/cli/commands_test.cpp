@@ -511,17 +511,24 @@ TEST_F(Commands, ReadingCommandsWorkWhileAnotherTalveroHoldsTheFiles) {
 // is, never as empty.
 // check --json gives each file that is not a profile its reason alone, made
 // from what failed rather than cut out of the message: a file whose name
-// reads like a message, a missing file and a text file alike.
+// reads like a message, a missing file and a text file alike; a profile
+// among them gets its own counts of applications and keys.
 TEST_F(Commands, CheckJsonGivesTheReasonAloneForEveryKindOfFile) {
     const std::string tricky = "x is not a profile: y.ini";
     {
         std::ofstream out(Path(tricky), std::ios::binary);
         out << "plain text\n";
     }
-    const CommandResult r = Run({"check", "--json", "{dir}/" + tricky, "{dir}/MISSING.INI", "{dir}/TEXT.INI"});
+    WriteBytes(Path("counted.txt"), "talvero profile text 1\napplication \"A\"\n  \"k\" = \"v\"\n  \"k2\" = \"w\"\n"
+                                    "application \"B\"\n  \"z\" = \"1\"\n");
+    ASSERT_EQ(Run({"load", "{dir}/counted.txt", "{dir}/COUNTED.INI"}).status, 0);
+    const CommandResult r =
+        Run({"check", "--json", "{dir}/" + tricky, "{dir}/MISSING.INI", "{dir}/TEXT.INI", "{dir}/COUNTED.INI"});
     EXPECT_EQ(r.status, 1) << r.err;
-    const nlohmann::json list = nlohmann::json::parse(r.out);
-    ASSERT_EQ(list.size(), 3u) << r.out;
+    nlohmann::json list = nlohmann::json::parse(r.out);
+    ASSERT_EQ(list.size(), 4u) << r.out;
+    EXPECT_EQ(list[3], nlohmann::json({{"file", Path("COUNTED.INI")}, {"valid", true}, {"applications", 2}, {"keys", 3}}));
+    list.erase(3);
     EXPECT_EQ(list[0]["reason"], "it is a text file, not a binary profile");
     EXPECT_EQ(list[0]["message"], Path(tricky) + " is not a profile: it is a text file, not a binary profile");
     EXPECT_EQ(list[1]["reason"], "does not exist");
