@@ -72,12 +72,14 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     std::string dir;
     CLI::App* backup = cli.add_subcommand("backup", "Back up the user and system profiles into DIR");
     backup->add_option("DIR", dir, "The directory for OS2SV.INI and OS2SYSSV.INI")->required();
+    backup->add_flag("--dry-run", dryRun, dryRunHelp);
 
     bool undo = false;
     CLI::App* restore = cli.add_subcommand(
         "restore", "Make the user and system profiles copies of DIR/OS2SV.INI and DIR/OS2SYSSV.INI");
     restore->add_option("DIR", dir, "The directory of a backup");
     restore->add_flag("--undo", undo, "Put back the profiles that the last restore replaced");
+    restore->add_flag("--dry-run", dryRun, dryRunHelp);
 
     bool lines = false;
     CLI::App* verify = cli.add_subcommand("verify", "Say whether the backup in DIR equals the profiles");
@@ -297,14 +299,14 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     }
     if (extract->parsed()) return Extract(options, group, programs, dryRun, to, json);
     if (reload->parsed()) return Reload(options, file, groupNames, dryRun, programs, json);
-    if (backup->parsed()) return Backup(options, dir, json);
+    if (backup->parsed()) return Backup(options, dir, dryRun, json);
     if (restore->parsed()) {
         // Either a backup's directory or --undo, not both and not neither.
         if (undo == (restore->count("DIR") > 0)) {
             Say(undo ? texts::kUndoTakesNoDirectory : texts::kRestoreNeedsDirectory);
             return kUsage;
         }
-        return Restore(options, dir, undo, json);
+        return Restore(options, dir, undo, dryRun, json);
     }
     if (verify->parsed()) return Verify(options, dir, lines, json);
     if (check->parsed()) return Check(files, json);

@@ -42,9 +42,53 @@ bool HostDirectory(const std::string& dir, std::string& host) {
 }
 
 
+// backup --dry-run: what each backup file would become (the profile's
+// copy), as diff shows a change; nothing is written, an absent file not
+// made.  Refused as the backup refuses: a target that is a live profile's
+// own file, a link, or a file that is not a profile.
+int PreviewBackup(const std::string& hostDir, bool json) {
+    const std::string targetDir = platform::Utf8ToCp850Shown(hostDir);
+    SelfBackup self;
+    if (FindSelfBackupOnHost(hostDir, self)) {
+        Say(SelfBackupWords(self, targetDir, hostDir));
+        return kFailed;
+    }
+    const HINI profiles[2] = {HINI_USERPROFILE, HINI_SYSTEMPROFILE};
+    nlohmann::json changes = nlohmann::json::array();
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = hostDir + kBackupFileNames[i];
+        struct stat st {};
+        Profile before, after;
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (S_ISLNK(st.st_mode)) {
+                platform::Failure link;
+                link.kind = platform::FailureKind::isLink;
+                link.file = path;
+                Say(texts::NothingWritten(Words(link)));
+                return kFailed;
+            }
+            OpenFile target;
+            if (!target.Open(path, platform::HostOpen::readOnly) ||
+                !ReadContent(target.Handle(), [&](const Profile& content) { before = content; }))
+                return kFailed;
+        }
+        if (!ReadContent(profiles[i], [&](const Profile& content) { after = content; })) return kFailed;
+        if (!json) {
+            if (!ShowChange(path, before, after)) return kFailed;
+            continue;
+        }
+        // One array for both files: each change names its file.
+        for (nlohmann::json change : nlohmann::json::parse(DifferenceJson(before, after))) {
+            PutName(change, "file", path);
+            changes.push_back(std::move(change));
+        }
+    }
+    return !json || Emit(JsonText(changes)) ? kDone : kFailed;
+}
+
 }  // namespace
 
-int Backup(const Options& options, const std::string& dir, bool json) {
+int Backup(const Options& options, const std::string& dir, bool dryRun, bool json) {
     std::string hostDir;
     if (!HostDirectory(dir, hostDir)) return kFailed;
     Session session;
@@ -60,6 +104,10 @@ int Backup(const Options& options, const std::string& dir, bool json) {
     if (!session.Start(options, Needs::readBoth) || !ReadContent(HINI_USERPROFILE, count(user, counts[0])) ||
         !ReadContent(HINI_SYSTEMPROFILE, count(system, counts[1])))
         return kFailed;
+    if (dryRun) {
+        const int status = PreviewBackup(hostDir, json);
+        return session.Finish() && status == kDone ? kDone : kFailed;
+    }
     // It replaces without asking (it runs from cron), and says so.
     bool existed[2];
     for (int i = 0; i < 2; ++i) existed[i] = Exists(hostDir + kBackupFileNames[i]);

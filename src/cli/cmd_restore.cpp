@@ -43,19 +43,52 @@ void SayFailure(const RestoreReport& report, bool undo) {
     }
 }
 
+// restore --dry-run: what each profile would become, as diff shows a
+// change, and where it would be kept; the profiles are only read.
+// With json, one array of the changes of both, each naming its profile.
+int ShowRestore(const std::string (&sources)[2], bool undo, bool json) {
+    Profile after[2];
+    const RestoreReport report = PreviewRestore(sources, after);
+    if (report.failure.kind != RestoreTrouble::none) {
+        SayFailure(report, undo);
+        return kFailed;
+    }
+    const HINI profiles[2] = {HINI_USERPROFILE, HINI_SYSTEMPROFILE};
+    std::string kept;
+    nlohmann::json changes = nlohmann::json::array();
+    for (int i = 0; i < 2; ++i) {
+        Profile before;
+        if (!ReadContent(profiles[i], [&](const Profile& content) { before = content; })) return kFailed;
+        if (json) {
+            for (nlohmann::json change : nlohmann::json::parse(DifferenceJson(before, after[i]))) {
+                change["profile"] = i == 0 ? "user" : "system";
+                changes.push_back(std::move(change));
+            }
+            continue;
+        }
+        if (!ShowChange(texts::TheProfile(i), before, after[i])) return kFailed;
+        kept += texts::WouldKeep(i, ShownName(report.kept[i]));
+    }
+    return Emit(json ? JsonText(changes) : kept) ? kDone : kFailed;
+}
+
 }  // namespace
 
-int Restore(const Options& options, const std::string& dir, bool undo, bool json) {
+int Restore(const Options& options, const std::string& dir, bool undo, bool dryRun, bool json) {
     if (!undo && dir.empty()) {
         Say(texts::kNoDirectory);
         return kFailed;
     }
     Session session;
-    if (!session.Start(options, Needs::writeBoth)) return kFailed;
+    if (!session.Start(options, dryRun ? Needs::readBoth : Needs::writeBoth)) return kFailed;
     std::string sources[2];
     for (int i = 0; i < 2; ++i) {
         sources[i] = undo ? KeptProfilePath(platform::PrfHostPath(i == 0 ? HINI_USERPROFILE : HINI_SYSTEMPROFILE))
                           : InDirectory(dir, kBackupFileNames[i]);
+    }
+    if (dryRun) {
+        const int status = ShowRestore(sources, undo, json);
+        return session.Finish() && status == kDone ? kDone : kFailed;
     }
     const RestoreReport report = RestoreProfiles(sources);
     SayFailure(report, undo);

@@ -291,7 +291,7 @@ int Extract(const Options& options, const std::string& group, const std::vector<
             const std::string& to, bool json);
 int Reload(const Options& options, const std::string& from, const std::vector<std::string>& groupNames, bool dryRun,
            const std::vector<std::string>& programs, bool json);
-int Backup(const Options& options, const std::string& dir, bool json);
+int Backup(const Options& options, const std::string& dir, bool dryRun, bool json);
 int Check(const std::vector<std::string>& files, bool json);
 int Dump(const std::string& file, const std::vector<std::string>& apps);
 int Load(const std::string& textPath, const std::string& file, bool force, bool merge, bool dryRun, bool json);
@@ -302,7 +302,7 @@ int Diff(const std::string& first, const std::string& second, bool json);
 // when the output could not be written (said); differ: whether anything differs.
 bool WriteDifference(const std::string& shownA, const std::string& shownB, const Profile& a, const Profile& b,
                      bool json, bool& differ);
-int Restore(const Options& options, const std::string& dir, bool undo, bool json);
+int Restore(const Options& options, const std::string& dir, bool undo, bool dryRun, bool json);
 int Verify(const Options& options, const std::string& dir, bool lines, bool json);
 int List(const std::string& file, const std::vector<std::string>& app, bool json);
 int Get(const std::string& file, const std::string& app, const std::string& key, bool raw, bool json);

@@ -266,6 +266,10 @@ std::string KeptAs(const std::string& kept) {
     return "; what it replaced is kept as " + kept + " ('talvero restore --undo' puts it back)";
 }
 
+std::string WouldKeep(int profile, const std::string& kept) {
+    return "# the " + std::string(kWhich[profile]) + " profile would be kept as " + kept + "\n";
+}
+
 std::string EqualTo(const std::string& file, int profile) {
     return file + ": equal to the " + kWhich[profile] + " profile";
 }

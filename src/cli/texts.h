@@ -136,6 +136,9 @@ std::string HoldsEarlierAgain(const std::string& kept);
 std::string RestoredProfile(bool more, int profile, std::size_t applications, std::size_t keys,
                             const std::string& from);
 std::string KeptAs(const std::string& kept);
+// A dry run's note, after the change it shows, of the file a restore
+// would keep the profile in.
+std::string WouldKeep(int profile, const std::string& kept);
 std::string EqualTo(const std::string& file, int profile);
 std::string InAnotherOrder(const std::string& file, int profile);
 std::string DifferFrom(const std::string& file, std::size_t applications, std::size_t keys, int profile);

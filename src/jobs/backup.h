@@ -67,6 +67,9 @@ struct BackupOutcome {
 // link) would copy one live profile into the other, or a profile into
 // itself: true, with that target in found.  Such a backup writes nothing.
 bool FindSelfBackup(const char* targetDir, SelfBackup& found);
+// The same of a directory as the host names it ("/DIR/SUB/"): found names
+// the target by its host path.
+bool FindSelfBackupOnHost(const std::string& hostDir, SelfBackup& found);
 
 // Backs up the user profile into targetDir + "OS2SV.INI" and the system
 // profile into targetDir + "OS2SYSSV.INI" (targetDir ends in a backslash);

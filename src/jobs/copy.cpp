@@ -116,6 +116,10 @@ BackupOutcome BackUpBoth(const char* targetDir, bool host, const BackupProgress&
 
 bool FindSelfBackup(const char* targetDir, SelfBackup& found) { return FindSelf(targetDir, false, found); }
 
+bool FindSelfBackupOnHost(const std::string& hostDir, SelfBackup& found) {
+    return FindSelf(hostDir.c_str(), true, found);
+}
+
 BackupOutcome BackUpBothProfiles(const char* targetDir, const BackupProgress& progress) {
     return BackUpBoth(targetDir, false, progress);
 }

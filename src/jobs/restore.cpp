@@ -63,31 +63,33 @@ bool CopyInto(HINI from, const std::string& hostPath) {
 
 std::string KeptProfilePath(const std::string& profileHostPath) { return profileHostPath + kKeptSuffix; }
 
-RestoreReport RestoreProfiles(const std::string (&sources)[2]) {
-    RestoreReport report;
+namespace {
+
+// Both backup files, and what the kept files are, before anything is
+// written: false, with the report's failure, when the restore cannot go
+// ahead; else backups holds the backup files, opened to be read.
+bool CheckSources(const std::string (&sources)[2], RestoreReport& report, Handle (&backups)[2]) {
     for (int i = 0; i < 2; ++i) {
         report.profiles[i] = platform::PrfHostPath(kProfiles[i]);
         report.kept[i] = KeptProfilePath(report.profiles[i]);
     }
-    // Both backup files, and what the kept files are, before anything is written.
-    Handle backups[2];
     for (int i = 0; i < 2; ++i) {
         struct stat st {};
         if (::stat(sources[i].c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
             Failed(report, RestoreTrouble::missing, i, sources[i], false);
-            return report;
+            return false;
         }
         for (int p = 0; p < 2; ++p) {
             if (platform::PrfIsFileOf(kProfiles[p], sources[i])) {
                 Failed(report, RestoreTrouble::isProfile, p, sources[i], false);
                 report.failure.backup = i;
-                return report;
+                return false;
             }
         }
         backups[i].Reset(platform::PrfOpenHostProfile(sources[i], platform::HostOpen::readOnly));
         if (backups[i].get() == 0) {
             Failed(report, RestoreTrouble::notProfile, i, sources[i]);
-            return report;
+            return false;
         }
     }
     for (int i = 0; i < 2; ++i) {
@@ -96,9 +98,18 @@ RestoreReport RestoreProfiles(const std::string (&sources)[2]) {
         Handle kept(platform::PrfOpenHostProfile(report.kept[i], platform::HostOpen::readOnly));
         if (kept.get() == 0) {
             Failed(report, RestoreTrouble::keep, i, report.kept[i]);
-            return report;
+            return false;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+RestoreReport RestoreProfiles(const std::string (&sources)[2]) {
+    RestoreReport report;
+    Handle backups[2];
+    if (!CheckSources(sources, report, backups)) return report;
     for (int i = 0; i < 2; ++i) {
         // The save keeps the file it replaces under the kept name: the
         // profile's own file, not a copy.
@@ -129,6 +140,20 @@ RestoreReport RestoreProfiles(const std::string (&sources)[2]) {
             report.applications[i] = p.AppCount();
             report.keys[i] = p.TotalKeys();
         });
+    }
+    return report;
+}
+
+RestoreReport PreviewRestore(const std::string (&sources)[2], platform::profile::Profile (&after)[2]) {
+    RestoreReport report;
+    Handle backups[2];
+    if (!CheckSources(sources, report, backups)) return report;
+    for (int i = 0; i < 2; ++i) {
+        if (!platform::PrfReadContent(backups[i].get(),
+                                      [&](const platform::profile::Profile& content) { after[i] = content; })) {
+            Failed(report, RestoreTrouble::notProfile, i, sources[i]);
+            return report;
+        }
     }
     return report;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/profile/profile_format.h"
 
 // What a restore keeps a profile it replaces under, beside it: the profile's
 // own name and this ("OS2.INI.before-restore").
@@ -55,3 +56,7 @@ struct RestoreReport {
 // stops the restore there: a profile is restored whole or not at all, and
 // the report says which were.
 RestoreReport RestoreProfiles(const std::string (&sources)[2]);
+// A restore's dry run: the same checks as RestoreProfiles, and nothing
+// written; after gets each backup file's content, which the profile would
+// become.  The report's failure says why the restore could not go ahead.
+RestoreReport PreviewRestore(const std::string (&sources)[2], platform::profile::Profile (&after)[2]);

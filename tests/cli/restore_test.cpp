@@ -288,4 +288,57 @@ TEST_F(Restore, AProfileChangedOutsideIsNotWrittenOver) {
     EXPECT_FALSE(fs::exists(Path("OS2.INI.before-restore")));
 }
 
+// The dry runs of backup and restore show what would change as diff does,
+// refuse what the commands refuse, and write nothing.
+TEST_F(Restore, DryRunsShowTheChangeAndWriteNothing) {
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // a part of standard output
+        std::string err;  // a part of standard error
+    };
+    const auto run = [&](const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            const CommandResult r = Run(row.args);
+            EXPECT_EQ(r.status, row.status) << row.args[0] << "\n" << r.out << r.err;
+            EXPECT_NE(r.out.find(row.out), std::string::npos) << row.args[0] << "\n" << r.out;
+            EXPECT_NE(r.err.find(row.err), std::string::npos) << row.args[0] << "\n" << r.err;
+        }
+    };
+    run({{{"backup", Path("bk"), "--dry-run"}, 0,
+          "--- " + Path("bk/OS2SV.INI") + "\n+++ " + Path("bk/OS2SV.INI") + " (changed)\n+application \"PM_", ""},
+         {{"backup", Path("bk"), "--dry-run", "--json"}, 0, "\"file\": \"" + Path("bk/OS2SYSSV.INI") + "\"", ""},
+         {{"restore", Path("bk"), "--dry-run"}, 1, "", "OS2SV.INI does not exist"}});
+    EXPECT_TRUE(fs::is_empty(Path("bk")));
+
+    ASSERT_EQ(Run({"backup", Path("bk")}).status, 0);
+    const std::string backup = ReadBytes(Path("bk/OS2SV.INI"));
+    ASSERT_EQ(Run({"set", Path("OS2.INI"), "Extra", "k", "v"}).status, 0);
+    const std::string changed = Profiles();
+    run({{{"restore", Path("bk"), "--dry-run"}, 0,
+          "--- the user profile\n+++ the user profile (changed)\n-application \"Extra\"\n- \"k\" = \"v\"\n# the user "
+          "profile would be kept as " + Path("OS2.INI.before-restore") + "\n# the system profile would be kept as " +
+              Path("OS2SYS.INI.before-restore") + "\n",
+          ""},
+         {{"restore", "--undo", "--dry-run"}, 1, "", "no restore to undo"},
+         {{"backup", Path("bk"), "--dry-run"}, 0, "+application \"Extra\"\n", ""}});
+    EXPECT_EQ(Profiles(), changed);
+    EXPECT_EQ(ReadBytes(Path("bk/OS2SV.INI")), backup);
+    EXPECT_FALSE(fs::exists(Path("OS2.INI.before-restore")));
+    EXPECT_FALSE(fs::exists(Path("OS2SYS.INI.before-restore")));
+
+    // A target that is a live profile, or a link, is refused as the backup refuses it.
+    fs::create_directory(Path("self"));
+    ASSERT_EQ(::link(Path("OS2.INI").c_str(), Path("self/OS2SV.INI").c_str()), 0);
+    fs::create_directory(Path("linked"));
+    ASSERT_EQ(::symlink(Path("elsewhere.ini").c_str(), Path("linked/OS2SV.INI").c_str()), 0);
+    const CommandResult self = Run({"backup", Path("self"), "--dry-run"});
+    const CommandResult real = Run({"backup", Path("self")});
+    EXPECT_EQ(self.status, 1);
+    EXPECT_EQ(self.err, real.err);
+    EXPECT_EQ(Run({"backup", Path("linked"), "--dry-run"}).status, 1);
+    EXPECT_FALSE(fs::exists(Path("elsewhere.ini")));
+    EXPECT_EQ(Profiles(), changed);
+}
+
 }  // namespace
