@@ -547,7 +547,7 @@ TEST(TerminalPty, AHangUpEndsTheWaitEvenWhenHangUpsAreIgnored) {
 // Every signal that ends the process gives the terminal back first: the line
 // settings, the mouse reports and the title are as before the program.
 TEST(TerminalPty, AFatalSignalGivesTheTerminalBack) {
-    for (const int sig : {SIGUSR1, SIGPIPE, SIGQUIT, SIGABRT, SIGTERM}) {
+    for (const int sig : {SIGUSR1, SIGPIPE, SIGQUIT, SIGABRT, SIGTERM, SIGRTMIN + 1}) {
         SCOPED_TRACE(sig);
         PtySession pty(kXterm, [](const Child& child) { OpenAndWait(child, "Talvero"); });
         ASSERT_EQ(pty.Next(), "open 80x24");
@@ -563,6 +563,26 @@ TEST(TerminalPty, AFatalSignalGivesTheTerminalBack) {
         const std::string screen = pty.Screen();
         EXPECT_NE(screen.find("\033[?1000l"), std::string::npos);  // no more mouse reports
         EXPECT_NE(screen.find("\033[?1049l"), std::string::npos);  // out of the alternate screen
+    }
+}
+
+// A signal that the program was started with ignored (as nohup and a shell's
+// background jobs start it) stays ignored: it neither ends the program nor
+// takes the terminal from it; a SIGTERM after it ends the program as ever.
+TEST(TerminalPty, ASignalIgnoredFromTheStartStaysIgnored) {
+    for (const int sig : {SIGUSR1, SIGPIPE, SIGQUIT, SIGRTMIN + 1}) {
+        SCOPED_TRACE(sig);
+        PtySession pty(kXterm, [sig](const Child& child) {
+            std::signal(sig, SIG_IGN);
+            OpenAndWait(child, "Talvero");
+        });
+        ASSERT_EQ(pty.Next(), "open 80x24");
+        ASSERT_TRUE(pty.WaitUntilIdle("Talvero"));
+        pty.Signal(sig);
+        ::usleep(50000);
+        EXPECT_FALSE(pty.Settings().c_lflag & ICANON) << "the terminal is still the program's";
+        pty.Signal(SIGTERM);
+        EXPECT_EQ(pty.Wait(), 128 + SIGTERM);
     }
 }
 

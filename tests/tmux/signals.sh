@@ -6,7 +6,7 @@
 #                   Exit ends it, with status 128 + the signal, T.INI holds
 #                   the group and no temporary file is left;
 #   USR1, QUIT      the process ends at once, its temporary file removed, the
-#                   terminal given back, T.INI as it was;
+#   RTMIN+3         terminal given back, T.INI as it was;
 #   KILL            the temporary file stays behind; the next run that opens
 #                   T.INI removes it.
 # The command line holds SIGTERM over its saves the same way.
@@ -61,7 +61,7 @@ for sig in TERM HUP INT; do
     tmux_wait_format '#{alternate_on}' 0 || tmux_fail "$sig: the terminal was not given back"
 done
 
-for sig in USR1 QUIT; do
+for sig in USR1 QUIT RTMIN+3; do
     start_held
     extract_held "$sig"
     kill -"$sig" "$program"
