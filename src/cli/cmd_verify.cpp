@@ -29,16 +29,19 @@ int Verify(const Options& options, const std::string& dir, bool lines, bool json
     for (int i = 0; i < 2; ++i) {
         const std::string file = dir + (dir.back() == '/' ? "" : "/") + kBackupFileNames[i];
         const HINI profile = i == 0 ? HINI_USERPROFILE : HINI_SYSTEMPROFILE;
-        // The profile is held as a copy, which shares the layer's bytes, and
-        // the backup read where the layer holds it (a reader must not call
-        // the layer): each is in memory once.
-        Profile mine;
-        platform::PrfReadContent(profile, [&](const Profile& content) { mine = content; });
-        const HINI backup = platform::PrfOpenHostProfile(file, platform::HostOpen::readOnly);
         ProfileDifference d;
-        const bool read = backup != 0 && platform::PrfReadContent(backup, [&](const Profile& theirs) {
-            d = CompareProfiles(mine, theirs);
-        }) != FALSE;
+        // A backup whose bytes are those of the profile's file, as read and
+        // checked, is equal, and a profile, without being read as one.
+        const bool copy = platform::PrfFileIsCopyOf(profile, file);
+        // Else the profile is held as a copy, which shares the layer's
+        // bytes, and the backup read where the layer holds it (a reader must
+        // not call the layer): each is in memory once.
+        Profile mine;
+        if (!copy) platform::PrfReadContent(profile, [&](const Profile& content) { mine = content; });
+        const HINI backup = copy ? 0 : platform::PrfOpenHostProfile(file, platform::HostOpen::readOnly);
+        const bool read = copy || (backup != 0 && platform::PrfReadContent(backup, [&](const Profile& theirs) {
+                                       d = CompareProfiles(mine, theirs);
+                                   }) != FALSE);
         if (!read) {
             // The layer's message names the file: "F does not exist", "F is not a profile: why".
             const platform::Failure failure = platform::PrfLastFailure();
@@ -76,7 +79,7 @@ int Verify(const Options& options, const std::string& dir, bool lines, bool json
                 text::Difference(mine, theirs, [&](std::string_view piece) { out.Write(piece); });
             });
         }
-        PrfCloseProfile(backup);
+        if (backup != 0) PrfCloseProfile(backup);
     }
     if (json) out.Write(JsonText(list));
     if (!out.Finish()) return kTrouble;

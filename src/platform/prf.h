@@ -198,6 +198,12 @@ BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall,
 // replacing nothing, when it cannot be kept (a file system without links).
 BOOL PrfReplaceAndSave(HINI target, HINI source, const std::string& keepOldAs = {});
 
+// Whether the file at hostPath is, byte for byte, the profile's own file as
+// it was read and checked: the profile unchanged since, its file still that
+// file, and the other file holding the same bytes.  Such a file is a valid
+// profile equal to this one without being read as one.  Sets no error.
+bool PrfFileIsCopyOf(HINI hini, const std::string& hostPath);
+
 // The profile's file as the host names it, links resolved in its directory
 // (the path its saves write); "" for a handle that is not open.  Sets no error.
 std::string PrfHostPath(HINI hini);

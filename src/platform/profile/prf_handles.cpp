@@ -381,6 +381,15 @@ std::string PrfShownPath(HINI hini) {
     return p ? p->shownPath : std::string();
 }
 
+bool PrfFileIsCopyOf(HINI hini, const std::string& hostPath) {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.mutex);
+    const LoadedProfile* p = ProfileOf(layer, hini);
+    if (!p || p->dirty || p->file.fd < 0) return false;
+    auto& file = const_cast<platform::profile::ProfileFile&>(p->file);
+    return platform::profile::StillAsSeen(p->hostPath, file) && platform::profile::HoldsBytesOf(hostPath, p->file);
+}
+
 bool PrfIsFileOf(HINI hini, const std::string& hostPath) {
     std::string file;
     {

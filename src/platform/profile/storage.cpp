@@ -436,6 +436,30 @@ bool StillAsSeen(const std::string& hostPath, ProfileFile& file) {
     return file.seen.exists && CompareWithDisk(hostPath, file, reason, now) == Disk::same;
 }
 
+bool HoldsBytesOf(const std::string& otherPath, const ProfileFile& file) {
+    if (file.fd < 0) return false;
+    struct stat mine {}, theirs {};
+    const Fd other(::open(otherPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (other.get() < 0 || ::fstat(file.fd, &mine) != 0 || ::fstat(other.get(), &theirs) != 0 ||
+        !S_ISREG(theirs.st_mode) || mine.st_size != theirs.st_size ||
+        static_cast<std::uint64_t>(mine.st_size) != file.seen.size)
+        return false;
+    // A window of each at a time: neither file is held whole a second time.
+    constexpr std::size_t kWindow = 1u << 20;
+    std::vector<char> a(kWindow), b(kWindow);
+    for (std::uint64_t at = 0; at < file.seen.size;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, file.seen.size - at));
+        if (ReadFully(file.fd, a.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n) ||
+            ReadFully(other.get(), b.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n) ||
+            std::memcmp(a.data(), b.data(), n) != 0)
+            return false;
+        at += n;
+    }
+    // Nothing past the end either: a file that grew meanwhile is no copy.
+    char more = 0;
+    return ReadFully(other.get(), &more, 1, static_cast<off_t>(file.seen.size)) == 0;
+}
+
 ProfileFile::~ProfileFile() {
     if (fd >= 0) ::close(fd);
 }

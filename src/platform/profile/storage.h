@@ -119,6 +119,10 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, Storage
 // cannot be told.
 bool StillAsSeen(const std::string& hostPath, ProfileFile& file);
 
+// Whether the file at otherPath holds, to the byte, what the open file holds
+// (read a window at a time); false also when either cannot be read.
+bool HoldsBytesOf(const std::string& otherPath, const ProfileFile& file);
+
 // Removes the temporary files that a save of the profile at hostPath left
 // when its process was killed: only names of the saves' own pattern, only
 // when the process that made them is gone.
