@@ -93,7 +93,9 @@ std::string FieldText(HWND hwnd, USHORT id) {
 
 struct ValueRequest {
     std::string prompt;
-    std::string text;  // in: the field's text; out: as typed
+    std::string text;    // in: the field's text; out: as typed
+    bool hex = false;    // the field holds hex bytes: OK takes only pairs of hex digits
+    std::string bytes;   // out: those bytes
 };
 
 MRESULT ValueDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
@@ -109,6 +111,12 @@ MRESULT ValueDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
         if (SHORT1FROMMP(mp1) == DID_OK) {
             request->text = FieldText(hwnd, IDC_CHANGETEXT);
+            // Bytes refused: the box says why and the dialog stays with what was typed.
+            if (request->hex && !browser::ParseHexBytes(request->text, request->bytes)) {
+                ShowMessage(hwnd, texts::kHexPairs);
+                WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDC_CHANGETEXT));
+                return 0;
+            }
             WinDismissDlg(hwnd, DID_OK);
         } else if (SHORT1FROMMP(mp1) == DID_CANCEL) {
             WinDismissDlg(hwnd, DID_CANCEL);
@@ -208,18 +216,14 @@ void ChangeValue(HWND browser, Browser& b) {
         request.prompt = count == 0 ? texts::BytesOfEmptyValue(BrowserNamed(b.key))
                                     : texts::BytesOf(range, BrowserNamed(b.key));
         request.text = browser::HexBytes(std::string_view(b.value).substr(from, count));
+        request.hex = true;
     }
     if (WinDlgBox(HWND_DESKTOP, browser, ValueDialog, 0, IDD_BRCHANGE, &request) != DID_OK) return;
     std::string value;
     if (text) {
         value = jobs::TextValue(request.text);
     } else {
-        std::string bytes;
-        if (!browser::ParseHexBytes(request.text, bytes)) {
-            ShowMessage(browser, texts::kHexPairs);
-            return;
-        }
-        value = b.value.substr(0, from) + bytes + b.value.substr(from + count);
+        value = b.value.substr(0, from) + request.bytes + b.value.substr(from + count);
     }
     if (value == b.value) {
         StatusSay("%s", texts::HoldsThatValue(BrowserNamed(b.key)).c_str());

@@ -133,7 +133,10 @@ std::string FocusHints() {
     if (WinQuerySysValue(HWND_DESKTOP, SV_MENUACTIVE) != 0) return KeyHints({KeyPlace::Menu});
     const HWND focus = WinQueryFocus(HWND_DESKTOP);
     const USHORT id = WinQueryWindowUShort(focus, QWS_ID);
-    if (focus != 0 && id == ID_MESSAGEBOX) return KeyHints({KeyPlace::MessageBox});
+    if (focus != 0 && id == ID_MESSAGEBOX) {
+        const bool asks = (WinQueryWindowULong(focus, QWL_STYLE) & 0x000F) == MB_YESNO;
+        return asks ? KeyHints({KeyPlace::Question, KeyPlace::MessageBox}) : KeyHints({KeyPlace::MessageBox});
+    }
     if (focus != 0 && id == ID_HELPWINDOW) return KeyHints({KeyPlace::Help});
     char className[8] = {};
     WinQueryClassName(focus, sizeof className, className);

@@ -22,6 +22,9 @@ class Backend;
 void InstallBackend(std::unique_ptr<Backend> backend);
 void InstallResources(const ResourceProvider& resources);
 void InstallIdleHook(void (*idle)());
+// What to do when a character is typed that code page 850 lacks: no window
+// takes it, so the program says so (on its status line).
+void InstallLackingCharHook(void (*lacking)(char32_t character));
 
 // Why the last WinInitialize failed, for the one line on standard error.
 const std::string& LastStartupError();

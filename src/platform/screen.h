@@ -81,8 +81,9 @@ enum class VKey : std::uint8_t {
 enum class MouseKind : std::uint8_t { Press, DoubleClick, WheelUp, WheelDown };
 
 struct InputEvent {
-    enum class Type : std::uint8_t { None, Char, Key, Mouse, Resize } type = Type::None;
+    enum class Type : std::uint8_t { None, Char, Key, Mouse, Resize, Lacking } type = Type::None;
     std::uint8_t ch = 0;      // Char: a code page 850 character (' ' for Space)
+    char32_t lacking = 0;     // Lacking: a character typed that code page 850 lacks (it cannot be typed)
     VKey key = VKey::None;    // Key
     bool alt = false;
     bool shift = false;

@@ -70,6 +70,10 @@ const KeyRow kRows[] = {
     {P::MessageBox, "Y, N", "answer Yes or No where the box asks", nullptr},
     {P::MessageBox, "Esc", "closes the box as its last button (Cancel, No) does", "Esc Close"},
 
+    {P::Question, "Y", "answers Yes", "Y Yes"},
+    {P::Question, "Esc, N", "answer No", "N/Esc No"},
+    {P::Question, "Enter, Space", "press the highlighted button (Yes until Tab moves it)", nullptr},
+
     {P::Help, "Up, Down, PgUp, PgDn, Home, End, Space", "scroll the help", "Up/Down Scroll"},
     {P::Help, "Esc, Enter, F1", "close the help and give the keys back to where they were", "Esc Close"},
 
@@ -113,6 +117,7 @@ const char* const kTitles[] = {
     "In the file dialog",
     "In an entry field",
     "In a message box",
+    "In a box that asks Yes or No",
     "In the help",
     "In the profile browser",
     "Mouse",

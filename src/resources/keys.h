@@ -22,6 +22,7 @@ enum class KeyPlace : std::uint8_t {
     FileDialog,   // the file dialog (102), whatever control has the focus
     EntryField,   // a text field
     MessageBox,   // a message box
+    Question,     // a message box that asks Yes or No (its own keys first)
     Help,         // the F1 help window
     Browser,      // the profile browser
     Mouse,        // the mouse, wherever the terminal reports it

@@ -185,6 +185,9 @@ void RunCommand(HWND hwnd, USHORT command) {
 // written again), the status line says so: its last word was the failure.
 namespace {
 bool idleSaveFailed = false;  // the last idle save failed; reset at each start
+
+// A character the profiles' code page lacks: the status line says why it was not typed.
+void SayLackingChar(char32_t character) { StatusSay("%s", texts::NotInCodePage850(character).c_str()); }
 }  // namespace
 
 void IdleWork() {
@@ -322,6 +325,7 @@ int RunProgram(const StartRequest& start) {
     platform::InstallResources(ProgramResources());
     idleSaveFailed = false;
     platform::InstallIdleHook(IdleWork);
+    platform::InstallLackingCharHook(SayLackingChar);
     app.hab = WinInitialize(0);
     if (app.hab == 0) {
         platform::PrfShutdown();

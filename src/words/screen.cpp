@@ -1,6 +1,8 @@
 // The screen's own sentences (screen.h).
 #include "words/screen.h"
 
+#include <cstdio>
+
 #include "words/words.h"
 
 namespace texts {
@@ -251,10 +253,22 @@ std::string EditFailureText(const jobs::EditFailure& f, const std::string& file,
     case jobs::EditFault::noMemory:
         return "Not enough memory for the change of " + file + ": nothing was changed.";
     case jobs::EditFault::notSaved:
+        // Another program wrote or removed the file: its bytes are kept, so this
+        // change is never written; the idle save would be refused again.
+        if (f.layer.kind == platform::FailureKind::changedOutside ||
+            f.layer.kind == platform::FailureKind::deletedOutside) {
+            return ::FailureText(f.layer) + ". The change is shown here only; it is not saved.";
+        }
         return "Could not save " + file + (f.layer ? ": " + ::FailureText(f.layer) : std::string()) +
                ". The change stands, and is saved again when the program goes idle.";
     }
     return "";
+}
+
+std::string NotInCodePage850(char32_t character) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    return std::string("The character ") + code + " is not in code page 850: a profile cannot hold it, so it was not typed.";
 }
 
 std::string BrowserTitle(const std::string& file) { return "Profile: " + file; }

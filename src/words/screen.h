@@ -119,6 +119,9 @@ std::string NewTextOf(const std::string& key, std::size_t characters);
 std::string BytesOf(const std::string& range, const std::string& key);
 std::string BytesOfEmptyValue(const std::string& key);
 std::string HoldsThatValue(const std::string& key);
+// A character typed that code page 850 lacks, by its code point ("U+20AC"):
+// a profile cannot hold it, so it is not typed.
+std::string NotInCodePage850(char32_t character);
 std::string ChangedKey(const std::string& key, const std::string& app, const std::string& where);
 std::string AddedKey(const std::string& key, const std::string& app, const std::string& where);
 inline constexpr char kDeleteTitle[] = "Delete";

@@ -16,6 +16,7 @@
 #include "support/files.h"
 #include "support/profile_bytes.h"
 #include "support/session.h"
+#include "support/words.h"
 
 namespace {
 
@@ -146,6 +147,41 @@ TEST_F(BrowserChanges, ChangeAddDeleteAndUndoEachOnDisk) {
 }
 
 // In the dump, F2 changes the bytes of the line chosen; more bytes grow the value.
+// A character the profiles' code page lacks is not typed, and the status
+// line says why; what is typed around it stays.
+TEST_F(BrowserChanges, ACharacterCodePage850LacksIsNotTypedButSaid) {
+    session.Key(VKey::Tab);
+    session.Key(VKey::F2);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BRCHANGE);
+    session.Char('a');
+    session.Lacking(U'\u20ac');
+    EXPECT_NE(Status().find("U+20AC is not in code page 850"), std::string::npos) << Status();
+    session.Char('b');
+    EXPECT_TRUE(session.Shows("255 255 255ab")) << session.Screen();
+    session.Key(VKey::Esc);
+    EXPECT_EQ(session.ActiveDialogId(), IDD_BROWSER);
+}
+
+// Another program rewrites the file while it is shown: the change is refused
+// on save, the other program's bytes stay, and the box says nothing was written
+// (not that it is saved later).
+TEST_F(BrowserChanges, AChangeAfterAnOutsideWriteSaysNothingWasWritten) {
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BROWSER);
+    const std::string theirs = ProfileBuilder({{"Other", {{"Key", Text("theirs")}}}}).Build();
+    talvero_test::WriteBytes(user, theirs);
+    session.Key(VKey::Tab);
+    session.Key(VKey::F2);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BRCHANGE);
+    session.Type("x");
+    session.Key(VKey::Enter);
+    ASSERT_TRUE(session.MessageBoxUp()) << session.Screen();
+    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session.Screen(), "was changed outside Talvero; nothing was written"))
+        << session.Screen();
+    EXPECT_TRUE(talvero_test::ShowsWordsInOrder(session.Screen(), "it is not saved")) << session.Screen();
+    EXPECT_FALSE(session.Shows("saved again")) << session.Screen();
+    EXPECT_EQ(talvero_test::ReadBytes(user), theirs);
+}
+
 TEST_F(BrowserChanges, TheBytesOfADumpLine) {
     session.Key(VKey::Down);  // MyApp, its binary Blob
     EXPECT_TRUE(session.Shows("0000  00 01 02 03"));
@@ -165,12 +201,21 @@ TEST_F(BrowserChanges, TheBytesOfADumpLine) {
         << OnDisk(user);
     EXPECT_TRUE(session.Shows("0000  00 01 02 0F 41 42"));
 
-    // Digits that are not bytes are refused, the value kept.
+    // Digits that are not bytes are refused, the value kept; the dialog stays
+    // open with what was typed, so the user mends it there.
     session.Key(VKey::F2);
     session.Type("4");
     session.Key(VKey::Enter);
     Answer(VKey::Enter);
     EXPECT_NE(OnDisk(user).find(std::string("MyApp/Blob=\x00\x01\x02\x0f" "AB\n", 11)), std::string::npos);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BRCHANGE) << session.Screen();
+    EXPECT_EQ(session.FocusId(), IDC_CHANGETEXT);
+    EXPECT_TRUE(session.Shows("00 01 02 0F 41 424")) << session.Screen();
+    session.Key(VKey::Backspace);
+    session.Type(" 43");
+    session.Key(VKey::Enter);
+    EXPECT_NE(OnDisk(user).find(std::string("MyApp/Blob=\x00\x01\x02\x0f" "ABC\n", 12)), std::string::npos)
+        << OnDisk(user);
 }
 
 // F5 copies the application into another profile (dialog 102 opens it),
@@ -249,7 +294,7 @@ TEST(BrowserGroups, RemoveProgramsOrTheGroupAndUndo) {
     EXPECT_EQ(session.FocusId(), IDL_RMPROGRAMS);
     session.Char(' ');
     session.Key(VKey::Enter);
-    ASSERT_EQ(session.ActiveDialogId(), 0xFFFE);
+    ASSERT_TRUE(session.MessageBoxUp()) << session.Screen();
     EXPECT_TRUE(session.Shows("Remove 1 program of the group \"Games\"")) << session.Screen();
     session.Key(VKey::Enter);
     EXPECT_NE(session.Row(23).find("Removed 1 program of the group \"Games\""), std::string::npos) << session.Row(23);

@@ -265,6 +265,8 @@ TEST_F(OpenIniNames, ANewFileIsMadeOnlyWhenTheUserSaysYes) {
                                                         "empty profile?"))
             << session.Screen();
         EXPECT_TRUE(session.Shows("[ Yes ]") && session.Shows("[ No ]"));
+        EXPECT_NE(session.Screen().find("Y Yes  N/Esc No"), std::string::npos)
+            << session.Screen();
         if (answer == "No") {
             session.Key(VKey::Tab);
             session.Key(VKey::Enter);

@@ -140,6 +140,8 @@ TEST(KeyTable, HintsTakeTheInnermostPlaceFirstAndNameAKeyOnce) {
          "F1 Help  Enter Press  Type a name  Tab Next  Esc Cancel"},
         {{KeyPlace::EntryField, KeyPlace::FileDialog, KeyPlace::Dialog}, "F1 Help  Enter Open  Tab Next  Esc Cancel"},
         {{KeyPlace::MessageBox}, "F1 Help  Enter OK  Esc Close"},
+        // A box that asks names Y and N; its Enter and Esc hide the plain box's.
+        {{KeyPlace::Question, KeyPlace::MessageBox}, "F1 Help  Y Yes  N/Esc No"},
     };
     for (const Case& c : cases) EXPECT_EQ(KeyHints(c.places), c.hints);
 }

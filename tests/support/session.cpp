@@ -194,6 +194,15 @@ void HeadlessSession::Char(char ch, bool alt, bool ctrl) {
     WaitIdle();
 }
 
+void HeadlessSession::Lacking(char32_t character) {
+    if (!Running()) return;
+    platform::InputEvent e;
+    e.type = platform::InputEvent::Type::Lacking;
+    e.lacking = character;
+    impl_->link->Push(e);
+    WaitIdle();
+}
+
 void HeadlessSession::Type(std::string_view text) {
     for (char ch : text) Char(ch);
 }

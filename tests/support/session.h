@@ -33,6 +33,7 @@ public:
     void Alt(char ch) { Char(ch, true); }
     void Ctrl(char ch) { Char(ch, false, true); }
     void Type(std::string_view text);       // code page 850 characters, one by one
+    void Lacking(char32_t character);       // a character code page 850 lacks, as the terminal reports it
     void Click(int x, int y);
     void DoubleClick(int x, int y);
     void Wheel(int x, int y, int lines, bool shift = false);  // positive: down; with Shift: right

@@ -206,8 +206,9 @@ TEST(KeyDecode, AltLettersSpaceAndPlainCharacters) {
 
 TEST(KeyDecode, WhatGivesNothingIsDroppedAndTheRestKept) {
     KeyDecoder decoder;
-    // A character code page 850 lacks, an unknown key, a release, an unknown
-    // sequence: all dropped; the keys around them survive.
+    // An unknown key, a release, an unknown sequence: all dropped; the keys
+    // around them survive.  A character code page 850 lacks is not typed but
+    // comes as Lacking, so that the program says why.
     const std::vector<KeyCode> codes = {
         KeyCode::Char(U'a'),    KeyCode::Char(U'\u20ac'), KeyCode::Key(KEY_F(0)),
         KeyCode::Mouse(1, 1, BUTTON1_RELEASED),            KeyCode::Char(0x1B),
@@ -215,10 +216,12 @@ TEST(KeyDecode, WhatGivesNothingIsDroppedAndTheRestKept) {
         KeyCode::Char(U'~'),    KeyCode::Char(U'b'),
     };
     const auto events = DecodeAll(decoder, codes);
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].ch, 'a');
-    EXPECT_EQ(events[1].ch, 'b');
-    EXPECT_FALSE(events[1].alt);
+    EXPECT_EQ(events[1].type, InputEvent::Type::Lacking);
+    EXPECT_EQ(events[1].lacking, U'\u20ac');
+    EXPECT_EQ(events[2].ch, 'b');
+    EXPECT_FALSE(events[2].alt);
 }
 
 TEST(KeyDecode, MouseResizeAndSgrReports) {

@@ -51,6 +51,7 @@ std::string Describe(const InputEvent& ev) {
             std::to_string(ev.y);
         break;
     case InputEvent::Type::Resize: s = "resize"; break;
+    case InputEvent::Type::Lacking: s = "lacking " + std::to_string(static_cast<unsigned>(ev.lacking)); break;
     }
     if (ev.alt) s += " alt";
     if (ev.shift) s += " shift";
@@ -395,7 +396,8 @@ TEST(TerminalPty, KeysEscAloneAltAndTheMouse) {
         {"\034", "char 92 ctrl"},                   // Ctrl+\ arrives: the quit signal is off
         {"\037", "char 47 ctrl"},                   // Ctrl+/ as a terminal sends it
         {"\xc3\xa9", "char 130"},                    // é in UTF-8: code page 850 0x82
-        {"\xe2\x82\xac" "a", "char 97"},             // € has no place in code page 850: dropped
+        {"\xe2\x82\xac", "lacking 8364"},            // € has no place in code page 850: not typed, but told
+        {"a", "char 97"},
         // Two clicks on the same cell at once: a press, then a double click.
         {"\033[<0;5;3M\033[<0;5;3m\033[<0;5;3M\033[<0;5;3m", "mouse 0 4,2"},
         {"", "mouse 1 4,2"},

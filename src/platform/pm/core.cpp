@@ -31,6 +31,11 @@ IdleWork& IdleHook() {
     static IdleWork idle = nullptr;
     return idle;
 }
+using LackingChar = void (*)(char32_t);
+LackingChar& LackingHook() {
+    static LackingChar lacking = nullptr;
+    return lacking;
+}
 }  // namespace
 
 void InstallBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
@@ -41,12 +46,17 @@ std::string BackendUnusable() {
 }
 void InstallResources(const ResourceProvider& resources) { Resources() = resources; }
 void InstallIdleHook(void (*idle)()) { IdleHook() = idle; }
+void InstallLackingCharHook(void (*lacking)(char32_t)) { LackingHook() = lacking; }
 
 const std::string& LastStartupError() { return StartupError(); }
 
 }  // namespace platform
 
 namespace platform::pm {
+
+void TellLackingChar(char32_t character) {
+    if (platform::LackingChar lacking = platform::LackingHook()) lacking(character);
+}
 
 namespace {
 // Handles are never reused within a process, so a stale handle stays invalid.

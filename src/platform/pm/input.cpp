@@ -142,6 +142,9 @@ void HandleInput(const InputEvent& e) {
         if (Sys().menu.mode != MenuMode::None) CloseMenu();
         Relayout();
         break;
+    case InputEvent::Type::Lacking:
+        TellLackingChar(e.lacking);
+        break;
     case InputEvent::Type::None:
         break;
     }

@@ -151,7 +151,7 @@ SHORT WinLoadString(HAB, HMODULE, USHORT id, SHORT bufferSize, char* buffer) {
 USHORT WinMessageBox(HWND, HWND owner, const char* text, const char* caption, USHORT, USHORT style) {
     System& s = Sys();
     if (!s.initialised) return MBID_ERROR;
-    HWND box = CreateWindowRecord(HWND_DESKTOP, "#MB", 0, kMessageBoxId, caption ? caption : "", owner, CellRect{});
+    HWND box = CreateWindowRecord(HWND_DESKTOP, "#MB", style, kMessageBoxId, caption ? caption : "", owner, CellRect{});
     Window* w = Find(box);
     w->proc = MessageBoxProc;
     auto data = std::make_unique<DialogData>();

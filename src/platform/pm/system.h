@@ -165,6 +165,8 @@ void CloseMenu();
 
 // dialog.cpp
 void LayoutDialog(HWND dlg);
+// A character typed that code page 850 lacks: the program's hook says so.
+void TellLackingChar(char32_t character);
 void PaintDialog(HWND dlg, Grid& grid);
 USHORT RunModal(HWND dlg, HWND owner, void* createParams = nullptr);
 

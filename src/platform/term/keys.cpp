@@ -179,7 +179,8 @@ void DecodeMouse(const KeyCode& code, InputEvent& event) {
 }
 
 // A character: Enter, Tab and Backspace by their control codes, Ctrl+letter,
-// and the printable characters that code page 850 holds.
+// and the printable characters that code page 850 holds; another printable
+// character is Lacking.
 void DecodeChar(char32_t c, InputEvent& event) {
     if (c == U'\r' || c == U'\n') {
         SetKey(event, Plain(VKey::Enter));
@@ -197,7 +198,12 @@ void DecodeChar(char32_t c, InputEvent& event) {
         SetChar(event, static_cast<std::uint8_t>(c), false);
     } else if (c >= 0xA0) {
         std::uint8_t ch = 0;
-        if (UnicodeToCp850(c, ch) && ch >= 0x80) SetChar(event, ch, false);
+        if (UnicodeToCp850(c, ch) && ch >= 0x80) {
+            SetChar(event, ch, false);
+        } else {
+            event.type = InputEvent::Type::Lacking;  // not dropped unsaid: the program tells the user
+            event.lacking = c;
+        }
     }
 }
 
