@@ -55,6 +55,17 @@ void Register(const char* job, const char* what, int mb, const std::string& argu
     p.name = std::string(job) + "/" + std::to_string(mb) + "MB";
     p.what = what;
     p.setUp = [mb] { MakeProfiles(mb); };
+    // A user restores profiles written more than two seconds before, as every
+    // open of these benchmarks reads them: an iteration waits, untimed, until
+    // the files the one before wrote or renamed are settled, so that neither
+    // the loads nor the save's look at the disk hash them.
+    if (job[0] == 'R') {
+        p.before = [] {
+            for (const char* file : {"RESTORED/OS2.INI", "RESTORED/OS2SYS.INI", "RESTORED/OS2.INI.before-restore",
+                                     "RESTORED/OS2SYS.INI.before-restore"})
+                bench::WaitUntilSettled(Dir(file));
+        };
+    }
     const std::string command = job[0] == 'R' ? "restore" : "verify";
     p.talvero = [command, argument] { Run(command, argument); };
     p.floors = {{"cp of both files, fsync of each", [mb] { Floor(mb); }, 1.3}};

@@ -95,6 +95,9 @@ bool CheckSources(const std::string (&sources)[2], RestoreReport& report, Handle
     for (int i = 0; i < 2; ++i) {
         struct stat st {};
         if (::lstat(report.kept[i].c_str(), &st) != 0) continue;  // made by the restore
+        // An undo restores from the kept files themselves: read and checked
+        // above as its backup, by the same name.
+        if (report.kept[i] == sources[i]) continue;
         Handle kept(platform::PrfOpenHostProfile(report.kept[i], platform::HostOpen::readOnly));
         if (kept.get() == 0) {
             Failed(report, RestoreTrouble::keep, i, report.kept[i]);
