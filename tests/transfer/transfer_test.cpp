@@ -357,5 +357,27 @@ TEST(Transfer, GroupsShowSortedAndEachLineOpensItsOwnRecord) {
     }
 }
 
+// A title that fills its 61 bytes, no NUL at their end, shows cut at 60
+// characters, never run on into the next record's handle and title; its line
+// still opens its own group.
+TEST(Transfer, ATitleThatFillsItsFieldShowsCut) {
+    Desk d;
+    d.Start();
+    const std::vector<Group> starter = d.Run([] { return Groups(HINI_USERPROFILE); });
+    ASSERT_GE(starter.size(), 2u);
+    std::string full = GroupRecord(starter[0].handle, "");
+    full.replace(kGroupTitleOffset, kGroupTitleField, std::string(kGroupTitleField, 'F'));
+    d.SetGroupList(full + GroupRecord(starter[1].handle, "Next"));
+    d.Extract();
+    ASSERT_EQ(d.Dialog(), kGroupDialog);
+    const std::string cut(kGroupTitleField - 1, 'F');
+    ASSERT_EQ(d.Lines(kGroupList), (std::vector<std::string>{cut, "Next"}));
+    d.OpenGroup(cut);
+    ASSERT_EQ(d.Dialog(), kProgramDialog);
+    EXPECT_EQ(d.Text(2901), cut);
+    const std::vector<Program> own = d.Run([&] { return Programs(HINI_USERPROFILE, starter[0].handle); });
+    EXPECT_EQ(d.Lines(kProgramList), Titles(own));
+}
+
 }  // namespace
 }  // namespace transfer_test
