@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "common/appstate.h"
 #include "common/workarea.h"
 #include "platform/prf.h"
+#include "platform/profile/profile_format.h"
 #include "platform/profile/program_list.h"
 
 namespace {
@@ -138,10 +138,13 @@ TransferReport TransferGroup(HINI source, HINI target, const char* title, const 
     std::vector<BYTE> spill;
     // A program whose title an earlier one had is not added: the group keeps
     // one program of a title, and it would replace that earlier one.
-    std::unordered_set<std::string_view> added;  // the callers' titles, which outlive the call
-    added.reserve(count);
+    // The positions of the programs added, filed by their titles.
+    platform::profile::NameIndex added;
+    added.Reserve(count);
+    const auto titleAt = [programs](std::uint32_t i) { return std::string_view(programs[i].title); };
     for (ULONG i = 0; i < count; ++i) {
-        if (added.contains(programs[i].title)) {
+        const std::uint32_t hash = platform::profile::NameIndex::Hash(programs[i].title);
+        if (added.Find(programs[i].title, hash, titleAt) >= 0) {
             report.missed.push_back({TransferMiss::What::repeated, programs[i].title});
             continue;
         }
@@ -151,7 +154,7 @@ TransferReport TransferGroup(HINI source, HINI target, const char* title, const 
         } else if (PrfAddProgram(target, details, group) == 0) {
             report.missed.push_back({TransferMiss::What::program, programs[i].title});
         } else {
-            added.emplace(programs[i].title);
+            added.InsertNew(i, hash);
         }
     }
 

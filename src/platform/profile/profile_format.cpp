@@ -208,18 +208,6 @@ std::uint32_t NameIndex::Hash(std::string_view name) {
     return ScanName(name.data(), name.size(), nul);
 }
 
-template <class NameOf>
-std::int64_t NameIndex::Find(std::string_view name, std::uint32_t hash, const NameOf& nameOf) const {
-    if (slots_.empty()) return -1;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint64_t slot = slots_[i];
-        if (slot == 0) return -1;
-        const auto pos = static_cast<std::uint32_t>(slot) - 1;
-        if (static_cast<std::uint32_t>(slot >> 32) == hash && nameOf(pos) == name) return pos;
-    }
-}
-
 void NameIndex::Grow() {
     std::vector<std::uint64_t> old = std::move(slots_);
     slots_.assign(old.empty() ? 8 : old.size() * 2, 0);
@@ -230,22 +218,6 @@ void NameIndex::Grow() {
         while (slots_[i] != 0) i = (i + 1) & mask;
         slots_[i] = slot;
     }
-}
-
-template <class NameOf>
-bool NameIndex::Insert(std::uint32_t pos, std::uint32_t hash, const NameOf& nameOf) {
-    if (Full()) Grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    for (; slots_[i] != 0; i = (i + 1) & mask) {
-        const std::uint64_t slot = slots_[i];
-        if (static_cast<std::uint32_t>(slot >> 32) == hash &&
-            nameOf(static_cast<std::uint32_t>(slot) - 1) == nameOf(pos))
-            return false;
-    }
-    slots_[i] = static_cast<std::uint64_t>(hash) << 32 | (static_cast<std::uint64_t>(pos) + 1);
-    ++count_;
-    return true;
 }
 
 void NameIndex::InsertNew(std::uint32_t pos, std::uint32_t hash) {

@@ -145,6 +145,35 @@ private:
     std::uint32_t count_ = 0;
 };
 
+template <class NameOf>
+inline std::int64_t NameIndex::Find(std::string_view name, std::uint32_t hash, const NameOf& nameOf) const {
+    if (slots_.empty()) return -1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = slots_[i];
+        if (slot == 0) return -1;
+        const auto pos = static_cast<std::uint32_t>(slot) - 1;
+        if (static_cast<std::uint32_t>(slot >> 32) == hash && nameOf(pos) == name) return pos;
+    }
+}
+
+template <class NameOf>
+bool NameIndex::Insert(std::uint32_t pos, std::uint32_t hash, const NameOf& nameOf) {
+    if (Full()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    for (; slots_[i] != 0; i = (i + 1) & mask) {
+        const std::uint64_t slot = slots_[i];
+        if (static_cast<std::uint32_t>(slot >> 32) == hash &&
+            nameOf(static_cast<std::uint32_t>(slot) - 1) == nameOf(pos))
+            return false;
+    }
+    slots_[i] = static_cast<std::uint64_t>(hash) << 32 | (static_cast<std::uint64_t>(pos) + 1);
+    ++count_;
+    return true;
+}
+
+
 class Profile {
 public:
     // Reads the bytes of a profile file, taking them over as the arena.  False

@@ -2,7 +2,8 @@
 
 #include <cstring>
 #include <limits>
-#include <unordered_map>
+#include <new>
+#include <vector>
 
 namespace platform::profile {
 
@@ -86,7 +87,19 @@ struct AddCache {
     std::uint64_t state = 0;  // 0: nothing kept
     HPROGRAM next = 0;
     HPROGRAM group = 0;       // 0: no titles kept
-    std::unordered_map<std::string, HPROGRAM> titles;
+    // The titles and their handles side by side, found through the index
+    // by position: a few blocks for any number of programs, not one each.
+    std::vector<std::string> titles;
+    std::vector<HPROGRAM> handles;
+    NameIndex index;
+
+    void ClearTitles() {
+        group = 0;
+        titles.clear();
+        handles.clear();
+        index.Clear();
+    }
+    std::string_view TitleAt(std::uint32_t pos) const { return titles[pos]; }
 };
 
 AddCache& TheAddCache() {
@@ -100,8 +113,7 @@ HPROGRAM CachedNextHandle(const Profile& profile) {
     if (cache.state != profile.State()) {
         cache.state = profile.State();
         cache.next = NextHandle(profile);
-        cache.group = 0;
-        cache.titles.clear();
+        cache.ClearTitles();
     }
     return cache.next;
 }
@@ -309,33 +321,52 @@ HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bo
         }
         std::vector<ProgramEntry> present;
         Programs(profile, group, present);
-        cache.titles.clear();
+        cache.ClearTitles();
         cache.titles.reserve(present.size());
-        for (ProgramEntry& p : present) cache.titles.emplace(std::move(p.title), p.handle);
+        cache.handles.reserve(present.size());
+        cache.index.Reserve(present.size());
+        const auto titleAt = [&cache](std::uint32_t pos) { return cache.TitleAt(pos); };
+        for (ProgramEntry& p : present) {
+            // The first program of each title is the one kept.
+            const auto pos = static_cast<std::uint32_t>(cache.titles.size());
+            cache.titles.push_back(std::move(p.title));
+            if (cache.index.Insert(pos, NameIndex::Hash(cache.titles.back()), titleAt)) {
+                cache.handles.push_back(p.handle);
+            } else {
+                cache.titles.pop_back();
+            }
+        }
         cache.group = group;
     }
     // The same title: that program is replaced in its place.  A new title
-    // is filed under the next handle at once, and taken out again when it
-    // is not written after all.
-    const auto [entry, fresh] = cache.titles.try_emplace(std::move(title), next);
-    const HPROGRAM handle = entry->second;
+    // is filed under the next handle once it is written.
+    const std::uint32_t hash = NameIndex::Hash(title);
+    const std::int64_t found =
+        cache.index.Find(title, hash, [&cache](std::uint32_t pos) { return cache.TitleAt(pos); });
+    const bool fresh = found < 0;
+    const HPROGRAM handle = fresh ? next : cache.handles[static_cast<std::size_t>(found)];
     if (handle == 0) {
-        if (fresh) cache.titles.erase(entry);
         error = "The profile has no program handle left";
         return 0;
     }
     const std::uint64_t before = profile.State();
     Profile::WriteResult r = Profile::WriteResult::tooLarge;
-    try {
-        r = profile.Write(app, std::to_string(handle), block);
-    } catch (...) {
-        if (fresh) cache.titles.erase(entry);
-        throw;
-    }
+    r = profile.Write(app, std::to_string(handle), block);
     if (r == Profile::WriteResult::tooLarge) {
-        if (fresh) cache.titles.erase(entry);
         error = "The profile would grow past 4 GB";
         return 0;
+    }
+    if (fresh && cache.state == before) {
+        // The program is written whatever happens here: titles that cannot
+        // all be kept are dropped, to be worked out again at the next add.
+        try {
+            const auto pos = static_cast<std::uint32_t>(cache.titles.size());
+            cache.titles.push_back(std::move(title));
+            cache.handles.push_back(handle);
+            cache.index.InsertNew(pos, hash);
+        } catch (const std::bad_alloc&) {
+            cache.ClearTitles();
+        }
     }
     NoteWritten(before, profile, handle);
     changed = r == Profile::WriteResult::changed;
