@@ -281,12 +281,16 @@ std::string_view Definition(const Profile& profile, HPROGRAM program, bool* ambi
     if (ambiguous) *ambiguous = false;
     if (program == 0) return {};
     const std::string key = std::to_string(program);
+    // A transfer asks for a group's programs in their order: the key after
+    // the one found last is tried first, before the application's index.
+    static thread_local std::size_t after = 0;
     std::string_view found;
     for (std::size_t a = 0; a < profile.AppCount(); ++a) {
         HPROGRAM g = 0;
         if (!GroupOfApp(profile.AppName(a), g)) continue;
-        const std::int64_t k = profile.FindKey(a, key);
+        const std::int64_t k = profile.FindKeyNear(a, key, after);
         if (k < 0) continue;
+        after = static_cast<std::size_t>(k) + 1;
         const std::string_view value = profile.Value(a, static_cast<std::size_t>(k));
         if (ReadProgramDetails(value.data(), value.size(), nullptr) != value.size()) continue;
         // Two groups that give one handle to two programs: neither is known to be the one meant.
