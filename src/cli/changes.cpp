@@ -15,7 +15,13 @@ bool ShowChange(const std::string& file, const Profile& before, const Profile& a
     return WriteDifference(ShownFile(file), ShownFile(file) + " (changed)", before, after, json, differ);
 }
 
-std::string Quoted(std::string_view cp850) { return "\"" + Shown(cp850) + "\""; }
+std::string Quoted(std::string_view cp850) {
+    // Built by appending: g++ 12 at -O3 takes "..." + string for an overlapping copy.
+    std::string quoted = "\"";
+    quoted += Shown(cp850);
+    quoted += '"';
+    return quoted;
+}
 
 bool HexBytes(const std::string& text, std::string& bytes) {
     bytes.clear();

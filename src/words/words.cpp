@@ -266,8 +266,10 @@ std::string TransferFailureText(const TransferReport& report, const char* title,
     }
     if (!report.saved) {
         const std::string why = FailureText(report.saveFailure);
-        AppendBounded(text, why.empty() ? "\n" + std::string(targetName) + " could not be saved." : "\n" + why,
-                      kMessageLimit);
+        // Built by appending: g++ 12 at -O3 takes "..." + string for an overlapping copy.
+        std::string line = "\n";
+        line += why.empty() ? std::string(targetName) + " could not be saved." : why;
+        AppendBounded(text, line, kMessageLimit);
     }
     return text;
 }
