@@ -395,5 +395,34 @@ TEST_F(OpenIniNames, TheDirectoryListSortsByName) {
                                                       "[Build2]", "[_x]"}));
 }
 
+// Where two files differ only in case (A.INI and a.INI), a typed name that
+// one of them has exactly opens that one, not the other that sorts first.
+TEST_F(OpenIniNames, ATypedNameThatExistsExactlyOpensThatFile) {
+    fs::create_directories(Host("sub"));
+    WriteBytes(Host("sub/A.INI"), ProfileBuilder({{"Which", {{"File", "upper"}}}}).Build());
+    WriteBytes(Host("sub/a.INI"), ProfileBuilder({{"Which", {{"File", "lower"}}}}).Build());
+    struct Case {
+        const char* typed;
+        const char* holds;  // the value of Which/File in the file opened
+    };
+    const Case cases[] = {{"a.INI", "lower"}, {"a", "lower"}, {"A.INI", "upper"}, {"A", "upper"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ChangeDir("C:\\sub");
+        OpenDialog();
+        TypeName(c.typed);
+        session.Key(VKey::Enter);
+        ASSERT_EQ(session.ActiveDialogId(), 0) << session.Screen();
+        const HINI opened = State().hiniOpened;
+        ASSERT_NE(opened, 0);
+        char value[16] = {};
+        ULONG size = sizeof value;
+        session.OnProgramThread([&] { PrfQueryProfileData(opened, "Which", "File", value, &size); });
+        EXPECT_EQ(std::string(value, size), c.holds);
+    }
+    EXPECT_EQ(ReadBytes(Host("sub/A.INI")), ProfileBuilder({{"Which", {{"File", "upper"}}}}).Build());
+    EXPECT_EQ(ReadBytes(Host("sub/a.INI")), ProfileBuilder({{"Which", {{"File", "lower"}}}}).Build());
+}
+
 }  // namespace
 }  // namespace openini_test
