@@ -128,8 +128,23 @@ MRESULT ValueDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 }
 
 struct AddRequest {
-    std::string app, key, value;
+    std::string app, key;
+    std::string value;  // out: the value typed, as its bytes
 };
+
+// A value as typed: "hex 0a ff" those bytes, anything else a text with its NUL.
+bool TypedValue(HWND owner, const std::string& typed, std::string& value) {
+    constexpr std::string_view kHex = "hex ";
+    if (typed.rfind(kHex, 0) == 0) {
+        if (!browser::ParseHexBytes(std::string_view(typed).substr(kHex.size()), value)) {
+            ShowMessage(owner, texts::kHexAfterHex);
+            return false;
+        }
+        return true;
+    }
+    value = jobs::TextValue(typed);
+    return true;
+}
 
 MRESULT AddDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     auto* request = static_cast<AddRequest*>(WinQueryWindowPtr(hwnd, QWL_USER));
@@ -147,7 +162,11 @@ MRESULT AddDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         if (SHORT1FROMMP(mp1) == DID_OK) {
             request->app = FieldText(hwnd, IDC_ADDAPP);
             request->key = FieldText(hwnd, IDC_ADDKEY);
-            request->value = FieldText(hwnd, IDC_ADDVALUE);
+            // A value refused: the box says why and the dialog stays with what was typed.
+            if (!TypedValue(hwnd, FieldText(hwnd, IDC_ADDVALUE), request->value)) {
+                WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDC_ADDVALUE));
+                return 0;
+            }
             WinDismissDlg(hwnd, DID_OK);
         } else if (SHORT1FROMMP(mp1) == DID_CANCEL) {
             WinDismissDlg(hwnd, DID_CANCEL);
@@ -156,20 +175,6 @@ MRESULT AddDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     default:
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
-}
-
-// A value as typed: "hex 0a ff" those bytes, anything else a text with its NUL.
-bool TypedValue(HWND browser, const std::string& typed, std::string& value) {
-    constexpr std::string_view kHex = "hex ";
-    if (typed.rfind(kHex, 0) == 0) {
-        if (!browser::ParseHexBytes(std::string_view(typed).substr(kHex.size()), value)) {
-            ShowMessage(browser, texts::kHexAfterHex);
-            return false;
-        }
-        return true;
-    }
-    value = jobs::TextValue(typed);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -242,12 +247,10 @@ void AddKey(HWND browser, Browser& b) {
     AddRequest request;
     if (b.hasApp) request.app = b.app;
     if (WinDlgBox(HWND_DESKTOP, browser, AddDialog, 0, IDD_BRADD, &request) != DID_OK) return;
-    std::string value;
-    if (!TypedValue(browser, request.value, value)) return;
     jobs::Undo undo;
     jobs::EditFailure failure;
     const bool ok = jobs::ApplyChanges(
-        b.hini, {jobs::SetKey(request.app, request.key, value, jobs::Require::absent)}, undo, failure);
+        b.hini, {jobs::SetKey(request.app, request.key, request.value, jobs::Require::absent)}, undo, failure);
     Done(browser, b.hini, ok, undo, failure,
          texts::AddedKey(BrowserNamed(request.key), BrowserNamed(request.app), Where(b)));
     BrowserRefresh(browser, &request.app, &request.key, AppLine(browser));

@@ -218,6 +218,29 @@ TEST_F(BrowserChanges, TheBytesOfADumpLine) {
         << OnDisk(user);
 }
 
+// A value whose bytes are refused keeps the Add dialog open with all that
+// was typed; the bytes mended there are added.
+TEST_F(BrowserChanges, RefusedBytesKeepTheAddDialog) {
+    const std::string original = OnDisk(user);
+    session.Key(VKey::Insert);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BRADD);
+    session.Type("Border");
+    session.Key(VKey::Tab);
+    session.Type("hex 4");
+    session.Key(VKey::Enter);
+    EXPECT_TRUE(session.Shows("After hex come the bytes")) << session.Screen();
+    Answer(VKey::Enter);
+    EXPECT_EQ(OnDisk(user), original);
+    ASSERT_EQ(session.ActiveDialogId(), IDD_BRADD) << session.Screen();
+    EXPECT_EQ(session.FocusId(), IDC_ADDVALUE);
+    EXPECT_TRUE(session.Shows("Border")) << session.Screen();
+    EXPECT_TRUE(session.Shows("hex 4")) << session.Screen();
+    session.Type("1");
+    session.Key(VKey::Enter);
+    EXPECT_NE(Status().find("Added \"Border\" to \"PM_Colors\""), std::string::npos) << Status();
+    EXPECT_NE(OnDisk(user).find("PM_Colors/Border=A\n"), std::string::npos) << OnDisk(user);
+}
+
 // F5 copies the application into another profile (dialog 102 opens it),
 // merged; undo takes the copy back out of that file.
 TEST_F(BrowserChanges, CopyIntoAnotherProfileAndUndo) {
