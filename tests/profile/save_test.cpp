@@ -135,6 +135,31 @@ TEST_F(ProfileSave, AFailingFlushIsReportedAndTheChangeStays) {
     EXPECT_EQ(StoredValue(Host("FLUSH.INI")), "new");
 }
 
+// A save of all profiles saves every one it can and names the first that
+// failed, not the last: here the second of three was replaced by a directory
+// and the third's flush fails.
+TEST_F(ProfileSave, ASaveOfAllNamesItsFirstFailure) {
+    const HINI first = OpenWithAPendingChange("ONE.INI");
+    const HINI second = OpenWithAPendingChange("TWO.INI");
+    const HINI third = OpenWithAPendingChange("THREE.INI");
+    fs::remove(Host("TWO.INI"));
+    fs::create_directory(Host("TWO.INI"));
+    {
+        talvero_test::ScopedSaveHook hook([&](SaveStep step, const std::string& path) {
+            if (step == SaveStep::fsync && path == Host("THREE.INI")) BreakTheFlush(path);
+            return 0;
+        });
+        EXPECT_FALSE(platform::PrfSaveProfile(third));
+        EXPECT_EQ(talvero_test::LayerError(), "Could not save C:\\THREE.INI: Invalid argument");
+        EXPECT_FALSE(platform::PrfSaveAll());
+        EXPECT_EQ(talvero_test::LayerError(), "C:\\TWO.INI was changed outside Talvero; nothing was written to it");
+    }
+    EXPECT_EQ(StoredValue(Host("ONE.INI")), "new");
+    EXPECT_EQ(StoredValue(Host("THREE.INI")), "old");
+    EXPECT_TRUE(fs::is_empty(Host("TWO.INI")));
+    for (const HINI h : {first, second, third}) PrfCloseProfile(h);
+}
+
 // The same when the rename over the old file fails: its name now names a
 // directory.
 TEST_F(ProfileSave, ARenameOntoADirectoryIsReportedAndTheChangeStays) {
