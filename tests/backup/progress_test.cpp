@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdio>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backup/backup.h"
 #include "platform/pm.h"
@@ -58,6 +60,14 @@ TEST(BackupProgress, ALargeBackupShowsItsProgressOnTheStatusLine) {
             PrfWriteProfileData(HINI_USERPROFILE, name, "Key", "value", 5);
         }
     });
+    // The applications the backup has to copy: the user profile's with keys.
+    std::set<std::string> applications;
+    session.OnProgramThread([&] {
+        std::vector<platform::PrfEntry> entries;
+        ASSERT_TRUE(platform::PrfQueryEntries(HINI_USERPROFILE, entries));
+        for (const platform::PrfEntry& e : entries)
+            if (e.hasKey) applications.insert(e.app);
+    });
     g_release = false;
     g_reports = 0;
     backup_test::hooks.event = HoldAtProgress;
@@ -80,6 +90,7 @@ TEST(BackupProgress, ALargeBackupShowsItsProgressOnTheStatusLine) {
     EXPECT_GT(done, 0);
     EXPECT_LT(done, all);
     EXPECT_GT(all, kApplications);
+    EXPECT_EQ(static_cast<std::size_t>(all), applications.size()) << "the total counts what the backup copies";
     ASSERT_TRUE(session.WaitUntil([&] { return session.ActiveDialog() == 0; }));
     session.WaitIdle();
     backup_test::hooks = backup_test::Hooks{};
