@@ -599,6 +599,53 @@ TEST(TransferCases, UnreadableDefinitionIsNotAddedAndIsReported) {
         << "nothing was added for the unreadable definition";
 }
 
+// A target whose program handles are used up (one of its programs has the
+// highest handle there is): the program that cannot be added is told, by its
+// title, and the target keeps what it held.
+TEST(TransferCases, AProgramWithNoHandleLeftIsTold) {
+    Desk d;
+    d.Start();
+    const Group group = MakeNamedGroup(d, "Spare Kit", {"New One"});
+    d.Run([] {
+        const HINI file = PrfOpenProfile(app.hab, "C:\\FULL.INI");
+        ASSERT_NE(file, 0);
+        const HPROGRAM target = PrfCreateGroup(file, "Spare Kit", 0);
+        platform::profile::ProgramInfo info;
+        info.title = "Last One";
+        info.executable = "C:\\LAST.EXE";
+        std::string block;
+        ASSERT_TRUE(platform::profile::BuildProgramDetails(info, block));
+        const std::string groupApp = platform::profile::GroupAppName(target);
+        ASSERT_TRUE(PrfWriteProfileData(file, groupApp.c_str(), "4294967295", block.data(),
+                                        static_cast<ULONG>(block.size())));
+        ASSERT_TRUE(PrfCloseProfile(file));
+    });
+
+    d.Extract();
+    d.OpenGroup(group.title);
+    ASSERT_EQ(d.Dialog(), kProgramDialog);
+    d.PickPrograms({"New One"});
+    d.PressEnterButton();
+    ASSERT_EQ(d.Dialog(), kFileDialog);
+    d.NameFile("FULL");
+    ASSERT_EQ(d.Dialog(), kMessageBox) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("program \"New One\"")) << d.s.Screen();
+    EXPECT_TRUE(d.s.Shows("C:\\FULL.INI")) << d.s.Screen();
+    d.s.Key(VKey::Enter);
+    EXPECT_EQ(d.Dialog(), kGroupDialog);
+    d.s.Key(VKey::Esc);
+    const std::vector<Program> kept = d.Run([] {
+        const HINI file = PrfOpenProfile(app.hab, "C:\\FULL.INI");
+        std::vector<Program> programs;
+        for (const Group& g : Groups(file))
+            for (const Program& p : Programs(file, g.handle)) programs.push_back(p);
+        PrfCloseProfile(file);
+        return programs;
+    });
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].title, "Last One");
+}
+
 // Dialog 101 may leave less room than a group title behind its titles.  The
 // title chosen next in dialog 100 is still read whole: it opens its own
 // group, not another whose title its cut form would be.
