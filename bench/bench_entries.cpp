@@ -27,23 +27,11 @@ void Run(const std::vector<std::string>& argv) {
     if (bench::RunSeconds(argv) < 0) std::abort();
 }
 
-std::vector<char> FileBytes(const std::string& path) {
-    std::vector<char> bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        if (::read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) bytes.clear();
-    }
-    if (fd >= 0) ::close(fd);
-    return bytes;
-}
-
 // The read floor and the safe-save floor, one after the other: the file read
 // into a block of its own, then written safely as a new file renamed over
 // another.
 void ReadAndSafeSave() {
-    const std::vector<char> bytes = FileBytes(Big().hostPath);
+    const std::vector<char> bytes = bench::FileBytes(Big().hostPath);
     const std::string path = bench::ScratchDir() + "/floor-entries.bin";
     const std::string temp = path + ".new";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -29,18 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<char> FileBytes(const std::string& path) {
-    std::vector<char> bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        if (::read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) bytes.clear();
-    }
-    if (fd >= 0) ::close(fd);
-    return bytes;
-}
-
 // The file's bytes in a malloc'd block, as a careful program reads a file it
 // means to keep: no clearing, one read.
 void MallocAndRead(const std::string& path) {
@@ -125,7 +113,7 @@ void RegisterParse(int mb) {
     bench::Paired p;
     p.name = SizeName("Parse", mb);
     p.what = "the bytes read by the quick reader, as an open does";
-    p.setUp = [bytes, mb] { *bytes = FileBytes(bench::ProfileOfSize(mb).hostPath); };
+    p.setUp = [bytes, mb] { *bytes = bench::FileBytes(bench::ProfileOfSize(mb).hostPath); };
     const auto parse = [bytes](bool quickFirst) {
         platform::profile::Profile profile;
         std::string fault;
@@ -151,7 +139,7 @@ void RegisterSave(int mb, double aim) {
     p.what = "one change, then the safe save";
     p.setUp = [st, mb] {
         const bench::ProfileFixture& f = bench::ProfileOfSize(mb);
-        st->bytes = FileBytes(f.hostPath);
+        st->bytes = bench::FileBytes(f.hostPath);
         st->h = PrfOpenProfile(0, f.platformPath.c_str());
     };
     p.talvero = [st] {

@@ -208,4 +208,16 @@ const std::vector<Figure>& Figures() {
     return figures;
 }
 
+std::vector<char> FileBytes(const std::string& path) {
+    std::vector<char> bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        if (::read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) bytes.clear();
+    }
+    if (fd >= 0) ::close(fd);
+    return bytes;
+}
+
 }  // namespace bench

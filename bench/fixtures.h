@@ -75,4 +75,7 @@ struct Paired {
 };
 void RegisterPaired(const Paired& paired, benchmark::TimeUnit unit);
 
+// The whole file's bytes in one read; empty when it cannot be read.
+std::vector<char> FileBytes(const std::string& path);
+
 }  // namespace bench

@@ -12,14 +12,11 @@ source "$(dirname "$0")/lib.sh"
 bin=$(tmux_program "${1:-}") || exit 2
 tmux_init
 
-# A command's output, the lines that scrolled off the pane included.
-printed() { tm capture-pane -p -J -S -100 -t "$TMUX_SESSION" 2>/dev/null | grep -qF -- "$1"; }
-expect_printed() { tmux_until "$TMUX_TIMEOUT" printed "$1" || tmux_fail "$2 (no '$1' in the output)"; }
 
 # Before the first start there is no profile: a command says so and makes none.
 tmux_start "$bin" groups
 tmux_wait_exit 1 || tmux_fail "groups without profiles: the exit status is not 1"
-expect_printed "talvero: There is no user profile at" "groups without profiles"
+tmux_expect_printed "talvero: There is no user profile at" "groups without profiles"
 [ ! -e "$TMUX_DIR/home/.config/talvero" ] || tmux_fail "groups without profiles made some"
 
 # The interactive program's first start makes the starter desktop; while it
@@ -32,24 +29,24 @@ tmux_file_exit "first start"
 
 tmux_start "$bin" groups
 tmux_wait_exit 0 || tmux_fail "groups: the exit status is not 0"
-expect_printed "Utilities" "groups"
-expect_printed "  OS/2 Full Screen" "groups"
-! printed "OS2 INI File Management" || tmux_fail "groups showed the interactive program"
+tmux_expect_printed "Utilities" "groups"
+tmux_expect_printed "  OS/2 Full Screen" "groups"
+! tmux_printed "OS2 INI File Management" || tmux_fail "groups showed the interactive program"
 [ "$(tmux_format '#{alternate_on}')" = 0 ] || tmux_fail "groups left the terminal in the alternate screen"
 
 tmux_start "$bin" --help
 tmux_wait_exit 0 || tmux_fail "--help: the exit status is not 0"
-expect_printed "Usage: talvero [OPTIONS] COMMAND" "--help"
-expect_printed "Exit status:" "--help"
+tmux_expect_printed "Usage: talvero [OPTIONS] COMMAND" "--help"
+tmux_expect_printed "Exit status:" "--help"
 
 tmux_start "$bin" frobnicate
 tmux_wait_exit 2 || tmux_fail "an unknown command: the exit status is not 2"
-expect_printed "talvero: unknown command 'frobnicate'; see 'talvero --help'" "an unknown command"
+tmux_expect_printed "talvero: unknown command 'frobnicate'; see 'talvero --help'" "an unknown command"
 
 # A usage error points to the command's help.
 tmux_start "$bin" extract
 tmux_wait_exit 2 || tmux_fail "extract without a group: the exit status is not 2"
-expect_printed "talvero: GROUP is required; see 'talvero extract --help'" "extract without a group"
+tmux_expect_printed "talvero: GROUP is required; see 'talvero extract --help'" "extract without a group"
 
 # A profile of which one program's stored definition is damaged (Reversi's
 # block made from the starter desktop's text form): the listing and the copy
@@ -59,18 +56,18 @@ HOME=$TMUX_DIR/home XDG_CONFIG_HOME=$TMUX_DIR/home/.config env -u USER_INI -u SY
 "$bin" load "$TMUX_WORK/damaged.txt" "$TMUX_WORK/DAMAGED.INI" || tmux_fail "the damaged profile was not made"
 tmux_start "$bin" groups DAMAGED.INI
 tmux_wait_exit 0 || tmux_fail "groups of a damaged profile: the exit status is not 0"
-expect_printed '  Solitaire' "groups of a damaged profile"
-expect_printed 'talvero: 1 program of the group "Games" of DAMAGED.INI is damaged: not listed, and cannot be copied' \
+tmux_expect_printed '  Solitaire' "groups of a damaged profile"
+tmux_expect_printed 'talvero: 1 program of the group "Games" of DAMAGED.INI is damaged: not listed, and cannot be copied' \
     "groups of a damaged profile"
-! printed "Reversi" || tmux_fail "groups listed the damaged program"
+! tmux_printed "Reversi" || tmux_fail "groups listed the damaged program"
 # After -- a name is a name, also where it reads like an option.
 tmux_start "$bin" --user DAMAGED.INI extract --to GAMES.INI -- Games
 tmux_wait_exit 0 || tmux_fail "extract of a group with a damaged program: the exit status is not 0"
-expect_printed 'extracted group "Games" with 2 programs to GAMES.INI (1 damaged left out)' "extract -- Games"
-expect_printed 'talvero: 1 program of the group "Games" of the user profile is damaged: not copied' "extract -- Games"
+tmux_expect_printed 'extracted group "Games" with 2 programs to GAMES.INI (1 damaged left out)' "extract -- Games"
+tmux_expect_printed 'talvero: 1 program of the group "Games" of the user profile is damaged: not copied' "extract -- Games"
 tmux_start "$bin" --user DAMAGED.INI reload GAMES.INI Games -- --x
 tmux_wait_exit 1 || tmux_fail "reload of a group --x that is not there: the exit status is not 1"
-expect_printed 'talvero: GAMES.INI has no group "--x"' "reload -- --x"
+tmux_expect_printed 'talvero: GAMES.INI has no group "--x"' "reload -- --x"
 
 # True once the command (the only child of the pane's shell) catches SIGINT:
 # a Ctrl+C before that would end it by the signal's default action.
@@ -90,7 +87,7 @@ tmux_type 'talvero profile text 1'
 tmux_send Enter
 tmux_send C-c
 tmux_wait_exit 1 || tmux_fail "Ctrl+C did not end load -"
-expect_printed "standard input was not read to its end; nothing was written" "load - and Ctrl+C"
+tmux_expect_printed "standard input was not read to its end; nothing was written" "load - and Ctrl+C"
 [ ! -e "$TMUX_WORK/NEW.INI" ] || tmux_fail "load - wrote NEW.INI after Ctrl+C"
 # A text whose first line holds an escape sequence that sets the terminal's
 # title: load refuses it, names no such version and leaves the title alone.
@@ -98,7 +95,7 @@ printf 'talvero profile text 1\033]2;HOSTILE\007\napplication "A"\n' >"$TMUX_WOR
 tmux_start "$bin" load hostile.txt HOSTILE.INI
 tmux_wait_exit 1 || tmux_fail "load of a text with an escape sequence in its first line: the exit status is not 1"
 [ "$(tmux_format '#{pane_title}')" != HOSTILE ] || tmux_fail "load handed the text's escape sequence to the terminal"
-expect_printed "hostile.txt:1:22: this version of the text form is not known" "load of a hostile first line"
+tmux_expect_printed "hostile.txt:1:22: this version of the text form is not known" "load of a hostile first line"
 [ ! -e "$TMUX_WORK/HOSTILE.INI" ] || tmux_fail "load wrote HOSTILE.INI from a text it refused"
 # A profile of 300 applications of 100 keys (3 MB, many times the pieces that
 # dump writes and load reads) through a pipe of the shell, and back.
@@ -113,6 +110,6 @@ awk 'BEGIN {
 tmux_start bash -c "'$bin' load big.txt BIG.INI && '$bin' dump BIG.INI | '$bin' load - COPY.INI &&
     '$bin' diff BIG.INI COPY.INI && '$bin' check COPY.INI"
 tmux_wait_exit 0 || tmux_fail "load, dump | load, diff and check of a 3 MB profile did not all succeed"
-expect_printed "COPY.INI: a valid profile (300 applications, 30,000 keys)" "check of the copy"
+tmux_expect_printed "COPY.INI: a valid profile (300 applications, 30,000 keys)" "check of the copy"
 cmp -s "$TMUX_WORK/BIG.INI" "$TMUX_WORK/COPY.INI" || tmux_fail "dump | load did not give back the same bytes"
 echo "commands.sh: ok"

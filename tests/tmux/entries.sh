@@ -12,37 +12,35 @@ source "$(dirname "$0")/lib.sh"
 bin=$(tmux_program "${1:-}") || exit 2
 tmux_init
 
-printed() { tm capture-pane -p -J -S -100 -t "$TMUX_SESSION" 2>/dev/null | grep -qF -- "$1"; }
-expect_printed() { tmux_until "$TMUX_TIMEOUT" printed "$1" || tmux_fail "$2 (no '$1' in the output)"; }
 
 cd "$TMUX_WORK" || exit 2
 tmux_start "$bin" set APP.INI "Größe" Fenster "breit und hoch"
 tmux_wait_exit 0 || tmux_fail "set: the exit status is not 0"
-expect_printed 'added "Fenster" of "Größe" in APP.INI' "set"
+tmux_expect_printed 'added "Fenster" of "Größe" in APP.INI' "set"
 tmux_start "$bin" get APP.INI "Größe" Fenster
 tmux_wait_exit 0 || tmux_fail "get: the exit status is not 0"
-expect_printed '"breit und hoch"' "get"
+tmux_expect_printed '"breit und hoch"' "get"
 tmux_start "$bin" find -i "GRÖSSE" APP.INI
 tmux_wait_exit 1 || tmux_fail "find of a text that is not there: the exit status is not 1"
 tmux_start "$bin" find -i "GRÖ" APP.INI
 tmux_wait_exit 0 || tmux_fail "find -i: the exit status is not 0"
-expect_printed 'APP.INI: application "Größe"' "find -i"
+tmux_expect_printed 'APP.INI: application "Größe"' "find -i"
 
 before=$(md5sum APP.INI)
 tmux_start "$bin" delete APP.INI "Größe" --dry-run
 tmux_wait_exit 0 || tmux_fail "delete --dry-run: the exit status is not 0"
-expect_printed '-application "Größe"' "delete --dry-run"
+tmux_expect_printed '-application "Größe"' "delete --dry-run"
 [ "$(md5sum APP.INI)" = "$before" ] || tmux_fail "the dry run wrote APP.INI"
 tmux_start "$bin" delete APP.INI "Größe" Nichts --existing
 tmux_wait_exit 1 || tmux_fail "delete --existing of a key that is not there: the exit status is not 1"
-expect_printed 'has no key "Nichts"; nothing was changed' "delete --existing"
+tmux_expect_printed 'has no key "Nichts"; nothing was changed' "delete --existing"
 
 # A key named with an escape sequence that would set the terminal's title.
 "$bin" set APP.INI Feind "$(printf 'x\033]2;HOSTILE\007')" v >/dev/null || tmux_fail "set of a hostile name"
 tmux_start "$bin" list APP.INI Feind
 tmux_wait_exit 0 || tmux_fail "list of a hostile name: the exit status is not 0"
 [ "$(tmux_format '#{pane_title}')" != HOSTILE ] || tmux_fail "list handed the name's escape sequence to the terminal"
-expect_printed '"x←]2;HOSTILE•"' "list of a hostile name"
+tmux_expect_printed '"x←]2;HOSTILE•"' "list of a hostile name"
 
 # While the interactive program holds the profile, a change is refused and
 # the file stays as it was; a read goes on.

@@ -206,6 +206,11 @@ tmux_fail() {
 # tmux_expect TEXT MESSAGE: fails unless the pane shows TEXT now.
 tmux_expect() { tmux_screen | grep -qF -- "$1" || tmux_fail "$2 (no '$1' on the screen)"; }
 
+# tmux_printed TEXT: whether a command's output shows TEXT, the lines that
+# scrolled off the pane included; tmux_expect_printed TEXT WHAT waits for it.
+tmux_printed() { tm capture-pane -p -J -S -100 -t "$TMUX_SESSION" 2>/dev/null | grep -qF -- "$1"; }
+tmux_expect_printed() { tmux_until "$TMUX_TIMEOUT" tmux_printed "$1" || tmux_fail "$2 (no '$1' in the output)"; }
+
 # tmux_file_pick ITEM KEY [NOTE]: Alt+F opens the File pulldown and KEY picks
 # ITEM in it.  NOTE ("run 2"), if given, leads each failure message.
 tmux_file_pick() {

@@ -12,8 +12,6 @@ source "$(dirname "$0")/lib.sh"
 bin=$(tmux_program "${1:-}") || exit 2
 tmux_init
 
-printed() { tm capture-pane -p -J -S -100 -t "$TMUX_SESSION" 2>/dev/null | grep -qF -- "$1"; }
-expect_printed() { tmux_until "$TMUX_TIMEOUT" printed "$1" || tmux_fail "$2 (no '$1' in the output)"; }
 
 # A profile of 12,000 keys (many times what a pipe holds), from a text form.
 awk 'BEGIN {
@@ -29,32 +27,32 @@ cp "$TMUX_WORK/P.INI" "$TMUX_WORK/$(printf '\342\200\256INI.exe')"
 
 tmux_start bash -c "echo MARKER-BEFORE; '$bin' check e*.INI *INI.exe; echo \"status \$?\""
 tmux_wait_exit 0 || tmux_fail "the shell did not end"
-expect_printed "status 0" "check of the two names"
-expect_printed "MARKER-BEFORE" "the screen was cleared by a file name"
+tmux_expect_printed "status 0" "check of the two names"
+tmux_expect_printed "MARKER-BEFORE" "the screen was cleared by a file name"
 [ "$(tmux_format '#{pane_title}')" != FN ] || tmux_fail "a file name set the terminal's title"
-expect_printed ": a valid profile (300 applications, 12,000 keys)" "check of the names"
-expect_printed "�INI.exe: a valid profile" "the right-to-left override is shown as a stand-in"
+tmux_expect_printed ": a valid profile (300 applications, 12,000 keys)" "check of the names"
+tmux_expect_printed "�INI.exe: a valid profile" "the right-to-left override is shown as a stand-in"
 
 tmux_start bash -c "cat P.INI | '$bin' dump - | head -n 2; cat P.INI | '$bin' check -"
 tmux_wait_exit 0 || tmux_fail "dump - and check - in a pipe"
-expect_printed 'application "App_000"' "dump - read the profile from the pipe"
-expect_printed "standard input: a valid profile (300 applications, 12,000 keys)" "check -"
+tmux_expect_printed 'application "App_000"' "dump - read the profile from the pipe"
+tmux_expect_printed "standard input: a valid profile (300 applications, 12,000 keys)" "check -"
 
 tmux_start bash -c "'$bin' dump P.INI | head -c 1 >/dev/null; echo \"dump status \${PIPESTATUS[0]}\""
 tmux_wait_exit 0 || tmux_fail "the shell did not end"
-expect_printed "talvero: cannot write the output: Broken pipe" "dump into a pipe that closed early"
-expect_printed "dump status 1" "dump into a pipe that closed early"
+tmux_expect_printed "talvero: cannot write the output: Broken pipe" "dump into a pipe that closed early"
+tmux_expect_printed "dump status 1" "dump into a pipe that closed early"
 
 tmux_start bash -c "'$bin' diff P.INI P.INI; echo \"same \$?\"; '$bin' diff P.INI OS2SYS.INI; echo \"trouble \$?\""
 tmux_wait_exit 0 || tmux_fail "the shell did not end"
-expect_printed "same 0" "diff of a profile with itself"
-expect_printed "trouble 2" "diff with a file that does not exist"
+tmux_expect_printed "same 0" "diff of a profile with itself"
+tmux_expect_printed "trouble 2" "diff with a file that does not exist"
 # get --raw writes a value that would steer the terminal into a pipe only.
 "$bin" set "$TMUX_WORK/P.INI" App Steer --bytes "$(printf '\033]2;RAW\007\033[2J')" >/dev/null || tmux_fail "set of the fixture"
 tmux_start bash -c "echo MARKER-RAW; '$bin' get P.INI App Steer --raw; echo \"raw status \$?\"; '$bin' get P.INI App Steer --raw | od -An -c | tr -s ' '"
 tmux_wait_exit 0 || tmux_fail "the shell did not end"
-expect_printed "raw status 1" "get --raw of an escape sequence at a terminal"
-expect_printed "MARKER-RAW" "get --raw cleared the screen"
+tmux_expect_printed "raw status 1" "get --raw of an escape sequence at a terminal"
+tmux_expect_printed "MARKER-RAW" "get --raw cleared the screen"
 [ "$(tmux_format '#{pane_title}')" != RAW ] || tmux_fail "get --raw set the terminal's title"
-expect_printed "033 ] 2 ; R A W" "get --raw into a pipe writes the bytes"
+tmux_expect_printed "033 ] 2 ; R A W" "get --raw into a pipe writes the bytes"
 echo "pipes.sh: ok"
