@@ -5,6 +5,7 @@
 #include "jobs/write.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -17,10 +18,6 @@
 #include "platform/profile/program_list.h"
 
 namespace {
-
-// A program definition is read into a block of its own when it does not fit
-// the free region.
-constexpr ULONG kDefinitionSizes[] = {0x10000, 0x100000};
 
 // Copies every key of the group's application from the source to the target.
 // The key list goes to workFree and each value behind it, or to a block of
@@ -91,16 +88,17 @@ void CopyGroupKeys(HINI source, HINI target, const char* title, TransferReport& 
 }
 
 // Reads a program's definition to workFree, or to `spill` when it does not fit
-// there; null when it cannot be read.
+// there; null when it cannot be read.  No definition is longer than
+// kMaxProgramDetails, so that one block of that size takes any; without a
+// work area (the command line) the definition goes straight to it.
 const BYTE* ReadDefinition(HINI source, HPROGRAM program, std::vector<BYTE>& spill) {
-    if (PrfQueryDefinition(source, program, app.workFree, WorkRoom()) > 0) {
+    const ULONG room = WorkRoom();
+    if (room > 0 && PrfQueryDefinition(source, program, app.workFree, room) > 0) {
         return app.workFree;
     }
-    for (ULONG size : kDefinitionSizes) {
-        spill.resize(size);
-        if (PrfQueryDefinition(source, program, spill.data(), size) > 0) {
-            return spill.data();
-        }
+    if (spill.size() < platform::profile::kMaxProgramDetails) spill.resize(platform::profile::kMaxProgramDetails);
+    if (PrfQueryDefinition(source, program, spill.data(), static_cast<ULONG>(spill.size())) > 0) {
+        return spill.data();
     }
     return nullptr;
 }
@@ -135,16 +133,33 @@ TransferReport TransferGroup(HINI source, HINI target, const char* title, const 
     }
     report.created = true;
     CopyGroupKeys(source, target, title, report);
+    // A program whose title an earlier one had is not added once one of
+    // that title has been: the group keeps one program of a title, and it
+    // would replace that earlier one.  first[i] is the position of the first
+    // program of programs[i]'s title, all found in one pass before the
+    // programs are read (one look each, in a loop of nothing else).
+    namespace profile = platform::profile;
+    std::vector<std::uint32_t> first(count);
+    {
+        profile::NameIndex titles;
+        titles.Reserve(count);
+        const auto titleAt = [programs](std::uint32_t i) { return std::string_view(programs[i].title); };
+        for (ULONG i = 0; i < count; ++i) {
+            const std::string_view t(programs[i].title);
+            const std::uint32_t hash = profile::NameIndex::Hash(t);
+            const std::int64_t found = titles.Find(t, hash, titleAt);
+            if (found >= 0) {
+                first[i] = static_cast<std::uint32_t>(found);
+            } else {
+                titles.InsertNew(i, hash);
+                first[i] = i;
+            }
+        }
+    }
+    std::vector<bool> taken(count);  // by the first of a title: one of that title was added
     std::vector<BYTE> spill;
-    // A program whose title an earlier one had is not added: the group keeps
-    // one program of a title, and it would replace that earlier one.
-    // The positions of the programs added, filed by their titles.
-    platform::profile::NameIndex added;
-    added.Reserve(count);
-    const auto titleAt = [programs](std::uint32_t i) { return std::string_view(programs[i].title); };
     for (ULONG i = 0; i < count; ++i) {
-        const std::uint32_t hash = platform::profile::NameIndex::Hash(programs[i].title);
-        if (added.Find(programs[i].title, hash, titleAt) >= 0) {
+        if (taken[first[i]]) {
             report.missed.push_back({TransferMiss::What::repeated, programs[i].title});
             continue;
         }
@@ -154,7 +169,7 @@ TransferReport TransferGroup(HINI source, HINI target, const char* title, const 
         } else if (PrfAddProgram(target, details, group) == 0) {
             report.missed.push_back({TransferMiss::What::program, programs[i].title});
         } else {
-            added.InsertNew(i, hash);
+            taken[first[i]] = true;
         }
     }
 

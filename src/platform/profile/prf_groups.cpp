@@ -68,7 +68,7 @@ HPROGRAM PrfCreateGroup(HINI hini, const char* title, UCHAR visibility) {
     platform::Failure failure;
     try {
         group = platform::profile::CreateGroup(p->data, title, visibility, changed, error);
-        failure = FailureOf(platform::FailureKind::refused, p->shownPath, error);
+        if (!group) failure = FailureOf(platform::FailureKind::refused, p->shownPath, error);
     } catch (const std::bad_alloc&) {
         failure = FailureOf(platform::FailureKind::noMemoryToWrite, p->shownPath);
     }
@@ -119,9 +119,10 @@ HPROGRAM PrfAddProgram(HINI hini, const void* details, HPROGRAM group) {
     HPROGRAM program = 0;
     platform::Failure failure;
     try {
-        program = platform::profile::AddProgram(p->data, std::string_view(static_cast<const char*>(details), length),
-                                                group, changed, error);
-        failure = FailureOf(platform::FailureKind::refused, p->shownPath, error);
+        program = platform::profile::AddSoundProgram(
+            p->data, std::string_view(static_cast<const char*>(details), length), group, changed, error);
+        // Made only for a refusal: an add that works costs no copy of the path.
+        if (!program) failure = FailureOf(platform::FailureKind::refused, p->shownPath, error);
     } catch (const std::bad_alloc&) {
         failure = FailureOf(platform::FailureKind::noMemoryToWrite, p->shownPath);
     }

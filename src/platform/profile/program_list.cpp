@@ -1,5 +1,6 @@
 #include "platform/profile/program_list.h"
 
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -92,6 +93,10 @@ struct AddCache {
     std::vector<std::string> titles;
     std::vector<HPROGRAM> handles;
     NameIndex index;
+    // The name of the application of group appGroup (0: none yet), which
+    // every add to it writes under.
+    HPROGRAM appGroup = 0;
+    std::string app;
 
     void ClearTitles() {
         group = 0;
@@ -162,6 +167,15 @@ std::size_t ReadProgramDetails(const void* details, std::size_t available, Progr
     if ((b[8] | b[9] << 8) != kProgramDetailsVersion) return 0;
     const char* text = reinterpret_cast<const char*>(b) + kProgramDetailsHeader;
     const char* end = reinterpret_cast<const char*>(b) + length;
+    if (!info) {
+        // Five texts, each ended by its NUL, fill the rest exactly and the
+        // title is not empty: the last byte is a NUL, the first is not, and
+        // there are five NULs in all.
+        if (*text == '\0' || end[-1] != '\0') return 0;
+        std::size_t nuls = 0;
+        for (const char* c = text; c != end; ++c) nuls += *c == '\0' ? 1 : 0;
+        return nuls == 5 ? length : 0;
+    }
     std::string_view parts[5];
     for (std::string_view& part : parts) {
         const void* nul = std::memchr(text, '\0', static_cast<std::size_t>(end - text));
@@ -170,14 +184,12 @@ std::size_t ReadProgramDetails(const void* details, std::size_t available, Progr
         text = static_cast<const char*>(nul) + 1;
     }
     if (text != end || parts[0].empty()) return 0;
-    if (info) {
-        info->type = static_cast<std::uint16_t>(b[10] | b[11] << 8);
-        info->title = parts[0];
-        info->executable = parts[1];
-        info->parameters = parts[2];
-        info->startupDir = parts[3];
-        info->environment = parts[4];
-    }
+    info->type = static_cast<std::uint16_t>(b[10] | b[11] << 8);
+    info->title = parts[0];
+    info->executable = parts[1];
+    info->parameters = parts[2];
+    info->startupDir = parts[3];
+    info->environment = parts[4];
     return length;
 }
 
@@ -280,7 +292,8 @@ bool Programs(const Profile& profile, HPROGRAM group, std::vector<ProgramEntry>&
 std::string_view Definition(const Profile& profile, HPROGRAM program, bool* ambiguous) {
     if (ambiguous) *ambiguous = false;
     if (program == 0) return {};
-    const std::string key = std::to_string(program);
+    char digits[16];
+    const std::string_view key(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, program).ptr - digits));
     // A transfer asks for a group's programs in their order: the key after
     // the one found last is tried first, before the application's index.
     static thread_local std::size_t after = 0;
@@ -311,10 +324,15 @@ HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bo
         error = "The program definition is not valid";
         return 0;
     }
-    block = block.substr(0, length);
+    return AddSoundProgram(profile, block.substr(0, length), group, changed, error);
+}
+
+HPROGRAM AddSoundProgram(Profile& profile, std::string_view block, HPROGRAM group, bool& changed,
+                         std::string& error) {
+    changed = false;
     // The title is the first of the block's texts, ended by its NUL.
-    std::string title(block.substr(kProgramDetailsHeader, block.find('\0', kProgramDetailsHeader) - kProgramDetailsHeader));
-    const std::string app = GroupAppName(group);
+    const std::string_view title =
+        block.substr(kProgramDetailsHeader, block.find('\0', kProgramDetailsHeader) - kProgramDetailsHeader);
     const HPROGRAM next = CachedNextHandle(profile);
     AddCache& cache = TheAddCache();
     // A group whose titles are kept is in the profile's group list.
@@ -342,6 +360,11 @@ HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bo
         }
         cache.group = group;
     }
+    if (cache.appGroup != group) {
+        cache.appGroup = 0;
+        cache.app = GroupAppName(group);
+        cache.appGroup = group;
+    }
     // The same title: that program is replaced in its place.  A new title
     // is filed under the next handle once it is written.
     const std::uint32_t hash = NameIndex::Hash(title);
@@ -353,9 +376,14 @@ HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bo
         error = "The profile has no program handle left";
         return 0;
     }
+    // Taken before the write: the block may lie in the profile's own store,
+    // which the write can move.
+    std::string kept;
+    if (fresh) kept.assign(title);
+    char key[16];
+    const auto digits = std::to_chars(key, key + sizeof key, handle);
     const std::uint64_t before = profile.State();
-    Profile::WriteResult r = Profile::WriteResult::tooLarge;
-    r = profile.Write(app, std::to_string(handle), block);
+    const Profile::WriteResult r = profile.Write(cache.app, std::string_view(key, static_cast<std::size_t>(digits.ptr - key)), block);
     if (r == Profile::WriteResult::tooLarge) {
         error = "The profile would grow past 4 GB";
         return 0;
@@ -365,7 +393,7 @@ HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bo
         // all be kept are dropped, to be worked out again at the next add.
         try {
             const auto pos = static_cast<std::uint32_t>(cache.titles.size());
-            cache.titles.push_back(std::move(title));
+            cache.titles.push_back(std::move(kept));
             cache.handles.push_back(handle);
             cache.index.InsertNew(pos, hash);
         } catch (const std::bad_alloc&) {

@@ -106,6 +106,10 @@ std::string_view Definition(const Profile& profile, HPROGRAM program, bool* ambi
 // group's program of the same title; its handle, or 0 with a reason.
 HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bool& changed,
                     std::string& error);
+// AddProgram of a block already found sound: block is exactly the bytes
+// that ReadProgramDetails accepted, so that they are not read through again.
+HPROGRAM AddSoundProgram(Profile& profile, std::string_view block, HPROGRAM group, bool& changed,
+                         std::string& error);
 
 std::string GroupAppName(HPROGRAM group);
 
