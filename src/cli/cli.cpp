@@ -21,7 +21,9 @@
 
 namespace talvero::cli {
 
-int Run(int argc, char** argv, ScreenStart* screen) {
+namespace {
+
+int RunCommand(int argc, char** argv, ScreenStart* screen) {
     CLI::App cli(kDescription, "talvero");
     UseFormatter(cli);
     cli.footer(kFooter);
@@ -324,6 +326,22 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     if (find->parsed()) return Find(findText, files, findHow);
     if (remove->parsed()) return Remove(options, group, programs, removeIn, dryRun, json);
     return kUsage;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv, ScreenStart* screen) {
+    // A command holds its profiles for a moment: large files are read in
+    // place, which spares copying them into memory.
+    platform::PrfReadFilesInPlace(true);
+    const unsigned long lost = platform::PrfPagesLostInPlace();
+    int status = RunCommand(argc, argv, screen);
+    platform::PrfReadFilesInPlace(false);
+    if (platform::PrfPagesLostInPlace() != lost) {
+        Say(texts::kCutShortWhileRead);
+        if (status == kDone) status = kFailed;
+    }
+    return status;
 }
 
 

@@ -93,6 +93,13 @@ BOOL PrfSaveProfile(HINI hini);
 // written" leaves it so).  Where the file cannot be read again, the profile
 // is written no more.  FALSE only for a handle that is not open.
 BOOL PrfDiscardChanges(HINI hini);
+// Whether profile files of a megabyte or more are read in place, through a
+// private mapping, instead of into memory of their own: for a command, which
+// holds its profiles for a moment (see platform/profile/storage.h).  Off at
+// the start.  PrfPagesLostInPlace counts the pages of such files that
+// another program cut short while they were held (read as zeros).
+void PrfReadFilesInPlace(bool inPlace);
+unsigned long PrfPagesLostInPlace();
 // Saves every changed profile; called by the message loop when it goes idle.
 // FALSE when any save failed.  `written`, when given, receives the number of
 // profiles whose changes this call wrote.

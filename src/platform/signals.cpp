@@ -24,6 +24,7 @@ std::atomic<int> g_termination{0};
 std::atomic<int> g_wakeFd{-1};
 std::atomic<void (*)()> g_restore{nullptr};
 std::atomic<void (*)()> g_removeTemp{nullptr};
+std::atomic<bool (*)(void*)> g_mappedFault{nullptr};
 struct sigaction g_old[NSIG];
 bool g_installed[NSIG];
 int g_installs = 0;
@@ -42,6 +43,11 @@ bool IsFault(int sig) {
 }
 
 extern "C" void OnFatal(int sig, siginfo_t* info, void*) {
+    // A file read in place that another program cut short: its lost pages
+    // read as zeros from now on, and the reader carries on.
+    if (sig == SIGBUS && info && info->si_code == BUS_ADRERR) {
+        if (bool (*mapped)(void*) = g_mappedFault.load(); mapped && mapped(info->si_addr)) return;
+    }
     if (void (*remove)() = g_removeTemp.load()) remove();
     if (void (*restore)() = g_restore.load()) restore();
     // The action from before (the default, as a rule) takes over: a fault
@@ -82,7 +88,7 @@ void InstallSignalHandlers() {
 void RemoveSignalHandlers() {
     if (g_installs == 0 || --g_installs > 0) return;
     for (int sig = 1; sig < NSIG; ++sig) {
-        if (!g_installed[sig]) continue;
+        if (!g_installed[sig] || (sig == SIGBUS && g_mappedFault.load())) continue;
         sigaction(sig, &g_old[sig], nullptr);
         g_installed[sig] = false;
     }
@@ -91,6 +97,16 @@ void RemoveSignalHandlers() {
 int TerminationSignal() { return g_termination.load(); }
 
 void RequestTermination(int sig) { OnTermination(sig); }
+
+void SetMappedFaultHandler(bool (*handle)(void* address)) {
+    g_mappedFault = handle;
+    if (g_installed[SIGBUS] || !handle) return;
+    struct sigaction fatal {};
+    sigfillset(&fatal.sa_mask);
+    fatal.sa_sigaction = OnFatal;
+    fatal.sa_flags = SA_SIGINFO;
+    Install(SIGBUS, fatal);
+}
 
 void SetTempFileRemover(void (*remove)()) { g_removeTemp = remove; }
 

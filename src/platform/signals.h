@@ -25,6 +25,12 @@ void RequestTermination(int sig);
 // removal of a save's temporary file, then the terminal backend's return of
 // the terminal (null: nothing).  Both must be safe in a signal handler.
 void SetTempFileRemover(void (*remove)());
+// What a bus error first asks: whether the address lies in a file mapped to
+// be read, whose file another program has cut short, and the handler has
+// put zeros in the place of the page lost (true: the read goes on).  Installs
+// the handler of SIGBUS if it is not yet, and keeps it while one is set.
+// Must be safe in a signal handler.
+void SetMappedFaultHandler(bool (*handle)(void* address));
 void SetTerminalRestore(void (*restore)());
 // The descriptor a termination signal writes 'w' to, to wake a wait for
 // input (-1: none).  Set by the terminal backend.

@@ -68,10 +68,27 @@ Profile OtherDesktop() {
     return p;
 }
 
+// The user profile: the starter desktop, and for a large one 1.5 MB more,
+// past the size from which a command reads its files in place.
+class RestoreOfSize : public Restore, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        Restore::SetUp();
+        WriteBytes(Path("OS2.INI"), Bytes(User()));
+    }
+    Profile User() const {
+        Profile p = platform::profile::StarterUserProfile();
+        for (int k = 0; GetParam() && k < 6000; ++k) p.Write("Padding", "Key" + std::to_string(k), std::string(250, 'p'));
+        return p;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(SmallAndLarge, RestoreOfSize, ::testing::Bool());
+
 // A backup over an earlier backup of another desktop is the profiles, byte
 // for byte; a restore from it, then a verify, finds them equal; the restore
 // undone gives back the profiles of before, byte for byte.
-TEST_F(Restore, BackupRestoreVerifyAndUndo) {
+TEST_P(RestoreOfSize, BackupRestoreVerifyAndUndo) {
     WriteBytes(Path("bk/OS2SV.INI"), Bytes(OtherDesktop()));
     WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(OtherDesktop()));
     const CommandResult backup = Run({"backup", Path("bk")});
@@ -87,7 +104,7 @@ TEST_F(Restore, BackupRestoreVerifyAndUndo) {
                              ": equal to the system profile\n");
 
     // The desktop changes: the backup differs, by one application and one key.
-    Profile changed = platform::profile::StarterUserProfile();
+    Profile changed = User();
     changed.Write("New program", "k", "v");
     WriteBytes(Path("OS2.INI"), Bytes(changed));
     const std::string before = Profiles();

@@ -390,6 +390,10 @@ bool PrfFileIsCopyOf(HINI hini, const std::string& hostPath) {
     return platform::profile::StillAsSeen(p->hostPath, file) && platform::profile::HoldsBytesOf(hostPath, p->file);
 }
 
+void PrfReadFilesInPlace(bool inPlace) { platform::profile::ReadFilesInPlace(inPlace); }
+
+unsigned long PrfPagesLostInPlace() { return platform::profile::PagesLostInPlace(); }
+
 bool PrfIsFileOf(HINI hini, const std::string& hostPath) {
     std::string file;
     {

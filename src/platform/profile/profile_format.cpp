@@ -178,8 +178,23 @@ ByteBuffer& ByteBuffer::operator=(const ByteBuffer& other) {
     return *this;
 }
 
+ByteBuffer ByteBuffer::Lent(char* data, std::size_t size, Release release, std::uintptr_t token) {
+    ByteBuffer b;
+    b.bytes_ = std::unique_ptr<char, Free>(data, Free{release, size, token});
+    b.size_ = b.capacity_ = size;
+    return b;
+}
+
 void ByteBuffer::Reserve(std::size_t n) {
     if (n <= capacity_) return;
+    if (IsLent()) {
+        auto* own = static_cast<char*>(std::malloc(n));
+        if (!own) throw std::bad_alloc();
+        if (size_) std::memcpy(own, bytes_.get(), size_);
+        bytes_ = std::unique_ptr<char, Free>(own);
+        capacity_ = n;
+        return;
+    }
     void* grown = std::realloc(bytes_.get(), n);
     if (!grown) throw std::bad_alloc();
     static_cast<void>(bytes_.release());
@@ -469,6 +484,9 @@ bool Profile::ReadKeysCarefully(Profile& p, std::size_t app, std::uint32_t first
                     loop = true;
                     break;
                 }
+                // Each was inside the file when met; bytes read in place may
+                // have changed since.
+                if (!Within(o, kKeyRecordSize, size)) break;
                 o = Read32(data + o + key_record::kNext);
             }
             fault = loop ? "a key chain loops" : "two applications share a key record";

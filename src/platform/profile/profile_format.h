@@ -95,6 +95,13 @@ public:
         return *this;
     }
 
+    // size bytes at data that another owner lent (a file's mapping):
+    // release(data, size, token) gives them back when the buffer ends.  The
+    // first growth moves them into memory of the buffer's own.
+    using Release = void (*)(char* data, std::size_t size, std::uintptr_t token);
+    static ByteBuffer Lent(char* data, std::size_t size, Release release, std::uintptr_t token);
+    bool IsLent() const { return bytes_.get_deleter().release != nullptr; }
+
     char* data() { return bytes_.get(); }
     const char* data() const { return bytes_.get(); }
     std::size_t size() const { return size_; }
@@ -108,9 +115,20 @@ public:
 
 private:
     struct Free {
-        void operator()(char* p) const { std::free(p); }
+        Free() noexcept : release(nullptr), size(0), token(0) {}
+        Free(Release r, std::size_t n, std::uintptr_t t) noexcept : release(r), size(n), token(t) {}
+        Release release;  // null: malloc'd
+        std::size_t size;
+        std::uintptr_t token;
+        void operator()(char* p) const {
+            if (release)
+                release(p, size, token);
+            else
+                std::free(p);
+        }
     };
-    std::unique_ptr<char, Free> bytes_;  // malloc'd, so that growth can remap instead of copying
+    // malloc'd, so that growth can remap instead of copying; or lent
+    std::unique_ptr<char, Free> bytes_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <linux/openat2.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -580,6 +581,72 @@ namespace {
 
 // ---------------------------------------------------------------- reading
 
+// Files read in place: a private mapping of the file stands for the buffer
+// read, which spares the copy and the fresh memory a read of a large file
+// costs.  Each mapping is registered here, so that a bus error in it (the
+// file cut short by another program meanwhile) gives zeros where the lost
+// pages were instead of ending the process; the lost pages are counted.
+struct MappedRange {
+    std::atomic<bool> used{false};
+    std::atomic<std::uintptr_t> begin{0}, end{0};
+};
+constexpr std::size_t kMappedRanges = 64;
+MappedRange g_mapped[kMappedRanges];
+std::atomic<unsigned long> g_pagesLost{0};
+std::atomic<bool> g_readInPlace{false};
+std::uintptr_t g_pageSize = 4096;
+// Smaller files are read: for them the copy costs less than the mapping.
+constexpr std::uint64_t kMapFrom = 1u << 20;
+
+bool OnMappedFault(void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    for (const MappedRange& range : g_mapped) {
+        const std::uintptr_t begin = range.begin.load();
+        if (begin == 0 || at < begin || at >= range.end.load()) continue;
+        void* page = reinterpret_cast<void*>(at & ~(g_pageSize - 1));
+        if (::mmap(page, g_pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) ==
+            MAP_FAILED)
+            return false;
+        g_pagesLost.fetch_add(1);
+        return true;
+    }
+    return false;
+}
+
+void Unmap(char* data, std::size_t size, std::uintptr_t range) {
+    g_mapped[range].begin = 0;
+    g_mapped[range].end = 0;
+    ::munmap(data, size);
+    g_mapped[range].used = false;
+}
+
+// The regular file on fd, of size bytes (at least 1), mapped in place; false
+// when it cannot be (no range free, a file system that maps nothing): the
+// caller reads it instead.
+bool MapInPlace(int fd, std::uint64_t size, ByteBuffer& bytes) {
+    std::size_t range = 0;
+    while (range < kMappedRanges && g_mapped[range].used.exchange(true)) ++range;
+    if (range == kMappedRanges) return false;
+    // Private: a store into the bytes stays in this process.  Mapped to be
+    // read first, so that filling it takes the page cache's pages as they
+    // are (mapped to be written, each would be copied).
+    void* at = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (at == MAP_FAILED) {
+        g_mapped[range].used = false;
+        return false;
+    }
+    if (::mprotect(at, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE) != 0) {
+        ::munmap(at, static_cast<std::size_t>(size));
+        g_mapped[range].used = false;
+        return false;
+    }
+    const auto begin = reinterpret_cast<std::uintptr_t>(at);
+    g_mapped[range].end = (begin + static_cast<std::uintptr_t>(size) + g_pageSize - 1) & ~(g_pageSize - 1);
+    g_mapped[range].begin = begin;
+    bytes = ByteBuffer::Lent(static_cast<char*>(at), static_cast<std::size_t>(size), Unmap, range);
+    return true;
+}
+
 // Opens the file (locked, when it is kept for the layer to write) into fd and
 // st.  A file kept to be written is opened for writing where it may be, so
 // that its lock can be exclusive, and never through a link at its name: its
@@ -644,7 +711,8 @@ LoadStatus OpenAndLock(const std::string& hostPath, bool kept, int& fd, struct s
 LoadStatus ReadProfileBytes(int fd, const struct stat& st, ByteBuffer& bytes, StorageFault& reason) {
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     constexpr std::uint64_t kReadAtOnce = 16u << 20;
-    if (fileSize <= kReadAtOnce) {
+    const bool inPlace = g_readInPlace.load() && fileSize >= kMapFrom;
+    if (fileSize <= kReadAtOnce && !inPlace) {
         bytes.Resize(static_cast<std::size_t>(fileSize) + 1);
         const ssize_t got = ReadFully(fd, bytes.data(), bytes.size(), 0, static_cast<std::size_t>(fileSize));
         if (got < 0) {
@@ -675,6 +743,7 @@ LoadStatus ReadProfileBytes(int fd, const struct stat& st, ByteBuffer& bytes, St
             return LoadStatus::notProfile;
         }
     }
+    if (inPlace && MapInPlace(fd, fileSize, bytes)) return LoadStatus::ok;
     // The header check bounds the size by 4 GB; the start is far shorter.
     bytes.Resize(static_cast<std::size_t>(fileSize) + 1);
     std::memcpy(bytes.data(), start, head);
@@ -720,9 +789,18 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, StorageFault& rea
     }
     try {
         ByteBuffer bytes;
+        const unsigned long lostBefore = g_pagesLost.load();
         if (const LoadStatus read = ReadProfileBytes(fd.get(), st, bytes, reason); read != LoadStatus::ok) return read;
         if (file) file->seen = Identify(st, bytes);
-        if (!Profile::Parse(std::move(bytes), out, reason.Words())) return LoadStatus::notProfile;
+        const bool parsed = Profile::Parse(std::move(bytes), out, reason.Words());
+        if (g_pagesLost.load() != lostBefore) {
+            // Read in place while another program cut it short: what was
+            // read is not the file.
+            out = Profile();
+            reason = "another program cut it short while it was read";
+            return LoadStatus::failed;
+        }
+        if (!parsed) return LoadStatus::notProfile;
     } catch (const std::bad_alloc&) {
         out = Profile();
         reason = "not enough memory";
@@ -734,6 +812,20 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, StorageFault& rea
     }
     return LoadStatus::ok;
 }
+
+void ReadFilesInPlace(bool inPlace) {
+    if (inPlace) {
+        static const bool guarded = [] {
+            if (const long page = ::sysconf(_SC_PAGESIZE); page > 0) g_pageSize = static_cast<std::uintptr_t>(page);
+            platform::SetMappedFaultHandler(OnMappedFault);
+            return true;
+        }();
+        static_cast<void>(guarded);
+    }
+    g_readInPlace = inPlace;
+}
+
+unsigned long PagesLostInPlace() { return g_pagesLost.load(); }
 
 namespace {
 

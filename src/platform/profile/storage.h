@@ -86,6 +86,17 @@ enum class LoadStatus { ok, absent, notProfile, inUse, noMemory, failed };
 // file stays open, read-only, without the lock.
 LoadStatus LoadFile(const std::string& hostPath, Profile& out, StorageFault& reason, ProfileFile* file = nullptr);
 
+// Whether LoadFile reads a file of a megabyte or more in place, through a
+// private mapping of it, instead of into memory of its own: for a process
+// that holds its profiles for a moment (a command), where the read would
+// cost more than the work.  The profile's bytes then stay the file's until
+// they change: another program that writes into the file meanwhile changes
+// what is read, and one that cuts it short turns the pages lost into zeros
+// (counted by PagesLostInPlace; a load that meets it fails).  Off at the
+// start.
+void ReadFilesInPlace(bool inPlace);
+unsigned long PagesLostInPlace();
+
 // notFlushed: the new file is in place, but its directory could not be
 // flushed (reason says why): the rename may not survive a power cut.
 enum class SaveStatus { ok, failed, changedOutside, deletedOutside, readOnly, noMemory, notFlushed };
