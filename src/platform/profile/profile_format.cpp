@@ -295,6 +295,10 @@ bool Profile::ValidName(std::string_view name) {
 // first record out of that order and at the first fault of any kind, saying
 // nothing; ReadCarefully then reads the file again and names the fault.  What
 // it accepts, ReadCarefully accepts alike.
+namespace {
+constexpr std::uint64_t kPrefetchAhead = 1024;
+}  // namespace
+
 bool Profile::ReadQuickly(Profile& p) {
     const char* const data = p.Bytes().data();
     const std::uint64_t size = p.Bytes().size();
@@ -353,6 +357,10 @@ bool Profile::ReadQuickly(Profile& p) {
             if (keyOffset <= last || keyOffset + kKeyRecordSize > size) return false;
             last = keyOffset;
             const char* key = data + keyOffset;
+            // Files are mostly laid out in the order of their chains: the
+            // bytes a few records on are asked for now, so that the walk
+            // does not wait for each page of the file in turn.
+            if (keyOffset + kPrefetchAhead < size) __builtin_prefetch(data + keyOffset + kPrefetchAhead);
             // Each length is there twice: its two 16-bit fields read as one 32-bit number.
             const std::uint32_t keyLens = Read32(key + key_record::kNameLength);
             const std::uint32_t valueLens = Read32(key + key_record::kValueLength);
