@@ -224,8 +224,11 @@ std::uint32_t NameIndex::Hash(std::string_view name) {
 }
 
 void NameIndex::Grow() {
+    // The new table is had before the old one is given up: a growth that
+    // runs out of memory leaves every name filed.
+    std::vector<std::uint64_t> grown(slots_.empty() ? 8 : slots_.size() * 2, 0);
     std::vector<std::uint64_t> old = std::move(slots_);
-    slots_.assign(old.empty() ? 8 : old.size() * 2, 0);
+    slots_ = std::move(grown);
     const std::size_t mask = slots_.size() - 1;
     for (std::uint64_t slot : old) {
         if (slot == 0) continue;
@@ -789,6 +792,12 @@ Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, 
     }
     fileSize_ += value.size();
     return WriteResult::changed;
+}
+
+void Profile::PrefetchWrite(std::string_view app, std::string_view key) const {
+    if (writtenApp_ >= apps_.size() || AppName(writtenApp_) != app) return;
+    const App& a = apps_[writtenApp_];
+    if (a.index.Size() == a.keys.size()) a.index.Prefetch(NameIndex::Hash(key));
 }
 
 void Profile::ReindexApps() {

@@ -149,6 +149,10 @@ public:
     bool Insert(std::uint32_t pos, std::uint32_t hash, const NameOf& nameOf);
     // Records a position whose name is known to be absent.
     void InsertNew(std::uint32_t pos, std::uint32_t hash);
+    // Starts bringing the slot of that hash into the cache, for a look soon after.
+    void Prefetch(std::uint32_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(slots_.data() + (hash & (slots_.size() - 1)));
+    }
     // Makes room for n positions in all, so that inserting them rehashes nothing.
     void Reserve(std::size_t n);
     void Clear();
@@ -260,6 +264,9 @@ public:
     // unchanged when the profile already held exactly this value; tooLarge
     // when the file would pass the format's 4 GB.
     WriteResult Write(std::string_view app, std::string_view key, std::string_view value);
+    // Starts bringing where Write of that key would look into the cache,
+    // when app is the application written last.
+    void PrefetchWrite(std::string_view app, std::string_view key) const;
     // Adds an application without keys when absent.
     WriteResult AddApp(std::string_view app);
     // Removes a key of an application, or an application with all its keys;

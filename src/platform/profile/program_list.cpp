@@ -78,6 +78,12 @@ HPROGRAM NextHandle(const Profile& profile) {
     return highest >= std::numeric_limits<HPROGRAM>::max() ? 0 : static_cast<HPROGRAM>(highest + 1);
 }
 
+// The title of a sound ProgramDetails block: the first of its texts.
+std::string_view BlockTitle(std::string_view block) {
+    const std::string_view texts = block.substr(kProgramDetailsHeader);
+    return texts.substr(0, texts.find('\0'));
+}
+
 // What the adds of one transfer work out again and again, kept for the
 // profile's state in which it was worked out (Profile::State) and carried
 // over each add's own write: the next handle, and the titles of the group
@@ -88,9 +94,13 @@ struct AddCache {
     std::uint64_t state = 0;  // 0: nothing kept
     HPROGRAM next = 0;
     HPROGRAM group = 0;       // 0: no titles kept
-    // The titles and their handles side by side, found through the index
-    // by position: a few blocks for any number of programs, not one each.
-    std::vector<std::string> titles;
+    // The first program of each title of the group: the position of its key
+    // in the group's application (appIndex; -1 while the group has none)
+    // and its handle side by side, found through the index by position.
+    // The titles are read where they lie, in the programs' blocks: a few
+    // blocks for any number of programs, not one each, and no title copied.
+    std::int64_t appIndex = -1;
+    std::vector<std::uint32_t> keys;
     std::vector<HPROGRAM> handles;
     NameIndex index;
     // The name of the application of group appGroup (0: none yet), which
@@ -100,11 +110,14 @@ struct AddCache {
 
     void ClearTitles() {
         group = 0;
-        titles.clear();
+        appIndex = -1;
+        keys.clear();
         handles.clear();
         index.Clear();
     }
-    std::string_view TitleAt(std::uint32_t pos) const { return titles[pos]; }
+    std::string_view TitleAt(const Profile& profile, std::uint32_t pos) const {
+        return BlockTitle(profile.Value(static_cast<std::size_t>(appIndex), keys[pos]));
+    }
 };
 
 AddCache& TheAddCache() {
@@ -330,60 +343,67 @@ HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bo
 HPROGRAM AddSoundProgram(Profile& profile, std::string_view block, HPROGRAM group, bool& changed,
                          std::string& error) {
     changed = false;
-    // The title is the first of the block's texts, ended by its NUL.
-    const std::string_view title =
-        block.substr(kProgramDetailsHeader, block.find('\0', kProgramDetailsHeader) - kProgramDetailsHeader);
+    const std::string_view title = BlockTitle(block);
     const HPROGRAM next = CachedNextHandle(profile);
     AddCache& cache = TheAddCache();
+    if (cache.appGroup != group) {
+        cache.appGroup = 0;
+        cache.app = GroupAppName(group);
+        cache.appGroup = group;
+    }
+    const auto titleAt = [&cache, &profile](std::uint32_t pos) { return cache.TitleAt(profile, pos); };
     // A group whose titles are kept is in the profile's group list.
     if (cache.group != group) {
         if (!HasGroup(profile, group)) {
             error = "The profile has no group " + std::to_string(group);
             return 0;
         }
-        std::vector<ProgramEntry> present;
-        Programs(profile, group, present);
         cache.ClearTitles();
-        cache.titles.reserve(present.size());
-        cache.handles.reserve(present.size());
-        cache.index.Reserve(present.size());
-        const auto titleAt = [&cache](std::uint32_t pos) { return cache.TitleAt(pos); };
-        for (ProgramEntry& p : present) {
-            // The first program of each title is the one kept.
-            const auto pos = static_cast<std::uint32_t>(cache.titles.size());
-            cache.titles.push_back(std::move(p.title));
-            if (cache.index.Insert(pos, NameIndex::Hash(cache.titles.back()), titleAt)) {
-                cache.handles.push_back(p.handle);
-            } else {
-                cache.titles.pop_back();
+        // The group's programs as Programs lists them: keys named by a
+        // handle whose value is a sound block of its length.
+        const std::int64_t app = profile.FindApp(cache.app);
+        if (app >= 0) {
+            const auto a = static_cast<std::size_t>(app);
+            const std::size_t n = profile.KeyCount(a);
+            cache.appIndex = app;
+            cache.keys.reserve(n);
+            cache.handles.reserve(n);
+            cache.index.Reserve(n);
+            for (std::size_t k = 0; k < n; ++k) {
+                HPROGRAM h = 0;
+                if (!ParseHandle(profile.KeyName(a, k), h)) continue;
+                const std::string_view value = profile.Value(a, k);
+                if (ReadProgramDetails(value.data(), value.size(), nullptr) != value.size()) continue;
+                // The first program of each title is the one kept.
+                const auto pos = static_cast<std::uint32_t>(cache.keys.size());
+                cache.keys.push_back(static_cast<std::uint32_t>(k));
+                if (cache.index.Insert(pos, NameIndex::Hash(BlockTitle(value)), titleAt)) {
+                    cache.handles.push_back(h);
+                } else {
+                    cache.keys.pop_back();
+                }
             }
         }
         cache.group = group;
     }
-    if (cache.appGroup != group) {
-        cache.appGroup = 0;
-        cache.app = GroupAppName(group);
-        cache.appGroup = group;
-    }
     // The same title: that program is replaced in its place.  A new title
     // is filed under the next handle once it is written.
     const std::uint32_t hash = NameIndex::Hash(title);
-    const std::int64_t found =
-        cache.index.Find(title, hash, [&cache](std::uint32_t pos) { return cache.TitleAt(pos); });
+    char key[16];
+    std::size_t keyLength = static_cast<std::size_t>(std::to_chars(key, key + sizeof key, next).ptr - key);
+    // Most adds are of new titles: where the write of the next handle looks
+    // is fetched while the titles are looked into.
+    profile.PrefetchWrite(cache.app, std::string_view(key, keyLength));
+    const std::int64_t found = cache.index.Find(title, hash, titleAt);
     const bool fresh = found < 0;
     const HPROGRAM handle = fresh ? next : cache.handles[static_cast<std::size_t>(found)];
     if (handle == 0) {
         error = "The profile has no program handle left";
         return 0;
     }
-    // Taken before the write: the block may lie in the profile's own store,
-    // which the write can move.
-    std::string kept;
-    if (fresh) kept.assign(title);
-    char key[16];
-    const auto digits = std::to_chars(key, key + sizeof key, handle);
+    if (!fresh) keyLength = static_cast<std::size_t>(std::to_chars(key, key + sizeof key, handle).ptr - key);
     const std::uint64_t before = profile.State();
-    const Profile::WriteResult r = profile.Write(cache.app, std::string_view(key, static_cast<std::size_t>(digits.ptr - key)), block);
+    const Profile::WriteResult r = profile.Write(cache.app, std::string_view(key, keyLength), block);
     if (r == Profile::WriteResult::tooLarge) {
         error = "The profile would grow past 4 GB";
         return 0;
@@ -392,10 +412,18 @@ HPROGRAM AddSoundProgram(Profile& profile, std::string_view block, HPROGRAM grou
         // The program is written whatever happens here: titles that cannot
         // all be kept are dropped, to be worked out again at the next add.
         try {
-            const auto pos = static_cast<std::uint32_t>(cache.titles.size());
-            cache.titles.push_back(std::move(kept));
-            cache.handles.push_back(handle);
-            cache.index.InsertNew(pos, hash);
+            if (cache.appIndex < 0) cache.appIndex = profile.FindApp(cache.app);
+            const auto a = static_cast<std::size_t>(cache.appIndex);
+            // A new key goes behind the others.
+            const std::int64_t k = profile.FindKeyNear(a, std::string_view(key, keyLength), profile.KeyCount(a) - 1);
+            if (k < 0) {
+                cache.ClearTitles();
+            } else {
+                const auto pos = static_cast<std::uint32_t>(cache.keys.size());
+                cache.keys.push_back(static_cast<std::uint32_t>(k));
+                cache.handles.push_back(handle);
+                cache.index.InsertNew(pos, hash);
+            }
         } catch (const std::bad_alloc&) {
             cache.ClearTitles();
         }
