@@ -244,6 +244,46 @@ TEST(ProfileFormat, KeysOfAReadProfileAreFoundWhateverComesFirst) {
     EXPECT_EQ(p.FindKey(1, "New"), -1);
 }
 
+TEST(ProfileFormat, KeysAddedUnlookedAreFiledByTheNextLookOrWrite) {
+    // WriteNewKey adds without filing the key in the application's index;
+    // whatever comes next (a look, a write of that key or another, a new
+    // application, a removal or a move) finds every key, never adds one of
+    // a name twice, and saves the same bytes as plain writes would.
+    Profile p;
+    Profile plain;
+    const auto both = [&](const std::string& app, const std::string& key, const std::string& value) {
+        EXPECT_EQ(p.WriteNewKey(app, key, value), Profile::WriteResult::changed) << app << " " << key;
+        plain.Write(app, key, value);
+    };
+    p.Write("Group", "1", "filed");
+    plain.Write("Group", "1", "filed");
+    for (int k = 2; k < 300; ++k) both("Group", std::to_string(k), "v" + std::to_string(k));
+    both("Fresh", "1", "a new application");
+    EXPECT_EQ(p.Write("Group", "150", "replaced"), Profile::WriteResult::changed);
+    plain.Write("Group", "150", "replaced");
+    EXPECT_EQ(p.Write("Group", "299", "v299"), Profile::WriteResult::unchanged);
+    for (int k = 300; k < 310; ++k) both("Group", std::to_string(k), "later");
+    EXPECT_EQ(p.KeyCount(0), 309u);
+    for (int k = 1; k < 310; ++k) ASSERT_EQ(p.FindKey(0, std::to_string(k)), k - 1) << k;
+    EXPECT_EQ(p.Value(0, static_cast<std::size_t>(p.FindKey(0, "150"))), "replaced");
+    EXPECT_EQ(p.FindKey(0, "310"), -1);
+    EXPECT_TRUE(p == plain);
+    EXPECT_EQ(Serialised(p), Serialised(plain));
+
+    // Keys added unlooked after a removal and a move are found in their new places.
+    p.EraseKey(0, 0);
+    plain.EraseKey(0, 0);
+    both("Group", "400", "after the removal");
+    p.MoveKey(0, p.KeyCount(0) - 1, 0);
+    plain.MoveKey(0, plain.KeyCount(0) - 1, 0);
+    both("Group", "401", "after the move");
+    EXPECT_EQ(p.FindKey(0, "400"), 0);
+    EXPECT_EQ(p.FindKey(0, "401"), static_cast<std::int64_t>(p.KeyCount(0) - 1));
+    EXPECT_EQ(p.FindKey(0, "1"), -1);
+    EXPECT_EQ(p.FindKey(0, "2"), 1);
+    EXPECT_TRUE(p == plain);
+}
+
 TEST(ProfileFormat, TwoKeysOfOneNameAreFoundInALargeApplicationAfterASmallOne) {
     // The search for two keys of one name sizes its table for the largest
     // application so far, and more sparely once large: a duplicate at the

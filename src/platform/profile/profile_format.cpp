@@ -592,10 +592,11 @@ std::int64_t Profile::FindKeyNear(std::size_t app, std::string_view name, std::s
 const NameIndex& Profile::KeyIndex(std::size_t app) const {
     const App& a = apps_[app];
     if (a.index.Size() < a.keys.size()) {
-        // Never looked into since the file was read: every key goes in now.
-        a.index.Clear();
-        a.index.Reserve(a.keys.size());
-        for (std::size_t k = 0; k < a.keys.size(); ++k)
+        // The index holds the first Size() keys: none when never looked
+        // into since the file was read, fewer than all after new keys were
+        // written unfiled.  The rest go in now.
+        if (a.index.Size() == 0) a.index.Reserve(a.keys.size());
+        for (std::size_t k = a.index.Size(); k < a.keys.size(); ++k)
             a.index.InsertNew(static_cast<std::uint32_t>(k), NameIndex::Hash(View(a.keys[k].name)));
     }
     return a.index;
@@ -737,6 +738,15 @@ Profile::WriteResult Profile::AddApp(std::string_view app) {
 }
 
 Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, std::string_view value) {
+    return Write(app, key, value, true);
+}
+
+Profile::WriteResult Profile::WriteNewKey(std::string_view app, std::string_view key, std::string_view value) {
+    return Write(app, key, value, false);
+}
+
+Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, std::string_view value,
+                                    bool lookUp) {
     // Writes tend to come an application at a time (a copy, a group's
     // programs): the application written last is tried before the index.
     // Each name is hashed at most once, for the lookup and the insertion alike.
@@ -748,9 +758,9 @@ Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, 
         appHash = NameIndex::Hash(app);
         a = FindApp(app, appHash);
     }
-    const std::uint32_t keyHash = NameIndex::Hash(key);
+    const std::uint32_t keyHash = lookUp ? NameIndex::Hash(key) : 0;
     std::int64_t k = -1;
-    if (a >= 0) {
+    if (a >= 0 && lookUp) {
         const App& found = apps_[static_cast<std::size_t>(a)];
         k = KeyIndex(static_cast<std::size_t>(a)).Find(key, keyHash,
                                                        [&](std::uint32_t i) { return View(found.keys[i].name); });
@@ -787,17 +797,13 @@ Profile::WriteResult Profile::Write(std::string_view app, std::string_view key, 
     } else {
         const Span name = Append(key);
         target.keys.push_back(Key{name, Append(value)});
-        target.index.InsertNew(static_cast<std::uint32_t>(target.keys.size() - 1), keyHash);
+        // Filed at once when the index holds every other key; else when next looked into.
+        if (lookUp && target.index.Size() + 1 == target.keys.size())
+            target.index.InsertNew(static_cast<std::uint32_t>(target.keys.size() - 1), keyHash);
         fileSize_ += kKeyRecordSize + key.size() + 1;
     }
     fileSize_ += value.size();
     return WriteResult::changed;
-}
-
-void Profile::PrefetchWrite(std::string_view app, std::string_view key) const {
-    if (writtenApp_ >= apps_.size() || AppName(writtenApp_) != app) return;
-    const App& a = apps_[writtenApp_];
-    if (a.index.Size() == a.keys.size()) a.index.Prefetch(NameIndex::Hash(key));
 }
 
 void Profile::ReindexApps() {

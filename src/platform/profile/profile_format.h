@@ -149,10 +149,6 @@ public:
     bool Insert(std::uint32_t pos, std::uint32_t hash, const NameOf& nameOf);
     // Records a position whose name is known to be absent.
     void InsertNew(std::uint32_t pos, std::uint32_t hash);
-    // Starts bringing the slot of that hash into the cache, for a look soon after.
-    void Prefetch(std::uint32_t hash) const {
-        if (!slots_.empty()) __builtin_prefetch(slots_.data() + (hash & (slots_.size() - 1)));
-    }
     // Makes room for n positions in all, so that inserting them rehashes nothing.
     void Reserve(std::size_t n);
     void Clear();
@@ -264,9 +260,10 @@ public:
     // unchanged when the profile already held exactly this value; tooLarge
     // when the file would pass the format's 4 GB.
     WriteResult Write(std::string_view app, std::string_view key, std::string_view value);
-    // Starts bringing where Write of that key would look into the cache,
-    // when app is the application written last.
-    void PrefetchWrite(std::string_view app, std::string_view key) const;
+    // Write of a key that the caller knows the application does not hold:
+    // it is added behind the others without a look for it, and filed in
+    // the application's index when the index is next looked into.
+    WriteResult WriteNewKey(std::string_view app, std::string_view key, std::string_view value);
     // Adds an application without keys when absent.
     WriteResult AddApp(std::string_view app);
     // Removes a key of an application, or an application with all its keys;
@@ -336,6 +333,7 @@ private:
     // The store, shared with copies of the profile until a change.
     const ByteBuffer& Bytes() const;
     std::int64_t FindApp(std::string_view name, std::uint32_t hash) const;
+    WriteResult Write(std::string_view app, std::string_view key, std::string_view value, bool lookUp);
     const NameIndex& KeyIndex(std::size_t app) const;
     bool InArena(std::string_view text) const;
     Span Append(std::string_view bytes);

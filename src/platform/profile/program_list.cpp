@@ -306,7 +306,8 @@ std::string_view Definition(const Profile& profile, HPROGRAM program, bool* ambi
     if (ambiguous) *ambiguous = false;
     if (program == 0) return {};
     char digits[16];
-    const std::string_view key(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, program).ptr - digits));
+    const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, program).ptr;
+    const std::string_view key(digits, static_cast<std::size_t>(digitsEnd - digits));
     // A transfer asks for a group's programs in their order: the key after
     // the one found last is tried first, before the application's index.
     static thread_local std::size_t after = 0;
@@ -389,11 +390,6 @@ HPROGRAM AddSoundProgram(Profile& profile, std::string_view block, HPROGRAM grou
     // The same title: that program is replaced in its place.  A new title
     // is filed under the next handle once it is written.
     const std::uint32_t hash = NameIndex::Hash(title);
-    char key[16];
-    std::size_t keyLength = static_cast<std::size_t>(std::to_chars(key, key + sizeof key, next).ptr - key);
-    // Most adds are of new titles: where the write of the next handle looks
-    // is fetched while the titles are looked into.
-    profile.PrefetchWrite(cache.app, std::string_view(key, keyLength));
     const std::int64_t found = cache.index.Find(title, hash, titleAt);
     const bool fresh = found < 0;
     const HPROGRAM handle = fresh ? next : cache.handles[static_cast<std::size_t>(found)];
@@ -401,9 +397,14 @@ HPROGRAM AddSoundProgram(Profile& profile, std::string_view block, HPROGRAM grou
         error = "The profile has no program handle left";
         return 0;
     }
-    if (!fresh) keyLength = static_cast<std::size_t>(std::to_chars(key, key + sizeof key, handle).ptr - key);
+    char digits[16];
+    const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, handle).ptr;
+    const std::string_view key(digits, static_cast<std::size_t>(digitsEnd - digits));
     const std::uint64_t before = profile.State();
-    const Profile::WriteResult r = profile.Write(cache.app, std::string_view(key, keyLength), block);
+    // A new title's key is the next handle, which no key of the profile
+    // holds (NextHandle): it is not looked for.
+    const Profile::WriteResult r = fresh ? profile.WriteNewKey(cache.app, key, block)
+                                         : profile.Write(cache.app, key, block);
     if (r == Profile::WriteResult::tooLarge) {
         error = "The profile would grow past 4 GB";
         return 0;
@@ -415,7 +416,7 @@ HPROGRAM AddSoundProgram(Profile& profile, std::string_view block, HPROGRAM grou
             if (cache.appIndex < 0) cache.appIndex = profile.FindApp(cache.app);
             const auto a = static_cast<std::size_t>(cache.appIndex);
             // A new key goes behind the others.
-            const std::int64_t k = profile.FindKeyNear(a, std::string_view(key, keyLength), profile.KeyCount(a) - 1);
+            const std::int64_t k = profile.FindKeyNear(a, key, profile.KeyCount(a) - 1);
             if (k < 0) {
                 cache.ClearTitles();
             } else {
