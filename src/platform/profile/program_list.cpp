@@ -414,17 +414,12 @@ HPROGRAM AddSoundProgram(Profile& profile, std::string_view block, HPROGRAM grou
         // all be kept are dropped, to be worked out again at the next add.
         try {
             if (cache.appIndex < 0) cache.appIndex = profile.FindApp(cache.app);
-            const auto a = static_cast<std::size_t>(cache.appIndex);
-            // A new key goes behind the others.
-            const std::int64_t k = profile.FindKeyNear(a, key, profile.KeyCount(a) - 1);
-            if (k < 0) {
-                cache.ClearTitles();
-            } else {
-                const auto pos = static_cast<std::uint32_t>(cache.keys.size());
-                cache.keys.push_back(static_cast<std::uint32_t>(k));
-                cache.handles.push_back(handle);
-                cache.index.InsertNew(pos, hash);
-            }
+            // WriteNewKey put the new key behind the others.
+            const std::size_t k = profile.KeyCount(static_cast<std::size_t>(cache.appIndex)) - 1;
+            const auto pos = static_cast<std::uint32_t>(cache.keys.size());
+            cache.keys.push_back(static_cast<std::uint32_t>(k));
+            cache.handles.push_back(handle);
+            cache.index.InsertNew(pos, hash);
         } catch (const std::bad_alloc&) {
             cache.ClearTitles();
         }
