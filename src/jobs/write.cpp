@@ -88,19 +88,26 @@ void CopyGroupKeys(HINI source, HINI target, const char* title, TransferReport& 
 }
 
 // Reads a program's definition to workFree, or to `spill` when it does not fit
-// there; null when it cannot be read.  No definition is longer than
-// kMaxProgramDetails, so that one block of that size takes any; without a
-// work area (the command line) the definition goes straight to it.
-const BYTE* ReadDefinition(HINI source, HPROGRAM program, std::vector<BYTE>& spill) {
+// there; null when it cannot be read, else its `size`.  No definition is
+// longer than kMaxProgramDetails, so that one block of that size takes any;
+// without a work area (the command line) the definition goes straight to it.
+const BYTE* ReadDefinition(HINI source, HPROGRAM program, std::vector<BYTE>& spill, ULONG& size) {
     const ULONG room = WorkRoom();
-    if (room > 0 && PrfQueryDefinition(source, program, app.workFree, room) > 0) {
+    if (room > 0 && (size = PrfQueryDefinition(source, program, app.workFree, room)) > 0) {
         return app.workFree;
     }
     if (spill.size() < platform::profile::kMaxProgramDetails) spill.resize(platform::profile::kMaxProgramDetails);
-    if (PrfQueryDefinition(source, program, spill.data(), static_cast<ULONG>(spill.size())) > 0) {
+    if ((size = PrfQueryDefinition(source, program, spill.data(), static_cast<ULONG>(spill.size()))) > 0) {
         return spill.data();
     }
     return nullptr;
+}
+
+// Whether the definition of size bytes at details has that title.
+bool HasTitle(const BYTE* details, ULONG size, const char* title) {
+    const std::size_t n = std::strlen(title) + 1;  // its NUL too
+    return size >= platform::profile::kProgramDetailsHeader + n &&
+           std::memcmp(details + platform::profile::kProgramDetailsHeader, title, n) == 0;
 }
 
 }  // namespace
@@ -158,12 +165,18 @@ TransferReport TransferGroup(HINI source, HINI target, const char* title, const 
     }
     std::vector<bool> taken(count);  // by the first of a title: one of that title was added
     std::vector<BYTE> spill;
+    // The programs added have titles that differ from each other, so that
+    // the adds need not look for each other's: given while every definition
+    // read carries the title it was chosen by.
+    profile::DistinctTitles(group);
     for (ULONG i = 0; i < count; ++i) {
         if (taken[first[i]]) {
             report.missed.push_back({TransferMiss::What::repeated, programs[i].title});
             continue;
         }
-        const BYTE* details = ReadDefinition(source, programs[i].handle, spill);
+        ULONG size = 0;
+        const BYTE* details = ReadDefinition(source, programs[i].handle, spill, size);
+        if (details != nullptr && !HasTitle(details, size, programs[i].title)) profile::DistinctTitles(0);
         if (details == nullptr) {
             report.missed.push_back({TransferMiss::What::definition, programs[i].title});
         } else if (PrfAddProgram(target, details, group) == 0) {
@@ -172,6 +185,7 @@ TransferReport TransferGroup(HINI source, HINI target, const char* title, const 
             taken[first[i]] = true;
         }
     }
+    profile::DistinctTitles(0);
 
     // The target is on disk before anything else reads it.
     report.saved = platform::PrfSaveProfile(target) != FALSE;

@@ -358,6 +358,44 @@ TEST(ProgramAdds, SeeEveryChangeMadeBetweenThem) {
     EXPECT_EQ(titles(p, otherGroup).size(), 1u);
 }
 
+// On a caller's word that its titles differ (a transfer), adds to a group
+// that held no program look for no title; once the word ends, or for a
+// group that held programs already, a title is found and replaced again.
+TEST(ProgramAdds, TitlesOnTheWordThatTheyDifferAreFoundOnceItEnds) {
+    namespace pl = platform::profile;
+    const auto block = [](const std::string& title, const std::string& exe) {
+        return Details({2, title, exe, "", "C:\\", ""});
+    };
+    pl::Profile p;
+    bool changed = false;
+    std::string error;
+    const HPROGRAM empty = pl::CreateGroup(p, "Empty", 0, changed, error);
+    const HPROGRAM held = pl::CreateGroup(p, "Held", 0, changed, error);
+    const HPROGRAM old = pl::AddProgram(p, block("Old", "C:\\OLD.EXE"), held, changed, error);
+    ASSERT_NE(old, 0u);
+
+    pl::DistinctTitles(empty);
+    std::vector<HPROGRAM> added;
+    for (const char* title : {"A", "B", "C"})
+        added.push_back(pl::AddProgram(p, block(title, "C:\\1.EXE"), empty, changed, error));
+    pl::DistinctTitles(0);
+    // The titles added on the word are found: B is replaced in its place.
+    EXPECT_EQ(pl::AddProgram(p, block("B", "C:\\2.EXE"), empty, changed, error), added[1]);
+    // A group holding a program: its titles are looked into on the word too.
+    pl::DistinctTitles(held);
+    EXPECT_EQ(pl::AddProgram(p, block("Old", "C:\\NEW.EXE"), held, changed, error), old);
+    pl::DistinctTitles(0);
+    std::vector<pl::ProgramEntry> programs;
+    ASSERT_TRUE(pl::Programs(p, empty, programs));
+    ASSERT_EQ(programs.size(), 3u);
+    EXPECT_EQ(programs[1].title, "B");
+    EXPECT_NE(pl::Definition(p, added[1]).find("C:\\2.EXE"), std::string_view::npos);
+    ASSERT_TRUE(pl::Programs(p, held, programs));
+    ASSERT_EQ(programs.size(), 1u);
+    EXPECT_NE(pl::Definition(p, old).find("C:\\NEW.EXE"), std::string_view::npos);
+    for (HPROGRAM h : added) EXPECT_NE(h, 0u);
+}
+
 // A group's keys are programs only under handles written as handles are:
 // decimal, no leading zero, within 32 bits; others are left alone, unlisted.
 TEST(ProgramAdds, OnlyKeysNamedAsHandlesArePrograms) {

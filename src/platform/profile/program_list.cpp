@@ -107,9 +107,17 @@ struct AddCache {
     // every add to it writes under.
     HPROGRAM appGroup = 0;
     std::string app;
+    // Adds to group distinctGroup carry titles that differ from each other,
+    // on their caller's word (DistinctTitles); 0: no such word.
+    HPROGRAM distinctGroup = 0;
+    // Programs were added on that word to the group, which held none, and
+    // their titles not kept: they are worked out again at the first add
+    // without the word.
+    bool unkept = false;
 
     void ClearTitles() {
         group = 0;
+        unkept = false;
         appIndex = -1;
         keys.clear();
         handles.clear();
@@ -147,6 +155,8 @@ void NoteWritten(std::uint64_t before, const Profile& profile, HPROGRAM handle) 
 }
 
 }  // namespace
+
+void DistinctTitles(HPROGRAM group) { TheAddCache().distinctGroup = group; }
 
 std::string GroupAppName(HPROGRAM group) { return std::string(kGroupAppPrefix) + std::to_string(group); }
 
@@ -354,7 +364,7 @@ HPROGRAM AddSoundProgram(Profile& profile, std::string_view block, HPROGRAM grou
     }
     const auto titleAt = [&cache, &profile](std::uint32_t pos) { return cache.TitleAt(profile, pos); };
     // A group whose titles are kept is in the profile's group list.
-    if (cache.group != group) {
+    if (cache.group != group || (cache.unkept && cache.distinctGroup != group)) {
         if (!HasGroup(profile, group)) {
             error = "The profile has no group " + std::to_string(group);
             return 0;
@@ -388,9 +398,12 @@ HPROGRAM AddSoundProgram(Profile& profile, std::string_view block, HPROGRAM grou
         cache.group = group;
     }
     // The same title: that program is replaced in its place.  A new title
-    // is filed under the next handle once it is written.
-    const std::uint32_t hash = NameIndex::Hash(title);
-    const std::int64_t found = cache.index.Find(title, hash, titleAt);
+    // is filed under the next handle once it is written.  On the caller's
+    // word that the titles of its adds differ, a group that held no program
+    // holds none of this title, and the titles are not kept.
+    const bool unlooked = cache.distinctGroup == group && cache.keys.empty();
+    const std::uint32_t hash = unlooked ? 0 : NameIndex::Hash(title);
+    const std::int64_t found = unlooked ? -1 : cache.index.Find(title, hash, titleAt);
     const bool fresh = found < 0;
     const HPROGRAM handle = fresh ? next : cache.handles[static_cast<std::size_t>(found)];
     if (handle == 0) {
@@ -409,7 +422,9 @@ HPROGRAM AddSoundProgram(Profile& profile, std::string_view block, HPROGRAM grou
         error = "The profile would grow past 4 GB";
         return 0;
     }
-    if (fresh && cache.state == before) {
+    if (fresh && cache.state == before && unlooked) {
+        cache.unkept = true;
+    } else if (fresh && cache.state == before) {
         // The program is written whatever happens here: titles that cannot
         // all be kept are dropped, to be worked out again at the next add.
         try {

@@ -111,6 +111,13 @@ HPROGRAM AddProgram(Profile& profile, std::string_view block, HPROGRAM group, bo
 HPROGRAM AddSoundProgram(Profile& profile, std::string_view block, HPROGRAM group, bool& changed,
                          std::string& error);
 
+// The caller's word that the programs it adds to the group from now on
+// (on this thread) carry titles that differ from each other, until
+// DistinctTitles(0): while the group holds no program but those, an add
+// looks for no earlier program of its title to replace.  A transfer that
+// has already left out every repeated title gives it.
+void DistinctTitles(HPROGRAM group);
+
 std::string GroupAppName(HPROGRAM group);
 
 }  // namespace platform::profile
