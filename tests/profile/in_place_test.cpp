@@ -89,6 +89,34 @@ TEST_F(InPlace, AFileCutShortWhileHeldReadsAsZerosAndIsCounted) {
     EXPECT_EQ(p.Value(static_cast<std::size_t>(mine), 0), "mine");
 }
 
+// Once a file read in place is cut short, a profile may hold its zeros (this
+// one read from it, or another copied from it): no save writes over a file,
+// neither the one cut short nor another (a restore's profile), and each
+// keeps what it held.  Reads in place switched on anew (the next command)
+// save again.
+TEST_F(InPlace, NoSaveWritesOverAFileOnceAFileReadInPlaceIsCutShort) {
+    const Profile big = BigProfile();
+    WriteBytes(Host("BIG.INI"), Serialised(big));
+    Profile other;
+    other.Write("Other", "key", "value");
+    const std::string otherBytes = Serialised(other);
+    WriteBytes(Host("OTHER.INI"), otherBytes);
+    Profile p;
+    StorageFault reason;
+    platform::profile::ProfileFile file;
+    ASSERT_EQ(LoadFile(Host("BIG.INI"), p, reason, &file), LoadStatus::ok) << reason.detail;
+    ASSERT_EQ(::truncate(Host("BIG.INI").c_str(), 4096), 0);
+    const std::string cut = ReadBytes(Host("BIG.INI"));
+    EXPECT_EQ(platform::profile::SaveFile(Host("OTHER.INI"), p, reason), platform::profile::SaveStatus::failed);
+    EXPECT_TRUE(ReadBytes(Host("OTHER.INI")) == otherBytes);
+    EXPECT_NE(platform::profile::SaveFile(Host("BIG.INI"), p, reason, &file), platform::profile::SaveStatus::ok);
+    EXPECT_TRUE(ReadBytes(Host("BIG.INI")) == cut);
+
+    platform::profile::ReadFilesInPlace(true);
+    EXPECT_EQ(platform::profile::SaveFile(Host("OTHER.INI"), big, reason), platform::profile::SaveStatus::ok);
+    EXPECT_TRUE(ReadBytes(Host("OTHER.INI")) == Serialised(big));
+}
+
 // A buffer lent by another owner is given back once, and its first growth
 // moves its bytes into memory of its own.
 TEST(LentBytes, AreGivenBackOnceAndMovedOutOnGrowth) {

@@ -593,6 +593,9 @@ struct MappedRange {
 constexpr std::size_t kMappedRanges = 64;
 MappedRange g_mapped[kMappedRanges];
 std::atomic<unsigned long> g_pagesLost{0};
+// g_pagesLost when reads in place were last switched on or off: a save
+// refuses to write while more have been lost since (see SaveFile).
+std::atomic<unsigned long> g_pagesLostAtSwitch{0};
 std::atomic<bool> g_readInPlace{false};
 std::uintptr_t g_pageSize = 4096;
 // Smaller files are read: for them the copy costs less than the mapping.
@@ -822,6 +825,7 @@ void ReadFilesInPlace(bool inPlace) {
         }();
         static_cast<void>(guarded);
     }
+    g_pagesLostAtSwitch = g_pagesLost.load();
     g_readInPlace = inPlace;
 }
 
@@ -1125,6 +1129,13 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, Storage
     if (const SaveStatus written = WriteProfile(temp.fd(), profile, bytesOf, file ? &hasher : nullptr, copied, reason);
         written != SaveStatus::ok)
         return written;
+    // Pages of a file read in place that another program cut short read as
+    // zeros: any profile in memory may hold them now, this one too, and a
+    // file is not written over with them.
+    if (g_pagesLost.load() != g_pagesLostAtSwitch.load()) {
+        reason = "another program cut short a profile file that it was made from while it was read";
+        return SaveStatus::failed;
+    }
     if (file) PutTimeBack(temp.fd());
     int flushError = SaveHook(SaveStep::fsync, hostPath.c_str());
     if (flushError == 0 && ::fsync(temp.fd()) != 0) flushError = errno;
