@@ -23,7 +23,9 @@ namespace talvero::cli {
 
 namespace {
 
-int RunCommand(int argc, char** argv, ScreenStart* screen) {
+// compares: set for a command whose status 1 is a result (diff, verify:
+// the two differ), not a failure.
+int RunCommand(int argc, char** argv, ScreenStart* screen, bool& compares) {
     CLI::App cli(kDescription, "talvero");
     UseFormatter(cli);
     cli.footer(kFooter);
@@ -310,6 +312,7 @@ int RunCommand(int argc, char** argv, ScreenStart* screen) {
         }
         return Restore(options, dir, undo, dryRun, json);
     }
+    compares = verify->parsed() || diff->parsed();
     if (verify->parsed()) return Verify(options, dir, lines, json);
     if (check->parsed()) return Check(files, json);
     if (dump->parsed()) return Dump(file, appNames);
@@ -335,11 +338,16 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     // place, which spares copying them into memory.
     platform::PrfReadFilesInPlace(true);
     const unsigned long lost = platform::PrfPagesLostInPlace();
-    int status = RunCommand(argc, argv, screen);
+    bool compares = false;
+    int status = RunCommand(argc, argv, screen, compares);
     platform::PrfReadFilesInPlace(false);
     if (platform::PrfPagesLostInPlace() != lost) {
         Say(texts::kCutShortWhileRead);
-        if (status == kDone) status = kFailed;
+        // A comparison of bytes that are not the file's is no result.
+        if (compares)
+            status = kTrouble;
+        else if (status == kDone)
+            status = kFailed;
     }
     return status;
 }
