@@ -80,7 +80,7 @@ int Restore(const Options& options, const std::string& dir, bool undo, bool dryR
         return kFailed;
     }
     Session session;
-    if (!session.Start(options, dryRun ? Needs::readBoth : Needs::writeBoth)) return kFailed;
+    if (!session.Start(options, dryRun ? Needs::readBoth : Needs::replaceBoth)) return kFailed;
     std::string sources[2];
     for (int i = 0; i < 2; ++i) {
         sources[i] = undo ? KeptProfilePath(platform::PrfHostPath(i == 0 ? HINI_USERPROFILE : HINI_SYSTEMPROFILE))

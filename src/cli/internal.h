@@ -117,7 +117,7 @@ enum class Needs {
     readUser,   // groups, extract: the user profile, read
     writeUser,  // reload: the user profile, written
     readBoth,   // backup, verify: both, read (backup's targets are locked as every target)
-    writeBoth,  // restore: both, written
+    replaceBoth,  // restore: both, held to be replaced whole, not read
 };
 
 // Starts the profile layer with the user (and the system) profile, from

@@ -32,8 +32,9 @@ bool Session::Start(const Options& options, Needs needs) {
         ::setenv(variable, file->c_str(), 1);
     }
     platform::PrfStartupOptions how;
-    how.readOnly = needs != Needs::writeUser && needs != Needs::writeBoth;
-    how.system = needs == Needs::readBoth || needs == Needs::writeBoth;
+    how.readOnly = needs != Needs::writeUser && needs != Needs::replaceBoth;
+    how.system = needs != Needs::readUser && needs != Needs::writeUser;
+    how.toReplace = needs == Needs::replaceBoth;
     how.starter = false;
     how.advice = texts::RealProfilesAdvice();
     platform::Failure failure;

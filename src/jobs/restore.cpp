@@ -127,6 +127,10 @@ RestoreReport RestoreProfiles(const std::string (&sources)[2]) {
             // which the copy replaces: its backup stays in memory, read,
             // until the profile is written.
             const bool keptIsBackup = SameFile(report.kept[i], sources[i]);
+            // The profile is held without being read: it is read now, to
+            // be copied (a profile damaged within cannot be, and is kept
+            // as it is).
+            platform::PrfDiscardChanges(kProfiles[i]);
             if (!CopyInto(kProfiles[i], report.kept[i])) {
                 Failed(report, RestoreTrouble::keep, i, report.kept[i]);
                 return report;

@@ -226,6 +226,12 @@ struct PrfStartupOptions {
     std::string advice;
     // Without, only the user profile is loaded (HINI_SYSTEMPROFILE is not open).
     bool system = true;
+    // The profiles are held to be replaced whole by PrfReplaceAndSave (a
+    // restore): each file is locked and seen, and its header checked (a file
+    // that is no profile at all is refused), but it is not read, so that a
+    // profile damaged within can be replaced; its bytes stay whole in the file
+    // that the replacement keeps.  Nothing else reads or writes such a profile.
+    bool toReplace = false;
 };
 
 // Finds the user and system profiles (USER_INI and SYSTEM_INI, else the

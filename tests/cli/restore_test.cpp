@@ -183,6 +183,48 @@ TEST_F(Restore, RefusalsWriteNothing) {
     EXPECT_EQ(Run({"restore", Path("bk"), "--undo"}).status, 2);
 }
 
+// A profile damaged within (its header whole) is what a restore is for: it
+// is replaced by the backup and kept as it was, byte for byte.  A file that
+// is no profile at all is still refused, and so is a restore that could
+// only keep the damaged profile by reading it (a file system that cannot
+// give the old file a second name).
+TEST_F(Restore, AProfileDamagedWithinIsRestoredAndKeptAsItWas) {
+    WriteBytes(Path("bk/OS2SV.INI"), Bytes(OtherDesktop()));
+    WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(OtherDesktop()));
+    std::string damaged = Bytes(platform::profile::StarterUserProfile());
+    damaged[20 + 14] ^= 0x40;  // the first application name's second length
+    const std::string sys = ReadBytes(Path("OS2SYS.INI"));
+
+    WriteBytes(Path("OS2.INI"), damaged);
+    CommandResult r = Run({"restore", Path("bk")}, "rename:28:/OS2.INI");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("could not keep the user profile as " + Path("OS2.INI.before-restore")), std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), damaged);
+    EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), sys);
+
+    r = Run({"restore", Path("bk")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), ReadBytes(Path("bk/OS2SV.INI")));
+    EXPECT_EQ(ReadBytes(Path("OS2.INI.before-restore")), damaged);
+    EXPECT_EQ(Run({"verify", Path("bk")}).status, 0);
+    // The damaged profile is no backup to restore from.
+    const std::string restored = Profiles();
+    r = Run({"restore", "--undo"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(Path("OS2.INI.before-restore") + " is not a profile"), std::string::npos) << r.err;
+    EXPECT_EQ(Profiles(), restored);
+
+    const std::string text = "[Desktop]\nShell=PMSHELL.EXE\n";
+    WriteBytes(Path("OS2.INI"), text);
+    fs::remove(Path("OS2.INI.before-restore"));
+    r = Run({"restore", Path("bk")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("OS2.INI is not a profile: it is a text file"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), text);
+    EXPECT_FALSE(fs::exists(Path("OS2.INI.before-restore")));
+}
+
 // verify's three statuses: 0 equal, 1 different, 2 a file missing or not a profile.
 TEST_F(Restore, VerifySaysEqualDifferentOrTrouble) {
     ASSERT_EQ(Run({"backup", Path("bk")}).status, 0);

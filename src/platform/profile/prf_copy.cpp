@@ -24,6 +24,10 @@ BOOL PrfCopyProfile(HINI source, HINI target, PrfCopyShortfall& shortfall, const
             LoadedProfile* from = Resolve(layer, source);
             LoadedProfile* to = from ? Resolve(layer, target) : nullptr;
             if (!from || !to || !Writable(*to)) return FALSE;
+            if (from->unread) {  // its content is not known
+                Fail(FailureOf(platform::FailureKind::readOnly, from->shownPath));
+                return FALSE;
+            }
             const Profile& data = from->data;
             if (to == from) return TRUE;  // a profile is already a copy of itself
             if (!started) {
@@ -87,7 +91,14 @@ BOOL PrfReplaceAndSave(HINI target, HINI source, const std::string& keepOldAs) {
     std::lock_guard lock(layer.mutex);
     LoadedProfile* from = Resolve(layer, source);
     LoadedProfile* to = from ? Resolve(layer, target) : nullptr;
-    if (!from || !to || !Writable(*to)) return FALSE;
+    if (!from || !to) return FALSE;
+    if (from->unread) {  // its content is not known
+        Fail(FailureOf(platform::FailureKind::readOnly, from->shownPath));
+        return FALSE;
+    }
+    // A profile held to be replaced is written here alone, and whole.
+    const bool wasUnread = to->unread;
+    if (!(wasUnread && !to->readOnly) && !Writable(*to)) return FALSE;
     if (to == from) return Save(*to) ? TRUE : FALSE;
     if (to->copyHolds > 0) {
         Fail(FailureOf(platform::FailureKind::beingCopiedInto, to->shownPath));
@@ -106,7 +117,9 @@ BOOL PrfReplaceAndSave(HINI target, HINI source, const std::string& keepOldAs) {
     to->dirty = true;  // written even when it holds what it held: its file becomes the copy's bytes
     to->copyOf = from;
     to->queriedApp = to->nextKey = 0;
+    to->unread = false;
     if (Save(*to, keepOldAs.empty() ? nullptr : &keepOldAs)) return TRUE;
+    to->unread = wasUnread;
     to->data = std::move(before);
     to->dirty = wasDirty;
     to->copyOf = wasCopyOf;

@@ -288,6 +288,10 @@ BOOL PrfReadContent(HINI hini, const std::function<void(const profile::Profile&)
     std::lock_guard lock(layer.mutex);
     const LoadedProfile* p = Resolve(layer, hini);
     if (!p) return FALSE;
+    if (p->unread) {
+        Fail(FailureOf(platform::FailureKind::readOnly, p->shownPath));
+        return FALSE;
+    }
     read(p->data);
     return TRUE;
 }

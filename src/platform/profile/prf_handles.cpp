@@ -204,8 +204,8 @@ LoadedProfile* FindLoaded(Layer& layer, const std::string& canonical, bool readO
 }
 
 bool Writable(const LoadedProfile& p) {
-    if (p.readOnly) Fail(FailureOf(platform::FailureKind::readOnly, p.shownPath));
-    return !p.readOnly;
+    if (p.readOnly || p.unread) Fail(FailureOf(platform::FailureKind::readOnly, p.shownPath));
+    return !p.readOnly && !p.unread;
 }
 
 std::string ShownHostPath(const std::string& hostPath) {
@@ -230,7 +230,7 @@ platform::Failure SaveFailure(platform::profile::SaveStatus status, const std::s
 }
 
 bool Save(LoadedProfile& p, const std::string* keepOld) {
-    if (!p.dirty || p.copyHolds > 0 || p.readOnly) return true;
+    if (!p.dirty || p.copyHolds > 0 || p.readOnly || p.unread) return true;
     platform::profile::StorageFault reason;
     const platform::profile::SaveStatus status = platform::profile::SaveFile(
         p.hostPath, p.data, reason, &p.file, SameBytes(TheLayer(), p), keepOld);
@@ -258,7 +258,9 @@ bool LoadOrCreate(const std::string& canonical, const std::string& named, Profil
     // A profile only read keeps its file open too, unlocked, so that a copy
     // of it can take the file's bytes (see SameBytes).
     p.file.unlocked = p.readOnly;
-    switch (platform::profile::LoadFile(canonical, p.data, reason, &p.file)) {
+    switch (platform::profile::LoadFile(canonical, p.data, reason, &p.file,
+                                        p.unread ? platform::profile::LoadWhat::toReplace
+                                                 : platform::profile::LoadWhat::profile)) {
     case LoadStatus::ok:
         if (!p.readOnly) platform::profile::RemoveStaleTempFiles(canonical);
         return true;
@@ -457,7 +459,7 @@ BOOL PrfDiscardChanges(HINI hini) {
     std::lock_guard lock(layer.mutex);
     LoadedProfile* p = Resolve(layer, hini);
     if (!p) return FALSE;
-    if (!p->dirty) return TRUE;
+    if (!p->dirty && !p->unread) return TRUE;
     p->dirty = false;
     p->copyOf = nullptr;
     p->queriedApp = p->nextKey = 0;
@@ -467,6 +469,7 @@ BOOL PrfDiscardChanges(HINI hini) {
     const profile::LoadStatus read = profile::LoadFile(p->hostPath, onDisk, reason);
     if (read == profile::LoadStatus::ok || read == profile::LoadStatus::absent) {
         p->data = std::move(onDisk);
+        p->unread = false;
     } else {
         p->readOnly = true;  // what it holds now is not the file's: never written
     }

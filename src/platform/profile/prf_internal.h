@@ -51,6 +51,11 @@ struct LoadedProfile {
     // save may copy the file's bytes instead of laying them out.  Cleared
     // by every change.
     const LoadedProfile* copyOf = nullptr;
+    // Held to be replaced whole (a restore): the file locked and seen, its
+    // content not read (data is empty, which is not the file's).  Only
+    // PrfReplaceAndSave writes it; every other write, copy or read of its
+    // content is refused, and no save writes it.
+    bool unread = false;
 };
 
 struct Layer {
@@ -107,6 +112,7 @@ void Forget(Layer& layer, LoadedProfile* p);
 // Reads the profile file at a canonical host path into data, creating the file
 // when absent (empty, or with the starter content).  The message names the
 // file as `named`.  A profile only read takes no lock and removes nothing.
+// A p.unread profile is not read, only locked and seen.
 bool LoadOrCreate(const std::string& canonical, const std::string& named, Profile (*starter)(), LoadedProfile& p,
                   platform::Failure& failure, bool* absent = nullptr);
 

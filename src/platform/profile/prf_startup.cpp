@@ -101,6 +101,7 @@ LoadedProfile* LoadStartupProfile(Layer& layer, const std::string& hostPath, con
     p->shownPath = ShownHostPath(hostPath);
     p->pinned = true;
     p->readOnly = options.readOnly;
+    p->unread = options.toReplace && !options.readOnly;
     // A file that went between the look for it and now is not made either.
     bool absent = false;
     if (!LoadOrCreate(canonical, hostPath, starter, *p, error, makeStarter ? nullptr : &absent)) return nullptr;

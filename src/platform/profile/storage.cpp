@@ -228,34 +228,51 @@ Disk CompareWithDisk(const std::string& path, ProfileFile& file, StorageFault& r
     return SameBytes(file, reason);
 }
 
-// Whether the file held open on file.fd still holds the bytes whose hash
-// file.seen keeps.
-Disk SameBytes(ProfileFile& file, StorageFault& reason) {
-    const FileIdentity& seen = file.seen;
-    if (!seen.hashed || file.fd < 0) return Disk::changed;
+// The hash of the first size bytes of the file on fd: shrank when it holds
+// fewer, failed (reason says why) when they could not be read.
+enum class Hashed { ok, shrank, failed };
+Hashed HashOfFile(int fd, std::uint64_t size, std::uint64_t& hash, StorageFault& reason) {
     // Read a window at a time, which the thread keeps: a large profile is
-    // not held a second time to be compared.
+    // not held a second time to be hashed.
     constexpr std::size_t kWindow = 1u << 20;
     static thread_local ByteBuffer window;
     try {
         if (window.size() < kWindow) window.Resize(kWindow);
     } catch (const std::bad_alloc&) {
         reason = "not enough memory";
-        return Disk::failed;
+        return Hashed::failed;
     }
-    ByteHasher hasher(seen.size);
-    for (std::uint64_t at = 0; at < seen.size;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, seen.size - at));
-        const ssize_t got = ReadFully(file.fd, window.data(), n, static_cast<off_t>(at));
+    ByteHasher hasher(size);
+    for (std::uint64_t at = 0; at < size;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size - at));
+        const ssize_t got = ReadFully(fd, window.data(), n, static_cast<off_t>(at));
         if (got < 0) {
             reason.Host(errno);
-            return Disk::failed;
+            return Hashed::failed;
         }
-        if (got != static_cast<ssize_t>(n)) return Disk::changed;  // it shrank meanwhile
+        if (got != static_cast<ssize_t>(n)) return Hashed::shrank;
         hasher.Add(window.data(), n);
         at += n;
     }
-    return hasher.Finish() == seen.hash ? Disk::same : Disk::changed;
+    hash = hasher.Finish();
+    return Hashed::ok;
+}
+
+// Whether the file held open on file.fd still holds the bytes whose hash
+// file.seen keeps.
+Disk SameBytes(ProfileFile& file, StorageFault& reason) {
+    const FileIdentity& seen = file.seen;
+    if (!seen.hashed || file.fd < 0) return Disk::changed;
+    std::uint64_t hash = 0;
+    switch (HashOfFile(file.fd, seen.size, hash, reason)) {
+    case Hashed::ok:
+        return hash == seen.hash ? Disk::same : Disk::changed;
+    case Hashed::shrank:
+        return Disk::changed;  // it shrank meanwhile
+    case Hashed::failed:
+        break;
+    }
+    return Disk::failed;
 }
 
 // ok while the file at path is still the one file.seen describes; otherwise
@@ -775,7 +792,42 @@ FileIdentity Identify(const struct stat& st, const ByteBuffer& bytes) {
 
 }  // namespace
 
-LoadStatus LoadFile(const std::string& hostPath, Profile& out, StorageFault& reason, ProfileFile* file) {
+namespace {
+
+// The file on fd, of st, held to be replaced whole: its header checked (a
+// file that is no profile at all is refused), what it is noted in *file,
+// its content not read.
+LoadStatus HoldToReplace(int fd, const struct stat& st, StorageFault& reason, ProfileFile* file) {
+    char start[kTextTestBytes];
+    const ssize_t got = ReadFully(fd, start, sizeof start, 0);
+    if (got < 0) {
+        reason.Host(errno);
+        return LoadStatus::failed;
+    }
+    if (!Profile::CheckHeader(start, static_cast<std::size_t>(got), static_cast<std::uint64_t>(st.st_size),
+                              reason.Words()))
+        return LoadStatus::notProfile;
+    if (!file) return LoadStatus::ok;
+    file->seen = IdentityOf(st);
+    file->seen.timesTrusted = !NeedsHash(file->seen);
+    if (!file->seen.timesTrusted) {
+        switch (HashOfFile(fd, file->seen.size, file->seen.hash, reason)) {
+        case Hashed::ok:
+            file->seen.hashed = true;
+            break;
+        case Hashed::shrank:
+            reason = "it keeps being changed by another program";
+            return LoadStatus::failed;
+        case Hashed::failed:
+            return LoadStatus::failed;
+        }
+    }
+    return LoadStatus::ok;
+}
+
+}  // namespace
+
+LoadStatus LoadFile(const std::string& hostPath, Profile& out, StorageFault& reason, ProfileFile* file, LoadWhat what) {
     int raw = -1;
     struct stat st {};
     const bool locked = file && !file->unlocked;
@@ -790,24 +842,29 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, StorageFault& rea
         reason = "it is not a regular file";
         return LoadStatus::notProfile;
     }
-    try {
-        ByteBuffer bytes;
-        const unsigned long lostBefore = g_pagesLost.load();
-        if (const LoadStatus read = ReadProfileBytes(fd.get(), st, bytes, reason); read != LoadStatus::ok) return read;
-        if (file) file->seen = Identify(st, bytes);
-        const bool parsed = Profile::Parse(std::move(bytes), out, reason.Words());
-        if (g_pagesLost.load() != lostBefore) {
-            // Read in place while another program cut it short: what was
-            // read is not the file.
-            out = Profile();
-            reason = "another program cut it short while it was read";
-            return LoadStatus::failed;
-        }
-        if (!parsed) return LoadStatus::notProfile;
-    } catch (const std::bad_alloc&) {
+    if (what == LoadWhat::toReplace) {
         out = Profile();
-        reason = "not enough memory";
-        return LoadStatus::noMemory;
+        if (const LoadStatus held = HoldToReplace(fd.get(), st, reason, file); held != LoadStatus::ok) return held;
+    } else {
+        try {
+            ByteBuffer bytes;
+            const unsigned long lostBefore = g_pagesLost.load();
+            if (const LoadStatus read = ReadProfileBytes(fd.get(), st, bytes, reason); read != LoadStatus::ok) return read;
+            if (file) file->seen = Identify(st, bytes);
+            const bool parsed = Profile::Parse(std::move(bytes), out, reason.Words());
+            if (g_pagesLost.load() != lostBefore) {
+                // Read in place while another program cut it short: what was
+                // read is not the file.
+                out = Profile();
+                reason = "another program cut it short while it was read";
+                return LoadStatus::failed;
+            }
+            if (!parsed) return LoadStatus::notProfile;
+        } catch (const std::bad_alloc&) {
+            out = Profile();
+            reason = "not enough memory";
+            return LoadStatus::noMemory;
+        }
     }
     if (file) {
         if (file->fd >= 0) ::close(file->fd);

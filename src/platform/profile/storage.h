@@ -79,12 +79,19 @@ struct StorageFault {
 
 enum class LoadStatus { ok, absent, notProfile, inUse, noMemory, failed };
 
+// What a load reads: the profile, or (toReplace) only what the file is, for
+// a caller that replaces it whole and keeps its bytes (a restore): its
+// header is checked, so that a file that is no profile at all is refused,
+// and out is left empty.
+enum class LoadWhat { profile, toReplace };
+
 // Reads the file at a host path.  reason says why it is not a profile
 // ("a key chain loops") or why it could not be read (the host's errno).
 // With file, the file is locked first (inUse when another holds it) and stays
 // open and locked in *file, which records what was read; a file->unlocked
 // file stays open, read-only, without the lock.
-LoadStatus LoadFile(const std::string& hostPath, Profile& out, StorageFault& reason, ProfileFile* file = nullptr);
+LoadStatus LoadFile(const std::string& hostPath, Profile& out, StorageFault& reason, ProfileFile* file = nullptr,
+                    LoadWhat what = LoadWhat::profile);
 
 // Whether LoadFile reads a file of a megabyte or more in place, through a
 // private mapping of it, instead of into memory of its own: for a process
