@@ -3,6 +3,7 @@
 // a file that another program cuts short while it is held read as zeros
 // rather than ending the process.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/profile/storage.h"
@@ -89,32 +90,52 @@ TEST_F(InPlace, AFileCutShortWhileHeldReadsAsZerosAndIsCounted) {
     EXPECT_EQ(p.Value(static_cast<std::size_t>(mine), 0), "mine");
 }
 
-// Once a file read in place is cut short, a profile may hold its zeros (this
-// one read from it, or another copied from it): no save writes over a file,
-// neither the one cut short nor another (a restore's profile), and each
+// Once another program cuts short a file read in place (its lost pages read
+// as zeros) or writes into it, a profile may hold bytes that were never
+// checked (this one read from it, or another copied from it): no save writes
+// over a file, neither that one nor another (a restore's profile), and each
 // keeps what it held.  Reads in place switched on anew (the next command)
 // save again.
-TEST_F(InPlace, NoSaveWritesOverAFileOnceAFileReadInPlaceIsCutShort) {
+TEST_F(InPlace, NoSaveWritesOverAFileOnceAFileReadInPlaceIsChanged) {
     const Profile big = BigProfile();
-    WriteBytes(Host("BIG.INI"), Serialised(big));
     Profile other;
     other.Write("Other", "key", "value");
     const std::string otherBytes = Serialised(other);
-    WriteBytes(Host("OTHER.INI"), otherBytes);
-    Profile p;
-    StorageFault reason;
-    platform::profile::ProfileFile file;
-    ASSERT_EQ(LoadFile(Host("BIG.INI"), p, reason, &file), LoadStatus::ok) << reason.detail;
-    ASSERT_EQ(::truncate(Host("BIG.INI").c_str(), 4096), 0);
-    const std::string cut = ReadBytes(Host("BIG.INI"));
-    EXPECT_EQ(platform::profile::SaveFile(Host("OTHER.INI"), p, reason), platform::profile::SaveStatus::failed);
-    EXPECT_TRUE(ReadBytes(Host("OTHER.INI")) == otherBytes);
-    EXPECT_NE(platform::profile::SaveFile(Host("BIG.INI"), p, reason, &file), platform::profile::SaveStatus::ok);
-    EXPECT_TRUE(ReadBytes(Host("BIG.INI")) == cut);
-
-    platform::profile::ReadFilesInPlace(true);
-    EXPECT_EQ(platform::profile::SaveFile(Host("OTHER.INI"), big, reason), platform::profile::SaveStatus::ok);
-    EXPECT_TRUE(ReadBytes(Host("OTHER.INI")) == Serialised(big));
+    const std::pair<const char*, void (*)(const std::string&)> changes[] = {
+        {"cut short", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 4096), 0); }},
+        {"written in place",
+         [](const std::string& path) {
+             const int fd = ::open(path.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::pwrite(fd, "\0\0\0\0", 4, 100000), 4);
+             // A time of its own, as a later tick of the clock gives it.
+             const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             ASSERT_EQ(::futimens(fd, times), 0);
+             ::close(fd);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        WriteBytes(Host("BIG.INI"), Serialised(big));
+        WriteBytes(Host("OTHER.INI"), otherBytes);
+        StorageFault reason;
+        {
+            Profile p;
+            platform::profile::ProfileFile file;
+            ASSERT_EQ(LoadFile(Host("BIG.INI"), p, reason, &file), LoadStatus::ok) << reason.detail;
+            change(Host("BIG.INI"));
+            const std::string changed = ReadBytes(Host("BIG.INI"));
+            EXPECT_EQ(platform::profile::SaveFile(Host("OTHER.INI"), p, reason), platform::profile::SaveStatus::failed);
+            EXPECT_TRUE(ReadBytes(Host("OTHER.INI")) == otherBytes);
+            EXPECT_NE(platform::profile::SaveFile(Host("BIG.INI"), p, reason, &file), platform::profile::SaveStatus::ok);
+            EXPECT_TRUE(ReadBytes(Host("BIG.INI")) == changed);
+        }
+        // Let go of, it is still told until the next command.
+        EXPECT_EQ(platform::profile::SaveFile(Host("OTHER.INI"), big, reason), platform::profile::SaveStatus::failed);
+        platform::profile::ReadFilesInPlace(true);
+        EXPECT_EQ(platform::profile::SaveFile(Host("OTHER.INI"), big, reason), platform::profile::SaveStatus::ok);
+        EXPECT_TRUE(ReadBytes(Host("OTHER.INI")) == Serialised(big));
+    }
 }
 
 // A buffer lent by another owner is given back once, and its first growth

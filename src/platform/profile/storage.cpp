@@ -603,9 +603,15 @@ namespace {
 // costs.  Each mapping is registered here, so that a bus error in it (the
 // file cut short by another program meanwhile) gives zeros where the lost
 // pages were instead of ending the process; the lost pages are counted.
+// The file stays open beside its mapping, so that a change another program
+// writes into it in place (which the mapping shows) can be told too: its
+// size and modification time as mapped are kept, under g_mappedFiles.
 struct MappedRange {
     std::atomic<bool> used{false};
     std::atomic<std::uintptr_t> begin{0}, end{0};
+    int fd = -1;
+    off_t size = 0;
+    timespec modified{};
 };
 constexpr std::size_t kMappedRanges = 64;
 MappedRange g_mapped[kMappedRanges];
@@ -613,6 +619,10 @@ std::atomic<unsigned long> g_pagesLost{0};
 // g_pagesLost when reads in place were last switched on or off: a save
 // refuses to write while more have been lost since (see SaveFile).
 std::atomic<unsigned long> g_pagesLostAtSwitch{0};
+std::mutex g_mappedFiles;
+// Whether a file read in place was found changed by another program when it
+// was let go, since reads in place were last switched on or off.
+bool g_changedInPlace = false;
 std::atomic<bool> g_readInPlace{false};
 std::uintptr_t g_pageSize = 4096;
 // Smaller files are read: for them the copy costs less than the mapping.
@@ -633,32 +643,73 @@ bool OnMappedFault(void* address) {
     return false;
 }
 
+// Whether the file of a range in use is as it was mapped, as far as its
+// size and time tell.  Under g_mappedFiles.
+bool AsMapped(const MappedRange& range) {
+    struct stat now {};
+    return ::fstat(range.fd, &now) == 0 && now.st_size == range.size && SameTime(now.st_mtim, range.modified);
+}
+
 void Unmap(char* data, std::size_t size, std::uintptr_t range) {
+    {
+        const std::lock_guard<std::mutex> lock(g_mappedFiles);
+        MappedRange& r = g_mapped[range];
+        if (!AsMapped(r)) g_changedInPlace = true;
+        ::close(r.fd);
+        r.fd = -1;
+    }
     g_mapped[range].begin = 0;
     g_mapped[range].end = 0;
     ::munmap(data, size);
     g_mapped[range].used = false;
 }
 
-// The regular file on fd, of size bytes (at least 1), mapped in place; false
+// Whether a file read in place has been changed or cut short by another
+// program since reads in place were last switched on or off: then what any
+// profile holds may not be what the file held.
+bool ReadInPlaceChanged() {
+    if (g_pagesLost.load() != g_pagesLostAtSwitch.load()) return true;
+    const std::lock_guard<std::mutex> lock(g_mappedFiles);
+    if (g_changedInPlace) return true;
+    for (const MappedRange& range : g_mapped) {
+        if (range.fd >= 0 && !AsMapped(range)) return true;
+    }
+    return false;
+}
+
+// The regular file on fd, of st's size (at least 1), mapped in place; false
 // when it cannot be (no range free, a file system that maps nothing): the
 // caller reads it instead.
-bool MapInPlace(int fd, std::uint64_t size, ByteBuffer& bytes) {
+bool MapInPlace(int fd, const struct stat& st, ByteBuffer& bytes) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
     std::size_t range = 0;
     while (range < kMappedRanges && g_mapped[range].used.exchange(true)) ++range;
     if (range == kMappedRanges) return false;
+    const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) {
+        g_mapped[range].used = false;
+        return false;
+    }
     // Private: a store into the bytes stays in this process.  Mapped to be
     // read first, so that filling it takes the page cache's pages as they
     // are (mapped to be written, each would be copied).
     void* at = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (at == MAP_FAILED) {
+        ::close(kept);
         g_mapped[range].used = false;
         return false;
     }
     if (::mprotect(at, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE) != 0) {
         ::munmap(at, static_cast<std::size_t>(size));
+        ::close(kept);
         g_mapped[range].used = false;
         return false;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(g_mappedFiles);
+        g_mapped[range].fd = kept;
+        g_mapped[range].size = st.st_size;
+        g_mapped[range].modified = st.st_mtim;
     }
     const auto begin = reinterpret_cast<std::uintptr_t>(at);
     g_mapped[range].end = (begin + static_cast<std::uintptr_t>(size) + g_pageSize - 1) & ~(g_pageSize - 1);
@@ -763,7 +814,7 @@ LoadStatus ReadProfileBytes(int fd, const struct stat& st, ByteBuffer& bytes, St
             return LoadStatus::notProfile;
         }
     }
-    if (inPlace && MapInPlace(fd, fileSize, bytes)) return LoadStatus::ok;
+    if (inPlace && MapInPlace(fd, st, bytes)) return LoadStatus::ok;
     // The header check bounds the size by 4 GB; the start is far shorter.
     bytes.Resize(static_cast<std::size_t>(fileSize) + 1);
     std::memcpy(bytes.data(), start, head);
@@ -883,6 +934,10 @@ void ReadFilesInPlace(bool inPlace) {
         static_cast<void>(guarded);
     }
     g_pagesLostAtSwitch = g_pagesLost.load();
+    {
+        const std::lock_guard<std::mutex> lock(g_mappedFiles);
+        g_changedInPlace = false;
+    }
     g_readInPlace = inPlace;
 }
 
@@ -1186,11 +1241,12 @@ SaveStatus SaveFile(const std::string& hostPath, const Profile& profile, Storage
     if (const SaveStatus written = WriteProfile(temp.fd(), profile, bytesOf, file ? &hasher : nullptr, copied, reason);
         written != SaveStatus::ok)
         return written;
-    // Pages of a file read in place that another program cut short read as
-    // zeros: any profile in memory may hold them now, this one too, and a
+    // A file read in place that another program changed or cut short (its
+    // lost pages read as zeros) changed what was read after it was checked:
+    // any profile in memory may hold those bytes now, this one too, and a
     // file is not written over with them.
-    if (g_pagesLost.load() != g_pagesLostAtSwitch.load()) {
-        reason = "another program cut short a profile file that it was made from while it was read";
+    if (ReadInPlaceChanged()) {
+        reason = "another program changed a profile file that it was made from while it was read";
         return SaveStatus::failed;
     }
     if (file) PutTimeBack(temp.fd());
