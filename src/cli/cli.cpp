@@ -337,12 +337,12 @@ int Run(int argc, char** argv, ScreenStart* screen) {
     // A command holds its profiles for a moment: large files are read in
     // place, which spares copying them into memory.
     platform::PrfReadFilesInPlace(true);
-    const unsigned long lost = platform::PrfPagesLostInPlace();
     bool compares = false;
     int status = RunCommand(argc, argv, screen, compares);
+    const bool changed = platform::PrfReadInPlaceChanged();
     platform::PrfReadFilesInPlace(false);
-    if (platform::PrfPagesLostInPlace() != lost) {
-        Say(texts::kCutShortWhileRead);
+    if (changed) {
+        Say(texts::kChangedWhileRead);
         // A comparison of bytes that are not the file's is no result.
         if (compares)
             status = kTrouble;

@@ -116,8 +116,9 @@ std::string Replaced(const std::string& file, const std::string& held, const std
 // profile: 0 the user, 1 the system profile.
 
 inline constexpr char kNoDirectory[] = "No directory was named";
-inline constexpr char kCutShortWhileRead[] =
-    "Another program cut short a profile file while Talvero read it: what this command read of it may be wrong";
+inline constexpr char kChangedWhileRead[] =
+    "Another program changed or cut short a profile file while Talvero read it: what this command read of it may "
+    "be wrong";
 std::string CannotUse(const std::string& dir, const std::string& why);
 std::string NotADirectory(const std::string& dir);
 // The profiles backed up whole (whole[i]), which replaced an earlier backup

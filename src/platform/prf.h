@@ -96,10 +96,11 @@ BOOL PrfDiscardChanges(HINI hini);
 // Whether profile files of a megabyte or more are read in place, through a
 // private mapping, instead of into memory of their own: for a command, which
 // holds its profiles for a moment (see platform/profile/storage.h).  Off at
-// the start.  PrfPagesLostInPlace counts the pages of such files that
-// another program cut short while they were held (read as zeros).
+// the start.  PrfReadInPlaceChanged: whether another program has changed or
+// cut short (its lost pages read as zeros) such a file while it was held,
+// since they were switched on.
 void PrfReadFilesInPlace(bool inPlace);
-unsigned long PrfPagesLostInPlace();
+bool PrfReadInPlaceChanged();
 // Saves every changed profile; called by the message loop when it goes idle.
 // FALSE when any save failed.  `written`, when given, receives the number of
 // profiles whose changes this call wrote.

@@ -271,59 +271,64 @@ TEST_F(Pipes, StandardInputThatCannotBeAProfileIsNotKept) {
 }
 
 // A file that diff reads in place (a megabyte or more) and that another
-// program cuts short before diff is done with it: what diff compared is not
-// the file, which is trouble (2), not "different" (1); and it says so.
-TEST_F(Pipes, ADiffOfAFileCutShortWhileItIsReadIsTrouble) {
+// program cuts short or writes into before diff is done with it: what diff
+// compared is not the file, which is trouble (2), not "different" (1) or
+// "the same" (0); and it says so.
+TEST_F(Pipes, ADiffOfAFileChangedWhileItIsReadIsTrouble) {
     Profile big;
     for (int k = 0; k < 6000; ++k) big.Write("Padding", "Key" + std::to_string(k), std::string(250, 'p'));
     const std::string bytes = Serialised(big);
     ASSERT_GT(bytes.size(), 1u << 20);
-    WriteBytes(Path("BIG.INI"), bytes);
-    int input[2];
-    ASSERT_EQ(::pipe(input), 0);
     std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
     for (const auto& [name, value] : Env()) env.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     const std::string err = Path("diff.err"), file = Path("BIG.INI");
-    const pid_t diff = ::fork();
-    if (diff == 0) {
-        const int none = ::open("/dev/null", O_RDWR), to = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(input[0], 0);
-        ::dup2(none, 1);
-        ::dup2(to, 2);
+    for (const talvero_test::OutsideChange& change : talvero_test::kOutsideChanges) {
+        SCOPED_TRACE(change.what);
+        WriteBytes(file, bytes);
+        int input[2];
+        ASSERT_EQ(::pipe(input), 0);
+        const pid_t diff = ::fork();
+        if (diff == 0) {
+            const int none = ::open("/dev/null", O_RDWR), to = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(input[0], 0);
+            ::dup2(none, 1);
+            ::dup2(to, 2);
+            ::close(input[1]);
+            char* argv[] = {const_cast<char*>(TALVERO_BINARY), const_cast<char*>("diff"),
+                            const_cast<char*>(file.c_str()), const_cast<char*>("-"), nullptr};
+            ::execve(TALVERO_BINARY, argv, envp.data());
+            ::_exit(127);
+        }
+        ASSERT_GT(diff, 0);
+        ::close(input[0]);
+        // A is read (in place) before diff reads B from its standard input,
+        // which it keeps in a file of its own: once that file is there, A is
+        // changed, and then the rest of B comes.
+        const auto sigpipe = ::signal(SIGPIPE, SIG_IGN);  // should diff have ended
+        constexpr std::size_t kFirst = 4096;
+        EXPECT_EQ(::write(input[1], bytes.data(), kFirst), static_cast<ssize_t>(kFirst));
+        bool kept = false;
+        for (int waited = 0; !kept && waited < talvero_test::kPatienceMs; waited += 10) {
+            kept = !fs::is_empty(Path("tmp"));
+            if (!kept) ::usleep(10000);
+        }
+        EXPECT_TRUE(kept);
+        EXPECT_TRUE(change.make(file));
+        EXPECT_EQ(::write(input[1], bytes.data() + kFirst, bytes.size() - kFirst),
+                  static_cast<ssize_t>(bytes.size() - kFirst));
         ::close(input[1]);
-        char* argv[] = {const_cast<char*>(TALVERO_BINARY), const_cast<char*>("diff"), const_cast<char*>(file.c_str()),
-                        const_cast<char*>("-"), nullptr};
-        ::execve(TALVERO_BINARY, argv, envp.data());
-        ::_exit(127);
+        ::signal(SIGPIPE, sigpipe);
+        int status = 0;
+        ASSERT_EQ(::waitpid(diff, &status, 0), diff);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_NE(ReadBytes(err).find("talvero: Another program changed or cut short a profile file while Talvero read it"),
+                  std::string::npos)
+            << ReadBytes(err);
     }
-    ASSERT_GT(diff, 0);
-    ::close(input[0]);
-    // A is read (in place) before diff reads B from its standard input,
-    // which it keeps in a file of its own: once that file is there, A is
-    // cut short, and then the rest of B comes.
-    const auto sigpipe = ::signal(SIGPIPE, SIG_IGN);  // should diff have ended
-    constexpr std::size_t kFirst = 4096;
-    EXPECT_EQ(::write(input[1], bytes.data(), kFirst), static_cast<ssize_t>(kFirst));
-    bool kept = false;
-    for (int waited = 0; !kept && waited < talvero_test::kPatienceMs; waited += 10) {
-        kept = !fs::is_empty(Path("tmp"));
-        if (!kept) ::usleep(10000);
-    }
-    EXPECT_TRUE(kept);
-    EXPECT_EQ(::truncate(file.c_str(), 4096), 0);
-    EXPECT_EQ(::write(input[1], bytes.data() + kFirst, bytes.size() - kFirst), static_cast<ssize_t>(bytes.size() - kFirst));
-    ::close(input[1]);
-    ::signal(SIGPIPE, sigpipe);
-    int status = 0;
-    ASSERT_EQ(::waitpid(diff, &status, 0), diff);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_NE(ReadBytes(err).find("talvero: Another program cut short a profile file while Talvero read it"),
-              std::string::npos)
-        << ReadBytes(err);
 }
 
 // Every command whose output cannot be written ends with 1 (diff with 2,

@@ -3,7 +3,6 @@
 // a file that another program cuts short while it is held read as zeros
 // rather than ending the process.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/profile/storage.h"
@@ -101,21 +100,8 @@ TEST_F(InPlace, NoSaveWritesOverAFileOnceAFileReadInPlaceIsChanged) {
     Profile other;
     other.Write("Other", "key", "value");
     const std::string otherBytes = Serialised(other);
-    const std::pair<const char*, void (*)(const std::string&)> changes[] = {
-        {"cut short", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 4096), 0); }},
-        {"written in place",
-         [](const std::string& path) {
-             const int fd = ::open(path.c_str(), O_WRONLY);
-             ASSERT_GE(fd, 0);
-             ASSERT_EQ(::pwrite(fd, "\0\0\0\0", 4, 100000), 4);
-             // A time of its own, as a later tick of the clock gives it.
-             const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-             ASSERT_EQ(::futimens(fd, times), 0);
-             ::close(fd);
-         }},
-    };
-    for (const auto& [what, change] : changes) {
-        SCOPED_TRACE(what);
+    for (const talvero_test::OutsideChange& change : talvero_test::kOutsideChanges) {
+        SCOPED_TRACE(change.what);
         WriteBytes(Host("BIG.INI"), Serialised(big));
         WriteBytes(Host("OTHER.INI"), otherBytes);
         StorageFault reason;
@@ -123,7 +109,7 @@ TEST_F(InPlace, NoSaveWritesOverAFileOnceAFileReadInPlaceIsChanged) {
             Profile p;
             platform::profile::ProfileFile file;
             ASSERT_EQ(LoadFile(Host("BIG.INI"), p, reason, &file), LoadStatus::ok) << reason.detail;
-            change(Host("BIG.INI"));
+            ASSERT_TRUE(change.make(Host("BIG.INI")));
             const std::string changed = ReadBytes(Host("BIG.INI"));
             EXPECT_EQ(platform::profile::SaveFile(Host("OTHER.INI"), p, reason), platform::profile::SaveStatus::failed);
             EXPECT_TRUE(ReadBytes(Host("OTHER.INI")) == otherBytes);

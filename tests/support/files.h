@@ -1,6 +1,10 @@
 // Whole files as bytes, for tests that look at or plant what is on disk.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,5 +27,25 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// What another program does to a file while Talvero holds it read in place,
+// by name: cuts it short, or writes four bytes into it (at offset 100000) at
+// a time of their own, as a later tick of the clock gives it.  False when it
+// could not.
+struct OutsideChange {
+    const char* what;
+    bool (*make)(const std::string& path);
+};
+inline const OutsideChange kOutsideChanges[] = {
+    {"cut short", [](const std::string& path) { return ::truncate(path.c_str(), 4096) == 0; }},
+    {"written into",
+     [](const std::string& path) {
+         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+         const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+         const bool done = fd >= 0 && ::pwrite(fd, "pppp", 4, 100000) == 4 && ::futimens(fd, times) == 0;
+         if (fd >= 0) ::close(fd);
+         return done;
+     }},
+};
 
 }  // namespace talvero_test

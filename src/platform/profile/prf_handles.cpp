@@ -394,7 +394,7 @@ bool PrfFileIsCopyOf(HINI hini, const std::string& hostPath) {
 
 void PrfReadFilesInPlace(bool inPlace) { platform::profile::ReadFilesInPlace(inPlace); }
 
-unsigned long PrfPagesLostInPlace() { return platform::profile::PagesLostInPlace(); }
+bool PrfReadInPlaceChanged() { return platform::profile::ReadInPlaceChanged(); }
 
 bool PrfIsFileOf(HINI hini, const std::string& hostPath) {
     std::string file;

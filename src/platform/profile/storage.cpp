@@ -664,18 +664,6 @@ void Unmap(char* data, std::size_t size, std::uintptr_t range) {
     g_mapped[range].used = false;
 }
 
-// Whether a file read in place has been changed or cut short by another
-// program since reads in place were last switched on or off: then what any
-// profile holds may not be what the file held.
-bool ReadInPlaceChanged() {
-    if (g_pagesLost.load() != g_pagesLostAtSwitch.load()) return true;
-    const std::lock_guard<std::mutex> lock(g_mappedFiles);
-    if (g_changedInPlace) return true;
-    for (const MappedRange& range : g_mapped) {
-        if (range.fd >= 0 && !AsMapped(range)) return true;
-    }
-    return false;
-}
 
 // The regular file on fd, of st's size (at least 1), mapped in place; false
 // when it cannot be (no range free, a file system that maps nothing): the
@@ -942,6 +930,16 @@ void ReadFilesInPlace(bool inPlace) {
 }
 
 unsigned long PagesLostInPlace() { return g_pagesLost.load(); }
+
+bool ReadInPlaceChanged() {
+    if (g_pagesLost.load() != g_pagesLostAtSwitch.load()) return true;
+    const std::lock_guard<std::mutex> lock(g_mappedFiles);
+    if (g_changedInPlace) return true;
+    for (const MappedRange& range : g_mapped) {
+        if (range.fd >= 0 && !AsMapped(range)) return true;
+    }
+    return false;
+}
 
 namespace {
 

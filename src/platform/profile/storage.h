@@ -103,6 +103,11 @@ LoadStatus LoadFile(const std::string& hostPath, Profile& out, StorageFault& rea
 // start.
 void ReadFilesInPlace(bool inPlace);
 unsigned long PagesLostInPlace();
+// Whether another program has changed (its size or modification time moved)
+// or cut short a file read in place since reads in place were last switched
+// on or off: then what any profile holds may not be what the file held, and
+// SaveFile writes nothing.
+bool ReadInPlaceChanged();
 
 // notFlushed: the new file is in place, but its directory could not be
 // flushed (reason says why): the rename may not survive a power cut.
