@@ -259,7 +259,7 @@ std::string HoldsEarlierAgain(const std::string& kept) { return "; " + kept + " 
 std::string RestoredProfile(bool more, int profile, std::size_t applications, std::size_t keys,
                             const std::string& from) {
     return std::string(more ? " and " : "restored ") + "the " + kWhich[profile] + " profile (" +
-           std::to_string(applications) + " applications, " + std::to_string(keys) + " keys) from " + from;
+           Count(applications, "application", "applications") + ", " + Count(keys, "key", "keys") + ") from " + from;
 }
 
 std::string KeptAs(const std::string& kept) {

@@ -190,7 +190,9 @@ TEST_F(Restore, RefusalsWriteNothing) {
 // give the old file a second name).
 TEST_F(Restore, AProfileDamagedWithinIsRestoredAndKeptAsItWas) {
     WriteBytes(Path("bk/OS2SV.INI"), Bytes(OtherDesktop()));
-    WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(OtherDesktop()));
+    Profile one;
+    one.Write("Only", "key", "value");
+    WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(one));
     std::string damaged = Bytes(platform::profile::StarterUserProfile());
     damaged[20 + 14] ^= 0x40;  // the first application name's second length
     const std::string sys = ReadBytes(Path("OS2SYS.INI"));
@@ -205,6 +207,7 @@ TEST_F(Restore, AProfileDamagedWithinIsRestoredAndKeptAsItWas) {
 
     r = Run({"restore", Path("bk")});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("the system profile (1 application, 1 key) from"), std::string::npos) << r.out;
     EXPECT_EQ(ReadBytes(Path("OS2.INI")), ReadBytes(Path("bk/OS2SV.INI")));
     EXPECT_EQ(ReadBytes(Path("OS2.INI.before-restore")), damaged);
     EXPECT_EQ(Run({"verify", Path("bk")}).status, 0);
