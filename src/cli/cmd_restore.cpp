@@ -40,6 +40,9 @@ void SayFailure(const RestoreReport& report, bool undo) {
         Say(words + texts::WhatStands(f.profile, report.restored[0]) +
             (report.keptBack ? texts::HoldsEarlierAgain(report.kept[f.profile]) : ""));
         return;
+    case RestoreTrouble::notFlushed:  // the profile was restored; the restore stopped there
+        Say(words + (f.profile == 0 ? texts::WhatStands(1, true) : ""));
+        return;
     }
 }
 

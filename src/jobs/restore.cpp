@@ -109,6 +109,10 @@ bool CheckSources(const std::string (&sources)[2], RestoreReport& report, Handle
 
 }  // namespace
 
+// Whether the last failure is a save that wrote its file but could not
+// flush its directory: the profile is restored then, and the failure told.
+bool WrittenUnflushed() { return platform::PrfLastFailure().kind == platform::FailureKind::notFlushed; }
+
 RestoreReport RestoreProfiles(const std::string (&sources)[2]) {
     RestoreReport report;
     Handle backups[2];
@@ -116,12 +120,12 @@ RestoreReport RestoreProfiles(const std::string (&sources)[2]) {
     for (int i = 0; i < 2; ++i) {
         // The save keeps the file it replaces under the kept name: the
         // profile's own file, not a copy.
-        if (platform::PrfReplaceAndSave(kProfiles[i], backups[i].get(), report.kept[i])) {
-            report.keptWritten[i] = report.restored[i] = true;
-        } else if (platform::PrfLastFailure().kind != platform::FailureKind::cannotSave) {
+        bool written = platform::PrfReplaceAndSave(kProfiles[i], backups[i].get(), report.kept[i]) != FALSE;
+        if (!written && !WrittenUnflushed() && platform::PrfLastFailure().kind != platform::FailureKind::cannotSave) {
             Failed(report, RestoreTrouble::write, i, report.profiles[i]);  // changed outside, in use...
             return report;
-        } else {
+        }
+        if (!written && !WrittenUnflushed()) {
             // A file system without hard links, say: the profile is copied
             // to the kept file first.  An undo restores from the kept file,
             // which the copy replaces: its backup stays in memory, read,
@@ -130,23 +134,29 @@ RestoreReport RestoreProfiles(const std::string (&sources)[2]) {
             // The profile is held without being read: it is read now, to
             // be copied (a profile damaged within cannot be, and is kept
             // as it is).
-            platform::PrfDiscardChanges(kProfiles[i]);
-            if (!CopyInto(kProfiles[i], report.kept[i])) {
+            if (!platform::PrfDiscardChanges(kProfiles[i]) || !CopyInto(kProfiles[i], report.kept[i])) {
                 Failed(report, RestoreTrouble::keep, i, report.kept[i]);
                 return report;
             }
             report.keptWritten[i] = true;
-            if (!platform::PrfReplaceAndSave(kProfiles[i], backups[i].get())) {
+            written = platform::PrfReplaceAndSave(kProfiles[i], backups[i].get()) != FALSE;
+            if (!written && !WrittenUnflushed()) {
                 Failed(report, RestoreTrouble::write, i, report.profiles[i]);
                 if (keptIsBackup) report.keptBack = CopyInto(backups[i].get(), report.kept[i]);
                 return report;
             }
-            report.restored[i] = true;
         }
+        report.keptWritten[i] = report.restored[i] = true;
         platform::PrfReadContent(kProfiles[i], [&](const platform::profile::Profile& p) {
             report.applications[i] = p.AppCount();
             report.keys[i] = p.TotalKeys();
         });
+        if (!written) {
+            // Its file is the backup's copy, which a power cut may undo: the
+            // restore stops there, and says so.
+            Failed(report, RestoreTrouble::notFlushed, i, report.profiles[i]);
+            return report;
+        }
     }
     return report;
 }

@@ -24,6 +24,7 @@ enum class RestoreTrouble {
     isProfile,   // a backup file is the user or the system profile's own file
     keep,        // a profile could not be kept beside itself (failure): it was not restored
     write,       // a profile could not be written (failure): it is as it was
+    notFlushed,  // a profile was restored, but its directory not flushed (failure)
 };
 
 struct RestoreFailure {
@@ -54,7 +55,8 @@ struct RestoreReport {
 // its kept file, then becomes its backup's copy, saved at once (a profile
 // that changed outside since it was read is not written over).  A failure
 // stops the restore there: a profile is restored whole or not at all, and
-// the report says which were.
+// the report says which were (one written whose directory could not be
+// flushed is restored, and stops it too).
 RestoreReport RestoreProfiles(const std::string (&sources)[2]);
 // A restore's dry run: the same checks as RestoreProfiles, and nothing
 // written; after gets each backup file's content, which the profile would

@@ -91,7 +91,8 @@ BOOL PrfSaveProfile(HINI hini);
 // its file, as the file is now, so that no later save writes what a failed
 // save was told not to have written (a command that said "nothing was
 // written" leaves it so).  Where the file cannot be read again, the profile
-// is written no more.  FALSE only for a handle that is not open.
+// is written no more, and FALSE says why (a profile held unread, say, that
+// is damaged within); FALSE also for a handle that is not open.
 BOOL PrfDiscardChanges(HINI hini);
 // Whether profile files of a megabyte or more are read in place, through a
 // private mapping, instead of into memory of their own: for a command, which

@@ -200,10 +200,13 @@ TEST_F(Restore, AProfileDamagedWithinIsRestoredAndKeptAsItWas) {
     WriteBytes(Path("OS2.INI"), damaged);
     CommandResult r = Run({"restore", Path("bk")}, "rename:28:/OS2.INI");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("could not keep the user profile as " + Path("OS2.INI.before-restore")), std::string::npos)
+    EXPECT_NE(r.err.find("could not keep the user profile as " + Path("OS2.INI.before-restore") +
+                         " (the two lengths of an application name disagree), so it was not restored"),
+              std::string::npos)
         << r.err;
     EXPECT_EQ(ReadBytes(Path("OS2.INI")), damaged);
     EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), sys);
+    EXPECT_FALSE(fs::exists(Path("OS2.INI.before-restore")));  // no empty profile in its name
 
     r = Run({"restore", Path("bk")});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -311,6 +314,58 @@ TEST_F(Restore, AFailedSaveLeavesEachProfileWholeAndSaysWhich) {
     EXPECT_EQ(ReadBytes(Path("OS2.INI")), user);
     EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), sys);
     // No temporary file of a failed save is left.
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+// A save that wrote the profile but could not flush its directory restored
+// it: the restore says so, and what the failure means, and stops there.
+TEST_F(Restore, AProfileWrittenButNotFlushedIsSaidRestored) {
+    WriteBytes(Path("bk/OS2SV.INI"), Bytes(OtherDesktop()));
+    Profile system = OtherDesktop();
+    system.Write("System only", "k", "v");
+    WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(system));
+    const std::string user = ReadBytes(Path("OS2.INI")), sys = ReadBytes(Path("OS2SYS.INI"));
+    const std::string flushed = "was written, but its directory could not be flushed (Input/output error); it may "
+                                "not survive a power cut";
+    const struct {
+        const char* profile;
+        bool systemRestored;
+        std::string out;  // a part of standard output
+        std::string err;  // standard error, after "talvero: " and the file
+    } cases[] = {
+        {"/OS2.INI", false,
+         "restored the user profile (3 applications, 2 keys) from " + Path("bk/OS2SV.INI") +
+             "; what it replaced is kept as " + Path("OS2.INI.before-restore") + " (",
+         flushed + "; the system profile is as it was (the user profile was restored)\n"},
+        {"/OS2SYS.INI", true, " and the system profile (4 applications, 3 keys) from", flushed + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        WriteBytes(Path("OS2.INI"), user);
+        WriteBytes(Path("OS2SYS.INI"), sys);
+        const CommandResult r = Run({"restore", Path("bk")}, std::string("syncdir:5:") + c.profile);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "talvero: " + dir_ + c.profile + " " + c.err);
+        EXPECT_EQ(ReadBytes(Path("OS2.INI")), ReadBytes(Path("bk/OS2SV.INI")));
+        EXPECT_EQ(ReadBytes(Path("OS2.INI.before-restore")), user);
+        EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), c.systemRestored ? ReadBytes(Path("bk/OS2SYSSV.INI")) : sys);
+    }
+    EXPECT_EQ(ReadBytes(Path("OS2SYS.INI.before-restore")), sys);
+}
+
+// A kept name that is a second name of the profile's own file already (a
+// hard link) holds the profile as it was, and no temporary file is left.
+TEST_F(Restore, AKeptNameLinkedToTheProfileLeavesNoTemporaryFile) {
+    WriteBytes(Path("bk/OS2SV.INI"), Bytes(OtherDesktop()));
+    WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(OtherDesktop()));
+    const std::string user = ReadBytes(Path("OS2.INI"));
+    ASSERT_EQ(::link(Path("OS2.INI").c_str(), Path("OS2.INI.before-restore").c_str()), 0);
+    const CommandResult r = Run({"restore", Path("bk")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), ReadBytes(Path("bk/OS2SV.INI")));
+    EXPECT_EQ(ReadBytes(Path("OS2.INI.before-restore")), user);
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }

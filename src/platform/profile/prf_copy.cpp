@@ -119,6 +119,8 @@ BOOL PrfReplaceAndSave(HINI target, HINI source, const std::string& keepOldAs) {
     to->queriedApp = to->nextKey = 0;
     to->unread = false;
     if (Save(*to, keepOldAs.empty() ? nullptr : &keepOldAs)) return TRUE;
+    // Written, its directory alone not flushed: the file is the copy now.
+    if (!to->dirty) return FALSE;
     to->unread = wasUnread;
     to->data = std::move(before);
     to->dirty = wasDirty;

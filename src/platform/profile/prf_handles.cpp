@@ -470,10 +470,13 @@ BOOL PrfDiscardChanges(HINI hini) {
     if (read == profile::LoadStatus::ok || read == profile::LoadStatus::absent) {
         p->data = std::move(onDisk);
         p->unread = false;
-    } else {
-        p->readOnly = true;  // what it holds now is not the file's: never written
+        return TRUE;
     }
-    return TRUE;
+    p->readOnly = true;  // what it holds now is not the file's: never written
+    Fail(FailureOf(read == profile::LoadStatus::notProfile ? platform::FailureKind::notProfile
+                                                           : platform::FailureKind::cannotRead,
+                   p->shownPath, reason));
+    return FALSE;
 }
 
 BOOL PrfSaveAll(ULONG* written) {

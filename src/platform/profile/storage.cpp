@@ -1085,6 +1085,15 @@ Disk SameAsCompared(const std::string& path, const struct stat& compared, Profil
     return SameTime(out.st_mtim, compared.st_mtim) ? Disk::same : SameBytes(file, reason);
 }
 
+// After a rename of name to kept: a kept name that was already a link of
+// the same file leaves both names (the rename does nothing), and name goes.
+void DropSecondName(const std::string& name, const std::string& kept) {
+    struct stat a {}, b {};
+    if (::lstat(name.c_str(), &a) == 0 && ::lstat(kept.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
+        (void)::unlink(name.c_str());
+}
+
 // Gives the temporary file the profile's name.  With file, only while the
 // file there is still the one read or last written: it is compared, then the
 // two are exchanged in one step and the one that came out is looked at; if
@@ -1108,7 +1117,10 @@ SaveStatus PutInPlace(const std::string& hostPath, TempFile& temp, ProfileFile* 
         const std::string aside = TempFileName(hostPath, static_cast<unsigned long>(::getpid()), 0xFFFFFFFFu);
         (void)::unlink(aside.c_str());
         if (::link(hostPath.c_str(), aside.c_str()) != 0) return false;
-        if (::rename(aside.c_str(), keepOld->c_str()) == 0) return true;
+        if (::rename(aside.c_str(), keepOld->c_str()) == 0) {
+            DropSecondName(aside, *keepOld);
+            return true;
+        }
         const int error = errno;
         (void)::unlink(aside.c_str());
         errno = error;
@@ -1153,6 +1165,7 @@ SaveStatus PutInPlace(const std::string& hostPath, TempFile& temp, ProfileFile* 
             return SaveStatus::ok;
         }
         if (::rename(from, keepOld->c_str()) == 0) {
+            DropSecondName(temp.path(), *keepOld);
             temp.Abandon();  // its name is the kept file's now
             return SaveStatus::ok;
         }
