@@ -32,6 +32,12 @@ void SayFailure(const RestoreReport& report, bool undo) {
     case RestoreTrouble::isProfile:
         Say(texts::RestoreFromItself(f.file, f.profile));
         return;
+    case RestoreTrouble::oneFile:
+        Say(texts::ProfilesAreOneFile(f.file));
+        return;
+    case RestoreTrouble::keptIsProfile:
+        Say(texts::KeptIsTheOtherProfile(f.profile, f.file));
+        return;
     case RestoreTrouble::keep:
         Say(texts::CouldNotKeep(f.profile, f.file, ReasonWords(f.failure)) +
             texts::WhatStands(f.profile, report.restored[0]));

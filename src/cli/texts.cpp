@@ -247,6 +247,16 @@ std::string CouldNotKeep(int profile, const std::string& kept, const std::string
            "), so it was not restored";
 }
 
+std::string KeptIsTheOtherProfile(int profile, const std::string& kept) {
+    return "the " + std::string(kWhich[profile]) + " profile would be kept as " + kept + ", which is the " +
+           kWhich[1 - profile] + " profile itself; nothing was written";
+}
+
+std::string ProfilesAreOneFile(const std::string& file) {
+    return "the user and the system profile are one file, " + file +
+           ", which a restore would replace twice; nothing was written";
+}
+
 std::string WhatStands(int stopped, bool userRestored) {
     std::string text = "; the " + std::string(kWhich[stopped]) + " profile is as it was";
     if (stopped == 1 && userRestored) text += " (the user profile was restored)";

@@ -131,6 +131,10 @@ std::string NoBackupFile(const std::string& file);
 std::string NothingWritten(const std::string& words);
 std::string RestoreFromItself(const std::string& file, int profile);
 std::string CouldNotKeep(int profile, const std::string& kept, const std::string& why);
+// A restore whose kept file would be the other profile's file, or of both
+// profiles where they are one file: refused before anything is written.
+std::string KeptIsTheOtherProfile(int profile, const std::string& kept);
+std::string ProfilesAreOneFile(const std::string& file);
 // What a restore that stopped at profile did and did not do, for the end of
 // its message; userRestored: the user profile was restored before.
 std::string WhatStands(int stopped, bool userRestored);

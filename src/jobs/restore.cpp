@@ -73,6 +73,17 @@ bool CheckSources(const std::string (&sources)[2], RestoreReport& report, Handle
         report.profiles[i] = platform::PrfHostPath(kProfiles[i]);
         report.kept[i] = KeptProfilePath(report.profiles[i]);
     }
+    // Each profile is replaced once, and its kept file replaces neither.
+    if (report.profiles[0] == report.profiles[1]) {
+        Failed(report, RestoreTrouble::oneFile, 0, report.profiles[0], false);
+        return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (report.kept[i] == report.profiles[1 - i]) {
+            Failed(report, RestoreTrouble::keptIsProfile, i, report.kept[i], false);
+            return false;
+        }
+    }
     for (int i = 0; i < 2; ++i) {
         struct stat st {};
         if (::stat(sources[i].c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {

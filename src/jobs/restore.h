@@ -22,6 +22,8 @@ enum class RestoreTrouble {
     missing,     // a backup file is not there
     notProfile,  // a backup file cannot be read as a profile (failure)
     isProfile,   // a backup file is the user or the system profile's own file
+    oneFile,     // the user and the system profile are one file (file)
+    keptIsProfile,  // a profile's kept file would be the other profile's file
     keep,        // a profile could not be kept beside itself (failure): it was not restored
     write,       // a profile could not be written (failure): it is as it was
     notFlushed,  // a profile was restored, but its directory not flushed (failure)

@@ -183,6 +183,39 @@ TEST_F(Restore, RefusalsWriteNothing) {
     EXPECT_EQ(Run({"restore", Path("bk"), "--undo"}).status, 2);
 }
 
+// Profiles that a restore would replace twice, or one's kept file being
+// the other profile: refused, and both files stay as they were.
+TEST_F(Restore, AProfileReplacedTwiceIsRefused) {
+    WriteBytes(Path("bk/OS2SV.INI"), Bytes(OtherDesktop()));
+    WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(platform::profile::StarterUserProfile()));
+    fs::copy_file(Path("OS2SYS.INI"), Path("OS2.INI.before-restore"));
+    const std::string user = ReadBytes(Path("OS2.INI")), sys = ReadBytes(Path("OS2SYS.INI"));
+    const struct {
+        std::vector<std::string> options;
+        std::string err;
+    } cases[] = {
+        {{"--system", Path("OS2.INI")},
+         "the user and the system profile are one file, " + Path("OS2.INI") + ", which a restore would replace twice"},
+        {{"--system", Path("OS2.INI.before-restore")},
+         "the user profile would be kept as " + Path("OS2.INI.before-restore") + ", which is the system profile itself"},
+    };
+    const std::vector<std::string> restores[] = {
+        {"restore", Path("bk")}, {"restore", Path("bk"), "--dry-run"}, {"restore", "--undo"}};
+    for (const auto& c : cases) {
+        for (const auto& restore : restores) {
+            std::vector<std::string> args = c.options;
+            args.insert(args.end(), restore.begin(), restore.end());
+            const CommandResult r = Run(args);
+            EXPECT_EQ(r.status, 1) << c.options.back() << " " << restore.back();
+            EXPECT_EQ(r.out, "") << c.options.back() << " " << restore.back();
+            EXPECT_NE(r.err.find(c.err + "; nothing was written"), std::string::npos) << restore.back() << "\n" << r.err;
+            EXPECT_EQ(ReadBytes(Path("OS2.INI")), user);
+            EXPECT_EQ(ReadBytes(Path("OS2.INI.before-restore")), sys);
+            EXPECT_FALSE(fs::exists(Path("OS2.INI.before-restore.before-restore")));
+        }
+    }
+}
+
 // A profile damaged within (its header whole) is what a restore is for: it
 // is replaced by the backup and kept as it was, byte for byte.  A file that
 // is no profile at all is still refused, and so is a restore that could
