@@ -49,9 +49,10 @@ void Failed(RestoreReport& report, RestoreTrouble kind, int profile, const std::
 
 // Writes the profile `from` (a handle) into the profile file at hostPath,
 // as an exact copy reaching the disk whole; false (the layer's failure set)
-// when it could not.
+// when it could not.  A symbolic link at hostPath is refused, not followed:
+// what it leads to (the other profile, say) is no kept file.
 bool CopyInto(HINI from, const std::string& hostPath) {
-    Handle target(platform::PrfOpenHostProfile(hostPath, platform::HostOpen::copyTarget));
+    Handle target(platform::PrfOpenHostProfile(hostPath, platform::HostOpen::backupTarget));
     if (target.get() == 0) return false;
     platform::PrfCopyShortfall shortfall;
     const bool copied = platform::PrfCopyProfile(from, target.get(), shortfall) != FALSE && shortfall.missed == 0;

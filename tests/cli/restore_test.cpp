@@ -390,17 +390,32 @@ TEST_F(Restore, AProfileWrittenButNotFlushedIsSaidRestored) {
 
 // A kept name that is a second name of the profile's own file already (a
 // hard link) holds the profile as it was, and no temporary file is left.
-TEST_F(Restore, AKeptNameLinkedToTheProfileLeavesNoTemporaryFile) {
+// A symbolic link there is replaced, or where the profile must be copied
+// to its kept file (its save failed), refused: never written through.
+TEST_F(Restore, AKeptNameThatIsALinkIsNeverWrittenThrough) {
     WriteBytes(Path("bk/OS2SV.INI"), Bytes(OtherDesktop()));
-    WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(OtherDesktop()));
-    const std::string user = ReadBytes(Path("OS2.INI"));
+    WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(platform::profile::StarterUserProfile()));
+    const std::string user = ReadBytes(Path("OS2.INI")), sys = ReadBytes(Path("OS2SYS.INI"));
     ASSERT_EQ(::link(Path("OS2.INI").c_str(), Path("OS2.INI.before-restore").c_str()), 0);
-    const CommandResult r = Run({"restore", Path("bk")});
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(::symlink(Path("OS2.INI").c_str(), Path("OS2SYS.INI.before-restore").c_str()), 0);
+    CommandResult r = Run({"restore", Path("bk")}, "rename:1:/OS2SYS.INI");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("could not keep the system profile as " + Path("OS2SYS.INI.before-restore") +
+                         " (it is a symbolic link), so it was not restored; the system profile is as it was"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(ReadBytes(Path("OS2.INI")), ReadBytes(Path("bk/OS2SV.INI")));
     EXPECT_EQ(ReadBytes(Path("OS2.INI.before-restore")), user);
+    EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), sys);
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+
+    r = Run({"restore", Path("bk")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes(Path("OS2SYS.INI")), ReadBytes(Path("bk/OS2SYSSV.INI")));
+    EXPECT_FALSE(fs::is_symlink(Path("OS2SYS.INI.before-restore")));
+    EXPECT_EQ(ReadBytes(Path("OS2SYS.INI.before-restore")), sys);
+    EXPECT_EQ(ReadBytes(Path("OS2.INI")), ReadBytes(Path("bk/OS2SV.INI")));
 }
 
 // A profile that another program changes while the restore is under way
