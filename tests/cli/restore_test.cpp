@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -418,39 +419,76 @@ TEST_F(Restore, AKeptNameThatIsALinkIsNeverWrittenThrough) {
     EXPECT_EQ(ReadBytes(Path("OS2.INI")), ReadBytes(Path("bk/OS2SV.INI")));
 }
 
-// A profile that another program changes while the restore is under way
-// (its save held just before its rename) is not written over, and nothing
-// is kept in its name.
-TEST_F(Restore, AProfileChangedOutsideIsNotWrittenOver) {
+// Another program's change while the restore's save is held at a step: a
+// profile replaced meanwhile (before the rename) is not written over, and
+// nothing is kept in its name; a backup file written into in place after it
+// was checked (before the save's write) gives the profile the backup as it
+// was checked, never the bytes written since.
+TEST_F(Restore, AChangeByAnotherProgramMeanwhileIsNeverWritten) {
     WriteBytes(Path("bk/OS2SV.INI"), Bytes(OtherDesktop()));
     WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(OtherDesktop()));
-    const std::string hold = Path("hold");
-    fs::create_directory(hold);
-    ASSERT_EQ(::mkfifo((hold + "/release").c_str(), 0600), 0);
-    const std::string errPath = Path("err");
-    const pid_t pid = talvero_test::StartProgram(
-        {TALVERO_HOOKED_BINARY, "restore", Path("bk")},
-        {"PATH=/usr/bin:/bin", "HOME=" + dir_, "USER_INI=" + Path("OS2.INI"), "SYSTEM_INI=" + Path("OS2SYS.INI"),
-         "TALVERO_TEST_HOLD=rename:/OS2.INI", "TALVERO_TEST_HOLD_DIR=" + hold},
-        errPath);
-    ASSERT_GT(pid, 0);
-    for (int i = 0; i < 1000 && !fs::exists(hold + "/held"); ++i) ::usleep(10000);
-    ASSERT_TRUE(fs::exists(hold + "/held")) << "the restore's save did not reach its rename";
-    // Another program's safe save of the user profile, meanwhile.
+    const std::string user = ReadBytes(Path("OS2.INI")), backup = ReadBytes(Path("bk/OS2SV.INI"));
     Profile outside = platform::profile::StarterUserProfile();
     outside.Write("Written outside", "k", "v");
-    WriteBytes(Path("outside.tmp"), Bytes(outside));
-    fs::rename(Path("outside.tmp"), Path("OS2.INI"));
-    const int release = ::open((hold + "/release").c_str(), O_WRONLY);
-    if (release >= 0) ::close(release);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string err = ReadBytes(errPath);
-    EXPECT_NE(err.find("OS2.INI was changed outside Talvero; nothing was written to it"), std::string::npos) << err;
-    EXPECT_EQ(ReadBytes(Path("OS2.INI")), Bytes(outside));
-    EXPECT_FALSE(fs::exists(Path("OS2.INI.before-restore")));
+    const struct {
+        const char* hold;
+        std::function<void()> meanwhile;
+        int status;
+        std::string err;
+        std::string profile;  // the user profile's bytes after
+    } cases[] = {
+        {"rename:/OS2.INI",
+         [&] {  // another program's safe save of the user profile
+             WriteBytes(Path("outside.tmp"), Bytes(outside));
+             fs::rename(Path("outside.tmp"), Path("OS2.INI"));
+         },
+         1, "OS2.INI was changed outside Talvero; nothing was written to it", Bytes(outside)},
+        {"write:/OS2.INI",
+         [&] {  // a byte of the backup's first application name, written in place
+             const int fd = ::open(Path("bk/OS2SV.INI").c_str(), O_WRONLY);
+             ASSERT_EQ(::pwrite(fd, "\x40", 1, 20 + 14), 1);
+             ::close(fd);
+         },
+         0, "", backup},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hold);
+        WriteBytes(Path("OS2.INI"), user);
+        WriteBytes(Path("bk/OS2SV.INI"), backup);
+        fs::remove(Path("OS2.INI.before-restore"));
+        const std::string hold = Path("hold");
+        fs::remove_all(hold);
+        fs::create_directory(hold);
+        ASSERT_EQ(::mkfifo((hold + "/release").c_str(), 0600), 0);
+        const std::string errPath = Path("err");
+        const pid_t pid = talvero_test::StartProgram(
+            {TALVERO_HOOKED_BINARY, "restore", Path("bk")},
+            {"PATH=/usr/bin:/bin", "HOME=" + dir_, "USER_INI=" + Path("OS2.INI"), "SYSTEM_INI=" + Path("OS2SYS.INI"),
+             std::string("TALVERO_TEST_HOLD=") + c.hold, "TALVERO_TEST_HOLD_DIR=" + hold},
+            errPath);
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 1000 && !fs::exists(hold + "/held"); ++i) ::usleep(10000);
+        ASSERT_TRUE(fs::exists(hold + "/held")) << "the restore's save did not reach its step";
+        c.meanwhile();
+        const int release = ::open((hold + "/release").c_str(), O_WRONLY);
+        if (release >= 0) ::close(release);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        const std::string err = ReadBytes(errPath);
+        if (c.err.empty()) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_NE(err.find(c.err), std::string::npos) << err;
+        }
+        EXPECT_EQ(ReadBytes(Path("OS2.INI")), c.profile);
+        if (c.status == 0) {
+            EXPECT_EQ(ReadBytes(Path("OS2.INI.before-restore")), user);
+        } else {
+            EXPECT_FALSE(fs::exists(Path("OS2.INI.before-restore")));
+        }
+    }
 }
 
 // The dry runs of backup and restore show what would change as diff does,

@@ -1007,6 +1007,22 @@ bool GiveOwnerAndMode(int fd, const struct stat& old, StorageFault& reason) {
     return false;
 }
 
+// Whether the bytes that the kernel copied into fd (size of them) are those
+// of the source as it was seen, which another program may have written into
+// since it was compared: its times unmoved, where they tell, else the
+// copy's hash.
+bool CopiedAsSeen(int fd, const ProfileFile& source, std::uint64_t size) {
+    const FileIdentity& seen = source.seen;
+    if (seen.timesTrusted) {
+        struct stat now {};
+        return ::fstat(source.fd, &now) == 0 && static_cast<std::uint64_t>(now.st_size) == seen.size &&
+               SameTime(now.st_mtim, seen.modified) && SameTime(now.st_ctim, seen.changed);
+    }
+    std::uint64_t hash = 0;
+    StorageFault ignored;
+    return seen.hashed && HashOfFile(fd, size, hash, ignored) == Hashed::ok && hash == seen.hash;
+}
+
 // Lays the profile out a window of records at a time, writing each as it
 // fills, its bytes hashed for the profile layer's next look (hasher, when
 // given).  The window (1 MB, which any record fits) stays for the thread's
@@ -1020,12 +1036,17 @@ SaveStatus WriteProfile(int fd, const Profile& profile, const ProfileFile* bytes
     copied = false;
     if (bytesOf && bytesOf->fd >= 0) {
         switch (CopyInKernel(bytesOf->fd, fd, profile.SerialisedSize())) {
-        case KernelCopy::done:
-            copied = true;
-            return SaveStatus::ok;
         case KernelCopy::failed:
             reason.Host(errno);
             return SaveStatus::failed;
+        case KernelCopy::done:
+            if (CopiedAsSeen(fd, *bytesOf, profile.SerialisedSize())) {
+                copied = true;
+                return SaveStatus::ok;
+            }
+            // Written into meanwhile: what was read and checked is laid
+            // out instead.
+            [[fallthrough]];
         case KernelCopy::cannot:
             // Laid out from the start instead.
             if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
