@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -423,17 +424,20 @@ TEST_F(Restore, AKeptNameThatIsALinkIsNeverWrittenThrough) {
 // profile replaced meanwhile (before the rename) is not written over, and
 // nothing is kept in its name; a backup file written into in place after it
 // was checked (before the save's write) gives the profile the backup as it
-// was checked, never the bytes written since.
+// was checked, never the bytes written since.  A signal that ends the
+// restore while the file replaced is between its name and the kept name
+// ends it once the file is kept, never removing it.
 TEST_F(Restore, AChangeByAnotherProgramMeanwhileIsNeverWritten) {
     WriteBytes(Path("bk/OS2SV.INI"), Bytes(OtherDesktop()));
     WriteBytes(Path("bk/OS2SYSSV.INI"), Bytes(OtherDesktop()));
     const std::string user = ReadBytes(Path("OS2.INI")), backup = ReadBytes(Path("bk/OS2SV.INI"));
     Profile outside = platform::profile::StarterUserProfile();
     outside.Write("Written outside", "k", "v");
+    pid_t pid = 0;
     const struct {
         const char* hold;
         std::function<void()> meanwhile;
-        int status;
+        int status;  // its exit status, or minus the signal that ended it
         std::string err;
         std::string profile;  // the user profile's bytes after
     } cases[] = {
@@ -450,6 +454,7 @@ TEST_F(Restore, AChangeByAnotherProgramMeanwhileIsNeverWritten) {
              ::close(fd);
          },
          0, "", backup},
+        {"keep:/OS2.INI", [&] { ::kill(pid, SIGUSR1); }, -SIGUSR1, "", backup},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hold);
@@ -461,7 +466,7 @@ TEST_F(Restore, AChangeByAnotherProgramMeanwhileIsNeverWritten) {
         fs::create_directory(hold);
         ASSERT_EQ(::mkfifo((hold + "/release").c_str(), 0600), 0);
         const std::string errPath = Path("err");
-        const pid_t pid = talvero_test::StartProgram(
+        pid = talvero_test::StartProgram(
             {TALVERO_HOOKED_BINARY, "restore", Path("bk")},
             {"PATH=/usr/bin:/bin", "HOME=" + dir_, "USER_INI=" + Path("OS2.INI"), "SYSTEM_INI=" + Path("OS2SYS.INI"),
              std::string("TALVERO_TEST_HOLD=") + c.hold, "TALVERO_TEST_HOLD_DIR=" + hold},
@@ -470,12 +475,18 @@ TEST_F(Restore, AChangeByAnotherProgramMeanwhileIsNeverWritten) {
         for (int i = 0; i < 1000 && !fs::exists(hold + "/held"); ++i) ::usleep(10000);
         ASSERT_TRUE(fs::exists(hold + "/held")) << "the restore's save did not reach its step";
         c.meanwhile();
-        const int release = ::open((hold + "/release").c_str(), O_WRONLY);
+        // Not waiting for a reader that a signal may have ended.
+        const int release = ::open((hold + "/release").c_str(), O_WRONLY | O_NONBLOCK);
         if (release >= 0) ::close(release);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        if (c.status < 0) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), -c.status);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), c.status);
+        }
         const std::string err = ReadBytes(errPath);
         if (c.err.empty()) {
             EXPECT_EQ(err, "");
@@ -483,7 +494,7 @@ TEST_F(Restore, AChangeByAnotherProgramMeanwhileIsNeverWritten) {
             EXPECT_NE(err.find(c.err), std::string::npos) << err;
         }
         EXPECT_EQ(ReadBytes(Path("OS2.INI")), c.profile);
-        if (c.status == 0) {
+        if (c.status <= 0) {
             EXPECT_EQ(ReadBytes(Path("OS2.INI.before-restore")), user);
         } else {
             EXPECT_FALSE(fs::exists(Path("OS2.INI.before-restore")));

@@ -9,7 +9,7 @@
 //   TALVERO_TEST_FAIL_ONCE=compare:5[:SUFFIX]  the first such step alone fails
 //       (a passing fault: a later save finds the disk well again).
 //
-// Steps: create, write, fsync, compare, rename, syncdir.
+// Steps: create, write, fsync, compare, rename, keep, syncdir.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,6 +31,7 @@ const char* StepName(SaveStep step) {
     case SaveStep::fsync: return "fsync";
     case SaveStep::compare: return "compare";
     case SaveStep::rename: return "rename";
+    case SaveStep::keep: return "keep";
     case SaveStep::syncDirectory: return "syncdir";
     }
     return "";

@@ -15,6 +15,7 @@ enum class SaveStep {
     fsync,          // it is about to be flushed
     compare,        // the file on disk is about to be compared with the one read or last written
     rename,         // it is about to be renamed over the profile
+    keep,           // the file it replaced is about to be given the kept name (a restore)
     syncDirectory,  // the directory is about to be flushed
 };
 

@@ -1106,6 +1106,26 @@ Disk SameAsCompared(const std::string& path, const struct stat& compared, Profil
     return SameTime(out.st_mtim, compared.st_mtim) ? Disk::same : SameBytes(file, reason);
 }
 
+// Every signal held back from this thread for the object's life (a signal
+// the processor raises for a fault still comes at once).
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        held_ = ::pthread_sigmask(SIG_BLOCK, &all, &before_) == 0;
+    }
+    ~SignalsHeld() {
+        if (held_) ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_{};
+    bool held_ = false;
+};
+
 // After a rename of name to kept: a kept name that was already a link of
 // the same file leaves both names (the rename does nothing), and name goes.
 void DropSecondName(const std::string& name, const std::string& kept) {
@@ -1167,6 +1187,11 @@ SaveStatus PutInPlace(const std::string& hostPath, TempFile& temp, ProfileFile* 
         if (!keepByLink()) return renameFailed(errno);
         return ::rename(from, to) == 0 ? SaveStatus::ok : renameFailed(errno);
     }
+    // Once the names are exchanged, the temporary name holds the old file (or
+    // another program's) until it is kept or given its name back: a signal
+    // that would end the process and remove the temporary file meanwhile
+    // waits until then.
+    const SignalsHeld held;
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) != 0) {
         if (errno == ENOENT) {
             reason = "was deleted outside Talvero";
@@ -1185,14 +1210,15 @@ SaveStatus PutInPlace(const std::string& hostPath, TempFile& temp, ProfileFile* 
             (void)::unlink(from);  // the old file
             return SaveStatus::ok;
         }
-        if (::rename(from, keepOld->c_str()) == 0) {
+        const int injected = SaveHook(SaveStep::keep, hostPath.c_str());
+        if (injected == 0 && ::rename(from, keepOld->c_str()) == 0) {
             DropSecondName(temp.path(), *keepOld);
             temp.Abandon();  // its name is the kept file's now
             return SaveStatus::ok;
         }
         // Not kept: the old file goes back in place, the new one stays the
         // temporary file, removed as a failed save's.
-        const int error = errno;
+        const int error = injected != 0 ? injected : errno;
         if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) != 0) temp.Abandon();
         return renameFailed(error);
     }
