@@ -256,6 +256,18 @@ TEST_F(Restore, AProfileDamagedWithinIsRestoredAndKeptAsItWas) {
     EXPECT_NE(r.err.find(Path("OS2.INI.before-restore") + " is not a profile"), std::string::npos) << r.err;
     EXPECT_EQ(Profiles(), restored);
 
+    // A profile cut short or left empty (a crash, a full disk) too.
+    const std::string whole = Bytes(platform::profile::StarterUserProfile());
+    for (const std::string& broken : {whole.substr(0, whole.size() / 2), std::string()}) {
+        SCOPED_TRACE(broken.size());
+        WriteBytes(Path("OS2.INI"), broken);
+        fs::remove(Path("OS2.INI.before-restore"));
+        r = Run({"restore", Path("bk")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadBytes(Path("OS2.INI")), ReadBytes(Path("bk/OS2SV.INI")));
+        EXPECT_EQ(ReadBytes(Path("OS2.INI.before-restore")), broken);
+    }
+
     const std::string text = "[Desktop]\nShell=PMSHELL.EXE\n";
     WriteBytes(Path("OS2.INI"), text);
     fs::remove(Path("OS2.INI.before-restore"));

@@ -843,9 +843,17 @@ LoadStatus HoldToReplace(int fd, const struct stat& st, StorageFault& reason, Pr
         reason.Host(errno);
         return LoadStatus::failed;
     }
-    if (!Profile::CheckHeader(start, static_cast<std::size_t>(got), static_cast<std::uint64_t>(st.st_size),
-                              reason.Words()))
+    // A profile damaged within, cut short or grown (its size field wrong),
+    // or left empty, as a crash or a full disk leaves one, is what a restore
+    // is for: only a file that is no profile at all (without the profile's
+    // signature: a text file, say) is refused.
+    const bool empty = st.st_size == 0 && got == 0;
+    const bool signature = got >= 4 && std::memcmp(start, "\xff\xff\xff\xff", 4) == 0;
+    if (!empty && !signature) {
+        Profile::CheckHeader(start, static_cast<std::size_t>(got), static_cast<std::uint64_t>(st.st_size),
+                             reason.Words());
         return LoadStatus::notProfile;
+    }
     if (!file) return LoadStatus::ok;
     file->seen = IdentityOf(st);
     file->seen.timesTrusted = !NeedsHash(file->seen);
