@@ -9,9 +9,7 @@
 //   find:       a text in the names and values, against grep -c -F of the
 //               same text in the raw file.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -30,19 +28,7 @@ void Run(const std::vector<std::string>& argv) {
 // The read floor and the safe-save floor, one after the other: the file read
 // into a block of its own, then written safely as a new file renamed over
 // another.
-void ReadAndSafeSave() {
-    const std::vector<char> bytes = bench::FileBytes(Big().hostPath);
-    const std::string path = bench::ScratchDir() + "/floor-entries.bin";
-    const std::string temp = path + ".new";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-    ::fsync(fd);
-    ::close(fd);
-    ::rename(temp.c_str(), path.c_str());
-    const int dir = ::open(bench::ScratchDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::fsync(dir);
-    ::close(dir);
-}
+void ReadAndSafeSave() { bench::SafeSaveByHand(bench::FileBytes(Big().hostPath), "floor-entries.bin"); }
 
 const bool registered = [] {
     const auto settle = [] { bench::WaitUntilSettled(Big().hostPath); };

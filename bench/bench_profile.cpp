@@ -48,22 +48,6 @@ void MallocAndRead(const std::string& path) {
     std::free(bytes);
 }
 
-// The safe save by hand: a new file, write, fsync, rename, fsync the directory.
-void SafeSaveByHand(const std::vector<char>& bytes) {
-    const std::string path = bench::ScratchDir() + "/floor-save.bin";
-    const std::string temp = path + ".new";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-        ::fsync(fd);
-        ::close(fd);
-    }
-    ::rename(temp.c_str(), path.c_str());
-    const int dir = ::open(bench::ScratchDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::fsync(dir);
-    ::close(dir);
-}
-
 void ClearBackupDir() {
     const std::string host = bench::ScratchDir() + "/BACKUP";
     fs::remove_all(host);
@@ -148,7 +132,7 @@ void RegisterSave(int mb, double aim) {
         if (!platform::PrfSaveProfile(st->h)) std::abort();
     };
     p.tearDown = [st] { PrfCloseProfile(st->h); };
-    p.floors = {{"new file, write, fsync, rename, fsync the directory", [st] { SafeSaveByHand(st->bytes); }, aim}};
+    p.floors = {{"new file, write, fsync, rename, fsync the directory", [st] { bench::SafeSaveByHand(st->bytes, "floor-save.bin"); }, aim}};
     bench::RegisterPaired(p, benchmark::kMillisecond);
 }
 

@@ -220,4 +220,17 @@ std::vector<char> FileBytes(const std::string& path) {
     return bytes;
 }
 
+void SafeSaveByHand(const std::vector<char>& bytes, const std::string& name) {
+    const std::string path = ScratchDir() + "/" + name;
+    const std::string temp = path + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(temp.c_str(), path.c_str());
+    const int dir = ::open(ScratchDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
+}
+
 }  // namespace bench

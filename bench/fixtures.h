@@ -77,5 +77,8 @@ void RegisterPaired(const Paired& paired, benchmark::TimeUnit unit);
 
 // The whole file's bytes in one read; empty when it cannot be read.
 std::vector<char> FileBytes(const std::string& path);
+// The safe save by hand, the floor of a save: the bytes into a new file
+// beside ScratchDir()/name, flushed, renamed over it, the directory flushed.
+void SafeSaveByHand(const std::vector<char>& bytes, const std::string& name);
 
 }  // namespace bench

@@ -77,10 +77,6 @@ std::string FileText(HINI hini) {
 // ---------------------------------------------------------------------------
 // Lists
 
-LONG Selected(HWND hwnd, USHORT id) {
-    return static_cast<LONG>(static_cast<std::int32_t>(WinSendDlgItemMsg(hwnd, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
-}
-
 void Fill(HWND hwnd, USHORT id, const std::vector<std::string>& lines) {
     WinSendDlgItemMsg(hwnd, id, LM_DELETEALL, 0, 0);
     if (lines.empty()) return;
@@ -208,10 +204,10 @@ void FillApps(HWND hwnd, Browser& b, const std::string* app, const std::string* 
 // The place of the browser's choice: the key shown, else the application.
 browser::Place Here(HWND hwnd, const Browser& b) {
     browser::Place place;
-    const LONG app = Selected(hwnd, IDL_BRAPPS);
+    const LONG app = BrowserSelectedLine(hwnd, IDL_BRAPPS);
     if (app < 0) return place;
     place.app = static_cast<std::size_t>(app);
-    const LONG key = Selected(hwnd, IDL_BRKEYS);
+    const LONG key = BrowserSelectedLine(hwnd, IDL_BRKEYS);
     // On the applications list the search starts from the application's name.
     const HWND focus = WinQueryFocus(HWND_DESKTOP);
     if (key >= 0 && focus != WinWindowFromID(hwnd, IDL_BRAPPS)) place.key = key;
@@ -333,9 +329,9 @@ MRESULT Control(HWND hwnd, Browser& b, MPARAM mp1) {
     const USHORT code = SHORT2FROMMP(mp1);
     if (code == LN_SETFOCUS) b.lastList = id;
     if (id == IDL_BRAPPS && code == LN_SELECT) {
-        ShowApp(hwnd, b, Selected(hwnd, IDL_BRAPPS));
+        ShowApp(hwnd, b, BrowserSelectedLine(hwnd, IDL_BRAPPS));
     } else if (id == IDL_BRKEYS && code == LN_SELECT) {
-        ShowKey(hwnd, b, Selected(hwnd, IDL_BRKEYS));
+        ShowKey(hwnd, b, BrowserSelectedLine(hwnd, IDL_BRKEYS));
     } else if (id == IDL_BRAPPS && code == LN_ENTER) {
         WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDL_BRKEYS));
     } else if (id == IDL_BRKEYS && code == LN_ENTER) {
@@ -345,6 +341,11 @@ MRESULT Control(HWND hwnd, Browser& b, MPARAM mp1) {
 }
 
 }  // namespace
+
+LONG BrowserSelectedLine(HWND dlg, USHORT list) {
+    return static_cast<LONG>(
+        static_cast<std::int32_t>(WinSendDlgItemMsg(dlg, list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+}
 
 // ---------------------------------------------------------------------------
 

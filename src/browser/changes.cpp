@@ -184,13 +184,8 @@ MRESULT AddDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 bool ValueFocused(const Browser& b) { return b.lastList == IDL_BRVALUE; }
 bool AppsFocused(const Browser& b) { return b.lastList == IDL_BRAPPS; }
 
-LONG SelectedLine(HWND browser, USHORT id) {
-    return static_cast<LONG>(static_cast<std::int32_t>(
-        WinSendDlgItemMsg(browser, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
-}
-
 std::size_t AppLine(HWND browser) {
-    const LONG line = SelectedLine(browser, IDL_BRAPPS);
+    const LONG line = BrowserSelectedLine(browser, IDL_BRAPPS);
     return line < 0 ? 0 : static_cast<std::size_t>(line);
 }
 
@@ -211,7 +206,7 @@ void ChangeValue(HWND browser, Browser& b) {
     } else {
         // The bytes of the dump's line chosen (the first when none is).
         const LONG line = ValueFocused(b) && b.form == browser::ValueForm::hex
-                              ? SelectedLine(browser, IDL_BRVALUE)
+                              ? BrowserSelectedLine(browser, IDL_BRVALUE)
                               : 0;
         from = static_cast<std::size_t>(line < 0 ? 0 : line) * browser::kHexBytesPerLine;
         if (from > b.value.size()) from = 0;
@@ -325,7 +320,7 @@ MRESULT CopyDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND: {
         const USHORT id = SHORT1FROMMP(mp1);
         if (id == DID_OK || (id == IDB_COPYREPLACE && !request->key)) {
-            request->target = SelectedLine(hwnd, IDL_COPYTARGETS);
+            request->target = BrowserSelectedLine(hwnd, IDL_COPYTARGETS);
             if (request->target < 0) {
                 StatusSay("%s", texts::kNoTargetChosen);
                 return 0;
@@ -420,7 +415,7 @@ struct GroupsRequest {
 
 void ListPrograms(HWND hwnd, GroupsRequest& request) {
     request.programs.clear();
-    const LONG line = SelectedLine(hwnd, IDL_RMGROUPS);
+    const LONG line = BrowserSelectedLine(hwnd, IDL_RMGROUPS);
     if (line >= 0 && static_cast<std::size_t>(line) < request.groups.size()) {
         request.group = request.groups[static_cast<std::size_t>(line)];
         platform::PrfReadContent(request.hini, [&](const platform::profile::Profile& p) {
@@ -461,7 +456,7 @@ MRESULT GroupsDialog(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_COMMAND:
         if (SHORT1FROMMP(mp1) == DID_OK) {
-            if (SelectedLine(hwnd, IDL_RMGROUPS) < 0) return 0;
+            if (BrowserSelectedLine(hwnd, IDL_RMGROUPS) < 0) return 0;
             std::vector<std::string> picked;
             for (LONG line = LIT_FIRST;;) {
                 const LONG next = static_cast<LONG>(static_cast<std::int32_t>(

@@ -30,6 +30,9 @@ struct Browser {
 // The browser's state; null before its WM_INITDLG.
 Browser* BrowserOf(HWND browser);
 
+// The first selected line of a list of the dialog, LIT_NONE when none is.
+LONG BrowserSelectedLine(HWND dlg, USHORT list);
+
 // Reads the lists anew after a change and chooses the application named
 // (and its key), else the application line `near` or the last before it.
 void BrowserRefresh(HWND browser, const std::string* app, const std::string* key, std::size_t near);

@@ -18,13 +18,6 @@ void AppendHex(std::string& out, unsigned char c) {
     out += kDigits[c & 0x0F];
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 bool IsTextValue(std::string_view value) {
@@ -163,7 +156,7 @@ bool ParseHexBytes(std::string_view text, std::string& bytes) {
             if (high >= 0) return false;
             continue;
         }
-        const int d = HexDigit(c);
+        const int d = talvero::text::HexDigit(c);
         if (d < 0) return false;
         if (high < 0) {
             high = d;

@@ -28,10 +28,7 @@ bool HexBytes(const std::string& text, std::string& bytes) {
     int half = -1;
     for (const char c : text) {
         if (c == ' ' || c == '\t') continue;
-        int v = -1;
-        if (c >= '0' && c <= '9') v = c - '0';
-        if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        const int v = text::HexDigit(c);
         if (v < 0) return false;
         if (half < 0) {
             half = v;

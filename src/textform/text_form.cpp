@@ -8,6 +8,13 @@
 #include "platform/cp850.h"
 
 namespace talvero::text {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 namespace {
 
 using platform::profile::Profile;
@@ -317,13 +324,6 @@ public:
     std::size_t Position() const { return at_; }
 
 private:
-    static int HexDigit(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     bool Escape(std::string& out, Fault& fault) {
         const std::size_t start = at_;
         ++at_;

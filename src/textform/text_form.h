@@ -120,6 +120,9 @@ private:
     std::string held_;  // the start of a line whose line feed has not come yet
 };
 
+// The value of a hexadecimal digit (either case), -1 for any other character.
+int HexDigit(char c);
+
 // What a merge did.
 struct MergeCounts {
     std::size_t added = 0;        // keys
